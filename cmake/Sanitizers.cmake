@@ -1,0 +1,5 @@
+# ZM_SANITIZE=address,undefined or ZM_SANITIZE=thread applies to every target.
+if(ZM_SANITIZE)
+  add_compile_options(-fsanitize=${ZM_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=${ZM_SANITIZE})
+endif()

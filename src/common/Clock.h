@@ -1,0 +1,46 @@
+#pragma once
+// A monotonic clock that tests can replace, so that time-outs and "reached
+// for 30 s" rules are checked without waiting.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace zm {
+
+class Clock {
+public:
+    using Duration = std::chrono::steady_clock::duration;
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    virtual ~Clock() = default;
+    virtual TimePoint now() const = 0;
+    // Blocks the calling thread; a manual clock advances instead.
+    virtual void sleepFor(Duration d) = 0;
+
+    // The process-wide steady clock.
+    static Clock& system();
+};
+
+class SystemClock final : public Clock {
+public:
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+    void sleepFor(Duration d) override;
+};
+
+// Advances only when told to (or when someone "sleeps" on it). Safe to read
+// from one thread while another advances it.
+class ManualClock final : public Clock {
+public:
+    TimePoint now() const override { return TimePoint(Duration(ticks_.load())); }
+    void sleepFor(Duration d) override { advance(d); }
+    void advance(Duration d) { ticks_.fetch_add(d.count()); }
+
+private:
+    std::atomic<Duration::rep> ticks_{std::chrono::duration_cast<Duration>(std::chrono::hours(1)).count()};
+};
+
+inline std::int64_t toMilliseconds(Clock::Duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+}  // namespace zm

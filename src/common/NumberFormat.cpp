@@ -1,0 +1,211 @@
+#include "common/NumberFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace zm {
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+void replaceDecimalPoint(std::string& s, char separator) {
+    for (char& c : s)
+        if (c == '.') c = separator;
+}
+
+// Decimal digits and exponent of |value| rounded to `digits` significant
+// digits: value = 0.d1d2d3... x 10^exponent. Trailing zeros are kept.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal toDecimal(double value, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
+    Decimal d;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+    d.exponent = (*p == 'e') ? std::atoi(p + 1) + 1 : 1;
+    return d;
+}
+
+std::string exponentNotation(const Decimal& d, bool negative, char sep) {
+    std::string digits = d.digits;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = negative ? "-" : "";
+    out += digits[0];
+    if (digits.size() > 1) {
+        out += sep;
+        out.append(digits, 1);
+    }
+    out += 'E';
+    out += std::to_string(d.exponent - 1);
+    return out;
+}
+
+}  // namespace
+
+NumberFormat NumberFormat::fromCurrentLocale() {
+    NumberFormat nf;
+    if (const std::lconv* lc = std::localeconv()) {
+        if (lc->decimal_point && lc->decimal_point[0]) nf.decimalSeparator = lc->decimal_point[0];
+        if (lc->thousands_sep && lc->thousands_sep[0]) nf.thousandSeparator = lc->thousands_sep[0];
+    }
+    return nf;
+}
+
+std::string formatFixed(double value, int precision, int decimals, const NumberFormat& nf) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (value == 0.0) {
+        std::string zero = "0";
+        if (decimals > 0) zero += nf.decimalSeparator + std::string(decimals, '0');
+        return zero;
+    }
+    const Decimal d = toDecimal(value, precision);
+    if (d.exponent > precision) return exponentNotation(d, value < 0, nf.decimalSeparator);
+
+    // Rounded to P significant digits already; now round to D decimals in
+    // decimal digits, so no locale-dependent conversion is involved.
+    std::string digits = d.digits;
+    int exponent = d.exponent;
+    const int keep = exponent + decimals;  // digits that survive
+    if (keep < static_cast<int>(digits.size())) {
+        const bool roundUp = keep >= 0 && digits[keep] >= '5';
+        digits.resize(std::max(keep, 0));
+        if (roundUp) {
+            int k = keep - 1;
+            while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+            if (k >= 0) {
+                ++digits[k];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++exponent;
+            }
+        }
+    }
+    // Lay the digits out around the decimal separator.
+    std::string integerPart, fraction;
+    for (int pos = 0; pos < exponent; ++pos)
+        integerPart += pos < static_cast<int>(digits.size()) ? digits[pos] : '0';
+    if (integerPart.empty()) integerPart.push_back('0');
+    for (int pos = exponent; pos < exponent + decimals; ++pos)
+        fraction += (pos >= 0 && pos < static_cast<int>(digits.size())) ? digits[pos] : '0';
+    std::string out = integerPart;
+    if (decimals > 0) out += nf.decimalSeparator + fraction;
+    const bool allZero = out.find_first_not_of(std::string("0") + nf.decimalSeparator) == std::string::npos;
+    return (value < 0 && !allZero) ? "-" + out : out;
+}
+
+std::string formatGeneral(double value, const NumberFormat& nf, int precision) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    if (value == 0.0) return "0";
+    const Decimal d = toDecimal(value, precision);
+    if (d.exponent > precision || d.exponent < -3) return exponentNotation(d, value < 0, nf.decimalSeparator);
+
+    std::string digits = d.digits;
+    while (!digits.empty() && digits.back() == '0' && static_cast<int>(digits.size()) > std::max(d.exponent, 1))
+        digits.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    if (d.exponent <= 0) {
+        out += "0";
+        out += nf.decimalSeparator;
+        out += std::string(-d.exponent, '0');
+        out += digits;
+    } else {
+        if (static_cast<int>(digits.size()) < d.exponent) digits.append(d.exponent - digits.size(), '0');
+        out.append(digits, 0, d.exponent);
+        if (static_cast<int>(digits.size()) > d.exponent) {
+            out += nf.decimalSeparator;
+            out.append(digits, d.exponent);
+        }
+    }
+    return out;
+}
+
+std::optional<double> parseDouble(std::string_view text, const NumberFormat& nf) {
+    const std::string_view s = trimBlanks(text);
+    if (s.empty() || s.size() > 400) return std::nullopt;
+    // Validate the shape ourselves so strtod's locale and hex/inf/nan
+    // extensions never come into play.
+    std::string canonical;
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') canonical.push_back(s[i++]);
+    bool mantissaDigits = false, separatorSeen = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            mantissaDigits = true;
+            canonical.push_back(c);
+        } else if (c == nf.decimalSeparator && !separatorSeen) {
+            separatorSeen = true;
+            canonical.push_back('.');
+        } else {
+            break;
+        }
+    }
+    if (!mantissaDigits) return std::nullopt;
+    if (i < s.size()) {
+        if (s[i] != 'e' && s[i] != 'E') return std::nullopt;
+        canonical.push_back('e');
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) canonical.push_back(s[i++]);
+        bool exponentDigits = false;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            exponentDigits = true;
+            canonical.push_back(s[i]);
+        }
+        if (!exponentDigits || i != s.size()) return std::nullopt;
+    }
+    // strtod follows LC_NUMERIC; give it the point that locale expects.
+    const char* lcPoint = std::localeconv()->decimal_point;
+    if (lcPoint && lcPoint[0] && lcPoint[0] != '.') replaceDecimalPoint(canonical, lcPoint[0]);
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(canonical.c_str(), &end);
+    if (end != canonical.c_str() + canonical.size()) return std::nullopt;
+    if (errno == ERANGE && std::isinf(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseDoubleAnySeparator(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == ',') c = '.';
+    return parseDouble(s, NumberFormat::invariant());
+}
+
+std::optional<long long> parseInteger(std::string_view text) {
+    const std::string_view s = trimBlanks(text);
+    if (s.empty() || s.size() > 20) return std::nullopt;
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (i == s.size()) return std::nullopt;
+    for (std::size_t k = i; k < s.size(); ++k)
+        if (s[k] < '0' || s[k] > '9') return std::nullopt;
+    errno = 0;
+    const std::string copy(s);
+    const long long v = std::strtoll(copy.c_str(), nullptr, 10);
+    if (errno == ERANGE) return std::nullopt;
+    return v;
+}
+
+std::string withDecimalSeparator(std::string_view text, const NumberFormat& nf) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '.' || c == ',') c = nf.decimalSeparator;
+    return out;
+}
+
+}  // namespace zm

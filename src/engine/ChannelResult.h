@@ -1,0 +1,26 @@
+#pragma once
+// The main window's per-channel result record, one for each of the ten
+// channels. Polarity 0 is the first polarity of a run (labelled minus),
+// polarity 1 the second (labelled plus).
+#include <array>
+
+namespace zm {
+
+inline constexpr int kChannelCount = 10;
+inline constexpr int kPolarityCount = 2;
+
+struct ChannelResult {
+    bool present = false;
+    std::array<bool, kPolarityCount> valid{};
+    double resistance = 0.0;                          // Ohm, at the ambient temperature
+    std::array<double, kPolarityCount> amplitude{};     // mV
+    std::array<double, kPolarityCount> ohmicVoltage{};  // mV
+    std::array<double, kPolarityCount> timeConstant{};  // s
+    std::array<double, kPolarityCount> dTmax{};         // K
+    std::array<double, kPolarityCount> z{};             // 1/1000 K
+    bool heaterCheck = false;
+};
+
+using ChannelResults = std::array<ChannelResult, kChannelCount>;
+
+}  // namespace zm
