@@ -1,0 +1,20 @@
+// Subcommands whose implementation has not landed yet. Remove an entry here
+// when its own file is added to the build.
+#include <cstdio>
+
+#include "cli/Commands.h"
+
+namespace zm::cli {
+namespace {
+int notYet(const char* name) {
+    std::fprintf(stderr, "zmeter-cli %s: not available in this build\n", name);
+    return 2;
+}
+}  // namespace
+
+int runProbe(const Args&) { return notYet("probe"); }
+int runMeasure(const Args&) { return notYet("measure"); }
+int runHistory(const Args&) { return notYet("history"); }
+int runThermostat(const Args&) { return notYet("thermostat"); }
+
+}  // namespace zm::cli

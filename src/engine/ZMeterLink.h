@@ -1,0 +1,119 @@
+#pragma once
+// The byte-level link to the Z-meter: opening by USB description, line
+// configuration, commands with the per-character echo handshake, reply
+// lines and the streamed sample blocks. Used by one thread at a time (the
+// worker; the "l1" indicator command runs on the user-interface thread
+// while the worker waits), so it takes no locks.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/Clock.h"
+#include "common/NumberFormat.h"
+#include "device/Device.h"
+#include "engine/ChannelResult.h"
+
+namespace zm {
+
+inline constexpr const char* kZMeterDescriptions[] = {"D-Udivu Model: KT5310", "D-Udivu Model: KT5305"};
+
+// Parser applied to a non-empty reply line.
+enum class ReplyKind { Identity, Value, ChannelValues, None };
+
+// Serial line record; the defaults are the values both USB links use.
+struct LineSettings {
+    int baudIndex = 10;  // into 300 ... 921600; outside 0..13 gives 115200
+    int dataBitsCode = 1;  // data bits = code + 7
+    int stopBitsCode = 0;  // 1: two stop bits, else one
+    int parity = 0;
+    int flowControl = 0;  // 0 none, 1 RTS/CTS, 2 DTR/DSR, 3 XON/XOFF
+    std::uint8_t xonChar = 0x11, xoffChar = 0x13;
+    std::uint8_t eventChar = 0, errorChar = 0;
+    bool eventCharEnabled = false, errorCharEnabled = false;
+    bool rtsOn = true, dtrOn = true;
+    bool ctsSeen = false, dsrSeen = false;  // filled from the modem status
+    std::uint32_t readTimeoutMs = 300, writeTimeoutMs = 300;
+    std::uint32_t eventMask = 0;
+    bool setLatencyTimer = true;  // the thermostat link leaves it alone
+
+    std::uint32_t baudRate() const;
+};
+
+// Resets and configures the line; true when every checked step succeeded.
+bool ConfigureLine(device::Device& device, const LineSettings& settings);
+
+// One sample block: U then Ua for channel 1 to 10, in mV (0.0 where a token
+// did not convert).
+using BlockValues = std::array<double, 2 * kChannelCount>;
+
+class ZMeterLink {
+public:
+    ZMeterLink(device::Backend& backend, const NumberFormat& nf, Clock& clock = Clock::system());
+    ~ZMeterLink();  // closes when still open
+    ZMeterLink(const ZMeterLink&) = delete;
+    ZMeterLink& operator=(const ZMeterLink&) = delete;
+
+    // Opening steps: both descriptions in order, ConfigureLine, modem
+    // status, purge, "st" as presence test. Afterwards awaitReply is 0 and
+    // replyKind Identity. Returns connected.
+    bool open();
+    // The start-up exchange after a successful open: "id", "ht 0", and
+    // "ht 1" when the fan is the active tool.
+    void startupExchange(bool fanTool);
+    // awaitReply = -1, "st", close the device. Safe to call twice.
+    void close();
+
+    bool connected() const { return connected_; }
+    device::Status lastStatus() const { return lastStatus_; }
+    const LineSettings& lineSettings() const { return line_; }
+
+    // Persistent link settings (they keep their values between commands).
+    void setAwaitReply(int value) { awaitReply_ = value; }
+    int awaitReply() const { return awaitReply_; }
+    void setReplyKind(ReplyKind kind) { replyKind_ = kind; }
+    ReplyKind replyKind() const { return replyKind_; }
+
+    // Sends one command with the echo handshake; reads and parses the reply
+    // when awaitReply is 0. True when the command was delivered.
+    bool sendCommand(std::string_view command);
+
+    // Consumes streamed bytes and hands at most one complete block to
+    // `onBlock`. False only when a read fails.
+    bool readDataBlock(const std::function<void(const BlockValues&)>& onBlock);
+    void clearStreamBuffer() { streamBuffer_.clear(); }
+
+    // Results of the replies.
+    const std::string& identity() const { return identity_; }
+    double ambient() const { return ambient_; }
+    const std::array<double, kChannelCount>& resistances() const { return resistances_; }
+    const std::array<bool, kChannelCount>& present() const { return present_; }
+
+    // Called after a non-empty identity reply (the worker reports it).
+    std::function<void(const std::string&)> onIdentity;
+
+private:
+    bool sendCharacter(char c);
+    std::string readReplyLine();
+    bool parseReply(const std::string& reply);
+    void parseBlock(std::string_view blockText, BlockValues& values) const;
+
+    device::Backend& backend_;
+    NumberFormat nf_;
+    Clock& clock_;
+    std::unique_ptr<device::Device> device_;
+    LineSettings line_;
+    device::Status lastStatus_ = device::Status::DeviceNotOpened;
+    bool connected_ = false;
+    int awaitReply_ = -1;
+    ReplyKind replyKind_ = ReplyKind::None;
+    std::string streamBuffer_;
+    std::string identity_;
+    double ambient_ = 0.0;
+    std::array<double, kChannelCount> resistances_{};
+    std::array<bool, kChannelCount> present_{};
+};
+
+}  // namespace zm
