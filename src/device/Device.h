@@ -58,6 +58,8 @@ public:
     virtual Status setEventNotification(std::uint32_t mask) = 0;
     virtual Status setDtr(bool on) = 0;
     virtual Status setRts(bool on) = 0;
+    // A read time-out of 0 returns at once with what is waiting (never blocks
+    // for good); a write time-out of 0 means no limit.
     virtual Status setTimeouts(std::uint32_t readMs, std::uint32_t writeMs) = 0;
     virtual Status setLatencyTimer(std::uint8_t ms) = 0;
     virtual Status purge(std::uint32_t mask) = 0;
