@@ -1,0 +1,20 @@
+#include "limits/EndOfRunHandOver.h"
+
+namespace zm::limits {
+
+bool endOfRunJudges(int runCommand, Tool tool, const LimitSet& limits) {
+    return runCommand != kRunCommandRedraw && tool != Tool::Fan && limits.anyEnabled();
+}
+
+std::string indicatorCommand(const Judgement& judgement) { return "l1 " + judgement.text; }
+
+std::optional<Judgement> runEndOfRunHandOver(ChannelResults& results, const LimitSet& limits,
+                                             const JudgeContext& context, int runCommand, Tool tool,
+                                             const std::function<void(const std::string&)>& send) {
+    if (!endOfRunJudges(runCommand, tool, limits)) return std::nullopt;
+    Judgement judgement = judge(results, limits, context);
+    if (send) send(indicatorCommand(judgement));
+    return judgement;
+}
+
+}  // namespace zm::limits

@@ -1,0 +1,53 @@
+#include "limits/Judge.h"
+
+#include <cmath>
+
+namespace zm::limits {
+
+namespace {
+
+bool judgeable(const ChannelResult& r) { return r.present && r.valid[0] && r.valid[1]; }
+
+double mean(const std::array<double, kPolarityCount>& v) { return (v[0] + v[1]) / 2; }
+
+// The four judged values of a channel, in the order of kAllChecks.
+std::array<double, kCheckCount> judgedValues(const ChannelResult& r, const JudgeContext& context) {
+    return {reducedResistance(r.resistance, context.ambientC, context.referenceC), mean(r.dTmax), mean(r.z),
+            mean(r.timeConstant)};
+}
+
+bool channelFails(const ChannelResult& r, const LimitSet& limits, const JudgeContext& context) {
+    if (context.polarityCheck && !r.heaterCheck) return true;
+    const auto values = judgedValues(r, context);
+    for (Check check : kAllChecks) {
+        const LimitCheck& limit = limits[check];
+        if (!limit.enabled) continue;
+        const double rounded = roundToSteps(values[static_cast<std::size_t>(check)], checkInfo(check).stepsPerUnit);
+        if (limit.outside(rounded)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+double roundToSteps(double value, int stepsPerUnit) {
+    return std::floor(value * stepsPerUnit + 0.5) / stepsPerUnit;
+}
+
+double reducedResistance(double resistance, double ambientC, double referenceC) {
+    return resistance / ((ambientC - referenceC) * 0.005 + 1);
+}
+
+Judgement judge(ChannelResults& results, const LimitSet& limits, const JudgeContext& context) {
+    PassFailMask mask = 0;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        ChannelResult& result = results[static_cast<std::size_t>(channel)];
+        if (!judgeable(result)) continue;
+        if (context.recalculate) context.recalculate(channel, result);
+        const bool fails = channelFails(result, limits, context);
+        mask = withVerdict(mask, channel, fails ? Verdict::Failed : Verdict::Passed);
+    }
+    return {mask, maskText(mask)};
+}
+
+}  // namespace zm::limits

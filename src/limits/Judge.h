@@ -1,0 +1,38 @@
+#pragma once
+// The pass/fail judgement of the channel results against the enabled limits.
+#include <functional>
+#include <string>
+
+#include "engine/ChannelResult.h"
+#include "limits/LimitChecks.h"
+#include "limits/PassFailMask.h"
+
+namespace zm::limits {
+
+struct JudgeContext {
+    double ambientC = 0.0;     // last reported ambient temperature
+    double referenceC = 20.0;  // reference temperature of the resistance
+    bool polarityCheck = false;
+    // Recomputes a channel's corrected dTmax and Z of both polarities with
+    // the corrections in force and stores them back into the record.
+    std::function<void(int channel, ChannelResult&)> recalculate;
+};
+
+struct Judgement {
+    PassFailMask mask = 0;
+    std::string text;  // maskText(mask)
+};
+
+// Judges channels 0..9 in order. Channels not present, or without both
+// polarities valid, are not judged (their bits stay 0).
+Judgement judge(ChannelResults& results, const LimitSet& limits, const JudgeContext& context);
+
+// floor(value * stepsPerUnit + 0.5) / stepsPerUnit. Dividing by the whole
+// number of steps (not multiplying by the step) gives the same double as the
+// decimal text of the result, so 1.2 rounded compares equal to a 1.2 limit.
+double roundToSteps(double value, int stepsPerUnit);
+
+// Resistance referred to the reference temperature.
+double reducedResistance(double resistance, double ambientC, double referenceC);
+
+}  // namespace zm::limits

@@ -1,0 +1,75 @@
+#pragma once
+// The additional tool (heater or fan on the fixture's auxiliary output):
+// selection and its effects on the limits tab, the tool images, and the
+// tool properties.
+#include <string>
+#include <string_view>
+
+#include "limits/LimitsTabModel.h"
+#include "limits/RunCommands.h"
+
+namespace zm::limits {
+
+struct ToolTimers {
+    int heaterSec = 8;     // `Timer_Heater_Sec`
+    int fanSec = 8;        // `Timer_Fan_Sec`
+    int setpointSec = 30;  // `Timer_Setpoint_Sec`
+};
+
+// The menu items are told apart by their names "None_", "Heater_", "Fan_".
+Tool toolFromItemName(std::string_view name);
+std::string_view itemNameOf(Tool tool);
+
+// Visible picture of the tool panel (at most one).
+struct ToolImages {
+    bool heater = false;
+    bool fan = false;     // fan with the thermostat in use
+    bool fanRed = false;  // fan without the thermostat
+};
+ToolImages toolImages(Tool tool, bool thermostatInUse);
+
+struct ToolSelectionEffects {
+    int runCommand = kRunCommandAuxiliaryOff;  // written when a worker exists
+    // The thermostat window is open and the tool is no longer the fan: the
+    // thermostat is taken out of use and its window closed.
+    bool takeThermostatOutOfUse = false;
+};
+
+// The heater period box: a text that converts to a whole number of seconds
+// of at least 1 becomes the period; anything else leaves it unchanged.
+int heaterPeriodFromInput(std::string_view text, int currentSec);
+
+class ToolSelector {
+public:
+    explicit ToolSelector(LimitsTabModel& tab) : tab_(tab) {}
+
+    ToolSelectionEffects select(Tool tool, int coolerMode, bool thermostatWindowVisible);
+
+    Tool activeTool() const { return tool_; }
+    bool polarityCheck() const { return tool_ == Tool::Heater; }
+    // Heater period handed to the worker; follows the heater period at
+    // start and after every Properties command.
+    int polarityCheckPeriod() const { return polarityCheckPeriod_; }
+
+    ToolTimers& timers() { return timers_; }
+    const ToolTimers& timers() const { return timers_; }
+    // Start-up: the stored timers; the polarity-check period follows.
+    void loadTimers(const ToolTimers& timers);
+
+    // Ends of the Properties command, one per tool.
+    void finishHeaterProperties(std::string_view enteredText);
+    // Both spin values are taken back, truncated, however the window closed.
+    void finishFanProperties(double spinTime, double spinTimeStab);
+    void finishProperties() { polarityCheckPeriod_ = timers_.heaterSec; }
+
+private:
+    void disableLimitsForFan();
+    void restoreLimits();
+
+    LimitsTabModel& tab_;
+    Tool tool_ = Tool::None;
+    ToolTimers timers_;
+    int polarityCheckPeriod_ = 8;
+};
+
+}  // namespace zm::limits
