@@ -1,0 +1,92 @@
+#pragma once
+// Every section and key of "Parameters.ini" with its default, in one place.
+// A key's default applies when the key is missing or its text does not
+// convert.
+#include <string_view>
+
+namespace zm::settings {
+
+struct IntKey {
+    std::string_view section, name;
+    int fallback;
+};
+struct BoolKey {
+    std::string_view section, name;
+    bool fallback;
+};
+struct StringKey {
+    std::string_view section, name;
+    std::string_view fallback;
+};
+// Floats whose default is the value currently in force.
+struct FloatKey {
+    std::string_view section, name;
+};
+
+inline constexpr std::string_view kSettingsFileName = "Parameters.ini";
+
+// --- General ----------------------------------------------------------------
+inline constexpr std::string_view kGeneral = "General";
+inline constexpr BoolKey kCodeSiteEnabled{kGeneral, "CodeSiteEnabled", false};
+inline constexpr IntKey kManualMode{kGeneral, "ManualMode", 1};  // 0 addition, 1 multiplication
+inline constexpr StringKey kDefBase{kGeneral, "DefBase", "VEK_BASE"};
+inline constexpr IntKey kCoolerType{kGeneral, "CoolerType", 0};  // 0 single, 1 + heat sink, 2 two stage
+inline constexpr IntKey kMode{kGeneral, "Mode", 0};              // kept, no effect
+inline constexpr IntKey kCorrMode{kGeneral, "CorrMode", 0};      // 0 Default, 1 Manual, 2 None
+inline constexpr StringKey kCoeffMode{kGeneral, "CoeffMode", "111"};
+inline constexpr BoolKey kAutoSaveHistory{kGeneral, "AutoSaveHistory", true};
+inline constexpr BoolKey kAutoAddHistory{kGeneral, "AutoAddHistory", true};
+inline constexpr BoolKey kAutoLoadTec{kGeneral, "AutoLoadTec", false};
+inline constexpr BoolKey kPrintStatistics{kGeneral, "Print Statistics", false};
+
+// --- Parameters (cooler type "Default", limit checks, tool timers) ----------
+inline constexpr std::string_view kParameters = "Parameters";
+inline constexpr IntKey kIcur{kParameters, "Icur", 40};    // mA
+inline constexpr IntKey kTmeas{kParameters, "Tmeas", 40};  // s
+inline constexpr IntKey kT{kParameters, "T", 20};          // ms
+inline constexpr BoolKey kCheckR{kParameters, "CheckR", false};
+inline constexpr BoolKey kCheckZ{kParameters, "CheckZ", false};
+inline constexpr BoolKey kCheckDT{kParameters, "CheckDT", false};
+inline constexpr BoolKey kCheckTc{kParameters, "CheckTc", false};
+// Written at exit only; at start both follow from the tool settings.
+inline constexpr std::string_view kCheckPolarity = "CheckPolarity";
+inline constexpr std::string_view kCheckPolarityTime = "CheckPolarityTime";
+inline constexpr IntKey kTimerHeaterSec{kParameters, "Timer_Heater_Sec", 8};
+inline constexpr IntKey kTimerFanSec{kParameters, "Timer_Fan_Sec", 8};
+inline constexpr IntKey kTimerSetpointSec{kParameters, "Timer_Setpoint_Sec", 30};
+inline constexpr IntKey kActiveTool{kParameters, "ActiveTool", 0};  // 0 none, 1 heater, 2 fan
+
+// Measurement parameter names: the keys of `Parameters` for the type
+// "Default", and the suffixes after the identifier in `TECsParameter`.
+inline constexpr std::string_view kDefaultTypeId = "Default";
+inline constexpr std::string_view kTECsParameter = "TECsParameter";
+inline constexpr std::string_view kRMin = "RMin", kRMax = "RMax", kDTMin = "dTMin", kDTMax = "dTMax",
+                                  kZMin = "ZMin", kZMax = "ZMax", kTimeMin = "TimeMin", kTimeMax = "TimeMax";
+
+// --- RefTemperature -----------------------------------------------------------
+inline constexpr IntKey kRefChoice{"RefTemperature", "Choice", 200};  // tenths of a degree Celsius
+inline constexpr double kStartReferenceTemperature = 20.0;             // before Choice is applied
+
+// --- ListTECBASE (read only; maintained outside the program) -------------------
+inline constexpr std::string_view kListTECBASE = "ListTECBASE";
+inline constexpr std::string_view kDefaultBaseFile = "vekltd.tec";
+
+// --- Thermostat ---------------------------------------------------------------------
+inline constexpr std::string_view kKT8800 = "KT8800";
+inline constexpr BoolKey kThermostatEnabled{kKT8800, "Enabled", false};
+// Traffic log of the thermostat link, off unless switched on in the file.
+inline constexpr BoolKey kThermostatEventLog{kKT8800, "EventLog", false};
+inline constexpr std::string_view kSetPoints = "SetPoints";
+inline constexpr std::string_view kSetPointPrefix = "S";
+inline constexpr std::size_t kSetPointTextLimit = 10;  // characters read after the last "="
+
+// --- Devices: where each instrument is found ("DESCRIPTION=PATH") -------------------
+inline constexpr std::string_view kDevices = "Devices";
+inline constexpr std::string_view kPortPrefix = "Port";
+
+// --- install.log beside the executable -----------------------------------------------
+inline constexpr std::string_view kPointerFileName = "install.log";
+inline constexpr StringKey kUserFolder{"install", "UserFolder", ""};
+inline constexpr std::string_view kXdgAppFolder = "zmeter";
+
+}  // namespace zm::settings

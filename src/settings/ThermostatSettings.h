@@ -1,0 +1,33 @@
+#pragma once
+// The thermostat's keys: section `KT8800` and the set points of section
+// `SetPoints` ("S1", "S2", ... in table order, °C).
+#include <string>
+#include <vector>
+
+#include "common/NumberFormat.h"
+#include "settings/IniFile.h"
+
+namespace zm::settings {
+
+struct ThermostatSettings {
+    bool enabled = false;
+    std::vector<double> setPoints;  // °C, table order
+};
+
+// Read when the properties window opens. The stored `Enabled` only counts
+// while the fan is the active tool (`activeTool` 2).
+ThermostatSettings loadThermostatSettings(const IniFile& file, int activeTool);
+
+// Rewrites `KT8800` and `SetPoints` from scratch, keeping the traffic log
+// switch of `KT8800`, which the properties window does not own.
+WriteOutcome saveThermostatSettings(const IniFile& file, const ThermostatSettings& values, const NumberFormat& nf);
+
+// The traffic log switch of the thermostat link.
+bool loadThermostatEventLog(const IniFile& file);
+
+// Set points from the "key=value" lines of `SetPoints`: every line whose key
+// begins with "S" gives one, the text after the last "=" (at most 10
+// characters) converted. Lines whose text is no number are skipped.
+std::vector<double> parseSetPointLines(const std::vector<std::string>& lines);
+
+}  // namespace zm::settings

@@ -1,0 +1,68 @@
+#pragma once
+// A TEC base file: an INI file whose section `1stage` holds the records of
+// single-stage coolers and `2stage` those of two-stage coolers, one key per
+// cooler type identifier.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/IniFile.h"
+#include "tecbase/CoolerRecord.h"
+
+namespace zm {
+
+inline constexpr std::string_view kOneStageSection = "1stage";
+inline constexpr std::string_view kTwoStageSection = "2stage";
+inline constexpr std::string_view kDefaultCoolerId = "Default";
+inline constexpr int kTwoStageMode = 2;  // cooler mode: 0 single, 1 single + heat sink, 2 two stage
+
+inline bool isTwoStageMode(int coolerMode) { return coolerMode == kTwoStageMode; }
+inline std::string_view sectionForMode(int coolerMode) {
+    return isTwoStageMode(coolerMode) ? kTwoStageSection : kOneStageSection;
+}
+
+class TecBase {
+public:
+    explicit TecBase(std::string path) : file_(std::move(path)) {}
+
+    const std::string& path() const { return file_.path(); }
+
+    // Identifiers in file order; empty for a missing file.
+    std::vector<std::string> identifiers(std::string_view section) const;
+    // The record text, nullopt when the identifier has no key.
+    std::optional<std::string> recordText(std::string_view section, std::string_view id) const;
+    WriteOutcome writeRecord(std::string_view section, std::string_view id, std::string_view text) const;
+    WriteOutcome deleteRecord(std::string_view section, std::string_view id) const;
+
+private:
+    IniFile file_;
+};
+
+// The selected record and whether corrections may use it.
+struct RecordState {
+    CoolerRecord record;
+    bool geometryValid = false;
+};
+
+struct RecordReadOutcome {
+    enum class Status {
+        Loaded,             // a complete record; corrections enabled
+        LoadedDefault,      // the record of "Default": corrections off, captions "= 0"
+        NotFound,           // no key or "NONE": nothing changed
+        MissingParameters,  // "*" in the record: corrections off, record kept
+        Invalid,            // unreadable record: nothing changed, `message` says why
+    };
+    Status status = Status::NotFound;
+    std::string message;  // for MissingParameters and Invalid
+    std::string caption;
+};
+
+inline constexpr std::string_view kMissingParametersMessage =
+    "Some parameters are missing.\n No corrections will be applied.";
+inline constexpr std::string_view kMissingParametersCaption = "Information ..";
+inline constexpr std::string_view kInvalidRecordCaption = "TEC base";
+
+// The main window's reading of the record of `id` for the cooler mode.
+RecordReadOutcome readRecord(const TecBase& base, int coolerMode, std::string_view id, RecordState& state);
+
+}  // namespace zm
