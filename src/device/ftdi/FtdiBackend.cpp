@@ -1,0 +1,81 @@
+#include "device/ftdi/FtdiBackend.h"
+
+#include <ftdi.h>
+
+#include <optional>
+#include <string>
+
+#include "device/ftdi/FtdiDevice.h"
+
+namespace zm::device {
+
+namespace {
+
+constexpr int kMaxStringLength = 128;
+
+// D2XX names the channels of multi-channel chips "<product> A", "<product> B"
+// and so on; a plain product string means the first (or only) channel.
+std::optional<ftdi_interface> channelFor(const std::string& product, const std::string& description) {
+    if (description == product) return INTERFACE_ANY;
+    if (description.size() != product.size() + 2 || !description.starts_with(product) ||
+        description[product.size()] != ' ')
+        return std::nullopt;
+    switch (description.back()) {
+        case 'A': return INTERFACE_A;
+        case 'B': return INTERFACE_B;
+        case 'C': return INTERFACE_C;
+        case 'D': return INTERFACE_D;
+        default: return std::nullopt;
+    }
+}
+
+struct ContextDeleter {
+    void operator()(ftdi_context* context) const { ftdi_free(context); }
+};
+using Context = std::unique_ptr<ftdi_context, ContextDeleter>;
+
+struct ListDeleter {
+    void operator()(ftdi_device_list* list) const { ftdi_list_free(&list); }
+};
+using DeviceList = std::unique_ptr<ftdi_device_list, ListDeleter>;
+
+// Tries to open `dev` on `channel`; the context stays usable for the next
+// candidate when this fails.
+bool openOn(ftdi_context* context, libusb_device* dev, ftdi_interface channel) {
+    if (ftdi_set_interface(context, channel) < 0) return false;
+    // Unbinds ftdi_sio while we hold the chip, and binds it again on close.
+    context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+    return ftdi_usb_open_dev(context, dev) == 0;
+}
+
+}  // namespace
+
+Status FtdiBackend::openByDescription(const std::string& description, std::unique_ptr<Device>& device) {
+    Context context(ftdi_new());  // null when libusb cannot start
+    if (!context) return Status::DeviceNotFound;
+
+    ftdi_device_list* found = nullptr;
+    // Vendor and product 0 list every known FTDI id (6001, 6010, 6011, 6014, 6015).
+    const int count = ftdi_usb_find_all(context.get(), &found, 0, 0);
+    DeviceList list(found);
+    if (count <= 0) return Status::DeviceNotFound;
+
+    Status result = Status::DeviceNotFound;
+    for (ftdi_device_list* node = list.get(); node; node = node->next) {
+        char product[kMaxStringLength] = {};
+        // Fails without permission to open the USB node: skip that chip.
+        if (ftdi_usb_get_strings2(context.get(), node->dev, nullptr, 0, product, sizeof product, nullptr, 0) < 0)
+            continue;
+        const auto channel = channelFor(product, description);
+        if (!channel) continue;
+        if (!openOn(context.get(), node->dev, *channel)) {
+            result = Status::DeviceNotOpened;  // there, but busy or not ours to open
+            continue;
+        }
+        device = std::make_unique<FtdiDevice>(context.release());
+        return Status::Ok;
+    }
+    return result;
+}
+
+}  // namespace zm::device
