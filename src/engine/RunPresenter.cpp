@@ -1,0 +1,183 @@
+// The main window's side of the worker's calls: run command, flags,
+// status texts, ambient, resistances and results. The chart calls are in
+// RunPresenterChart.cpp.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/RunCodes.h"
+#include "engine/RunPresenter.h"
+
+namespace zm {
+
+RunPresenter::RunPresenter(const NumberFormat& nf, const ToolSettings& tools) : nf_(nf), tools_(tools) {}
+
+void RunPresenter::startMeasure(bool resistanceMode) {
+    const double step = inputs_.timeStep > 0 ? inputs_.timeStep : 20.0;
+    const double samples = inputs_.measuringTime * 1000.0 / step;
+    const double heaterSamples = inputs_.polarityCheck ? inputs_.polarityCheckPeriod * 1000.0 / step : 0.0;
+    chart_.clear(static_cast<std::size_t>(std::min<double>(samples + heaterSamples + 1.0, kMaxSamples)));
+    chart_.setBottomMaximum(samples);
+    notify([](RunView& v) { v.chartCleared(); });
+
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        results_[ch].present = false;
+        results_[ch].valid = {false, false};
+        errorMarks_[ch] = false;
+        resistanceCells_[ch].clear();
+    }
+    notify([](RunView& v) { v.resistancesChanged(); });
+    measureCaption_ = kCancelCaption;
+    gridEnabled_ = false;
+    notify([](RunView& v) { v.measureControlsChanged(); });
+    runCommand_ = resistanceMode ? run::kResistanceOnly : run::kMeasure;
+}
+
+bool RunPresenter::selectChannel(int channel) {
+    if (resultsInProgress_ || channel < 0 || channel >= kChannelCount) return false;
+    selectedChannel_ = channel;
+    if (resultsAvailable_) runCommand_ = run::kRedraw;
+    return true;
+}
+
+std::string RunPresenter::statusTextFor(const WorkerData& worker) const {
+    if (worker.state != run::kSampling || !worker.heaterOn) return fixedStatusText(worker.state);
+    const int ch = worker.params.selectedChannel;
+    const auto count = ch < static_cast<int>(worker.heaterOnSeries.size()) ? worker.heaterOnSeries[ch].Count() : 0;
+    const double seconds = static_cast<double>(count) * worker.params.timeStep / 1000.0;
+    return "Heater is on: " + formatFixed(seconds, 3, 2, nf_) + " [sec]";
+}
+
+void RunPresenter::showStatus(const std::string& text) {
+    if (text == statusText_) return;
+    statusText_ = text;
+    notify([&](RunView& v) { v.statusTextChanged(statusText_); });
+}
+
+void RunPresenter::SyncReadCommand(WorkerData& worker) {
+    worker.previousState = worker.state;
+    worker.state = runCommand_;
+    showStatus(statusTextFor(worker));
+}
+
+void RunPresenter::SyncTakeParameters(WorkerData& worker) {
+    auto& p = worker.params;
+    p.current = static_cast<int>(inputs_.current);
+    p.measuringTime = static_cast<int>(inputs_.measuringTime);
+    p.timeStep = static_cast<int>(inputs_.timeStep);
+    if (p.timeStep <= 0) p.timeStep = 20;  // the edit never goes below 20
+    p.selectedChannel = selectedChannel_;
+    p.heaterEnabled = inputs_.polarityCheck;
+    p.heaterSamples = p.heaterEnabled ? inputs_.polarityCheckPeriod * 1000 / p.timeStep : 0;
+    resultsInProgress_ = true;
+}
+
+void RunPresenter::SyncStateChanged(WorkerData& worker) {
+    showStatus(statusTextFor(worker));
+    if (run::isFinal(worker.state)) endOfRunHandOver(worker);
+    runCommand_ = worker.state;
+    if (run::isFinal(worker.state)) notify([&](RunView& v) { v.runEnded(worker.state); });
+}
+
+void RunPresenter::endOfRunHandOver(WorkerData& worker) {
+    measureCaption_ = kMeasureCaption;
+    gridEnabled_ = true;
+    notify([](RunView& v) { v.measureControlsChanged(); });
+    if (runCommand_ == run::kRedraw) return;
+    if (!tools_.fanActive()) {
+        if (hooks_.limitsHandOver && worker.indicators) hooks_.limitsHandOver(*worker.indicators);
+    } else if (hooks_.setPointRunCompleted) {
+        hooks_.setPointRunCompleted();
+    }
+}
+
+void RunPresenter::SyncRunFlags(WorkerData& worker) {
+    resultsInProgress_ = false;
+    resultsAvailable_ = worker.dataValid;
+    notify([](RunView& v) { v.runFlagsChanged(); });
+}
+
+void RunPresenter::SyncShowIdentity(WorkerData& worker) {
+    identityText_ = worker.identity;
+    notify([&](RunView& v) { v.identityChanged(identityText_); });
+}
+
+void RunPresenter::SyncShowAmbient(WorkerData& worker) {
+    ambientUpdateInProgress_ = true;
+    try {
+        ambient_ = worker.ambient;
+        tamLabel_ = kAmbientPrefix + formatGeneral(ambient_, nf_);
+        if (hooks_.ambientUpdated) hooks_.ambientUpdated(ambient_);
+    } catch (...) {
+        // A failing display update must not take the worker down.
+    }
+    ambientUpdateInProgress_ = false;
+    notify([&](RunView& v) { v.ambientChanged(tamLabel_); });
+}
+
+void RunPresenter::SyncShowResistances(WorkerData& worker) {
+    int& selected = worker.params.selectedChannel;
+    bool anyPresent = false;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        const auto& channel = worker.store[ch];
+        results_[ch].resistance = channel.resistance;
+        results_[ch].present = channel.present;
+        if (!channel.present) {
+            errorMarks_[ch] = true;  // its resistance cell stays as it is
+            continue;
+        }
+        anyPresent = true;
+        errorMarks_[ch] = false;
+        if (!worker.store[selected].present) selected = ch;
+        resistanceCells_[ch] = hooks_.resistanceText ? hooks_.resistanceText(ch, channel.resistance)
+                                                     : formatFixed(channel.resistance, 4, 3, nf_);
+    }
+    worker.noChannel = !anyPresent;
+    selectedChannel_ = selected;
+    notify([](RunView& v) { v.resistancesChanged(); });
+}
+
+void RunPresenter::SyncShowResults(WorkerData& worker) {
+    const int pol = worker.polarity;
+    const bool heaterCheck = worker.params.heaterEnabled && pol == 0 &&
+                             worker.heaterOnSeries.size() == kChannelCount &&
+                             worker.preHeaterSeries.size() == kChannelCount;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        const auto& channel = worker.store[ch];
+        auto& result = results_[ch];
+        result.resistance = channel.resistance;
+        result.present = channel.present;
+        result.valid[pol] = channel.valid[pol];
+        result.amplitude[pol] = channel.amplitude[pol];
+        result.ohmicVoltage[pol] = channel.ohmicVoltage[pol];
+        result.timeConstant[pol] = channel.timeConstant[pol];
+        if (!channel.valid[pol]) {
+            errorMarks_[ch] = true;
+            continue;
+        }
+        errorMarks_[ch] = false;
+        // An empty series has no mean (NaN), which never passes.
+        if (heaterCheck)
+            result.heaterCheck = worker.heaterOnSeries[ch].Mean() > worker.preHeaterSeries[ch].Mean();
+    }
+    polarity_ = pol;
+    if (hooks_.polarityUpdate) hooks_.polarityUpdate(pol, worker);
+    notify([&](RunView& v) { v.resultsChanged(pol); });
+}
+
+void RunPresenter::SyncCountdown(WorkerData& worker) {
+    const std::string text =
+        worker.remainingWaitMs == 0
+            ? std::string()
+            : "Waiting for " + std::to_string(std::lround(worker.remainingWaitMs / 1000.0)) + " sec";
+    if (text == countdownText_) return;
+    countdownText_ = text;
+    notify([&](RunView& v) { v.countdownChanged(countdownText_); });
+}
+
+void RunPresenter::SyncHistoryHook(WorkerData& worker) {
+    if (autoAddHistory_ && hooks_.addToHistory) hooks_.addToHistory();
+    if (hooks_.diagnosticLog) hooks_.diagnosticLog(worker.traceText);
+}
+
+}  // namespace zm

@@ -1,0 +1,163 @@
+#pragma once
+// The main window's side of the measurement run: the run command, the run
+// flags, the ten ChannelResult records, error marks, the selected channel,
+// the ambient, identity, status and countdown texts, the Measure caption
+// and the trace chart's data. The worker's marshalled calls land here (on
+// the user-interface thread); widgets only observe it through RunView.
+// What other subsystems add (corrections, limits, history, thermostat)
+// comes in through RunHooks.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/NumberFormat.h"
+#include "engine/ChannelResult.h"
+#include "engine/ToolSettings.h"
+#include "engine/TraceModel.h"
+#include "engine/WorkerReports.h"
+
+namespace zm {
+
+// The measurement edits and tool options of the main window.
+struct MeasurementInputs {
+    double current = 1.0;        // mA
+    double measuringTime = 0.0;  // s
+    double timeStep = 20.0;      // ms
+    bool polarityCheck = false;  // the heater is the additional tool
+    int polarityCheckPeriod = 8; // s
+};
+
+struct RunHooks {
+    // Text of grid column 1 for a present channel; the default writes the
+    // resistance as measured, in fixed(4, 3).
+    std::function<std::string(int channel, double resistance)> resistanceText;
+    // A polarity's results were copied into the ChannelResults: compute and
+    // show Z and dTmax (corrections).
+    std::function<void(int polarity, const WorkerData& worker)> polarityUpdate;
+    // End of a run with any tool but the fan: judge the limits and send the
+    // mask with `indicators` (the worker waits meanwhile).
+    std::function<void(IndicatorSender& indicators)> limitsHandOver;
+    // End of a run with the fan tool: a set-point run may move on.
+    std::function<void()> setPointRunCompleted;
+    // "Auto Add to History" is checked and the worker reached a hook place.
+    std::function<void()> addToHistory;
+    std::function<void(const std::string& text)> diagnosticLog;
+    // A new ambient temperature (thermostat in use: the reference field).
+    std::function<void(double ambient)> ambientUpdated;
+};
+
+// Notifications for the widgets; each runs on the user-interface thread.
+class RunView {
+public:
+    virtual ~RunView() = default;
+    virtual void statusTextChanged(const std::string&) {}
+    virtual void countdownChanged(const std::string&) {}
+    virtual void identityChanged(const std::string&) {}
+    virtual void ambientChanged(const std::string& /*label*/) {}
+    virtual void resistancesChanged() {}
+    virtual void resultsChanged(int /*polarity*/) {}
+    virtual void runFlagsChanged() {}
+    virtual void chartCleared() {}
+    virtual void pointsAppended(int /*series*/, std::size_t /*first*/, std::size_t /*count*/) {}
+    virtual void measureControlsChanged() {}  // caption and grid enabled
+    virtual void runEnded(int /*state*/) {}
+};
+
+class RunPresenter final : public WorkerReports {
+public:
+    static constexpr const char* kMeasureCaption = "Measure";
+    static constexpr const char* kCancelCaption = "Cancel Measure";
+    static constexpr const char* kAmbientPrefix = "Ambient T [\xC2\xB0" "C] = ";
+
+    RunPresenter(const NumberFormat& nf, const ToolSettings& tools);
+
+    // Set-up, on the user-interface thread.
+    void setInputs(const MeasurementInputs& inputs) { inputs_ = inputs; }
+    const MeasurementInputs& inputs() const { return inputs_; }
+    void setAutoAddHistory(bool on) { autoAddHistory_ = on; }
+    void setHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
+    void addView(RunView* view) { views_.push_back(view); }
+
+    // Requests of the main window.
+    void startMeasure(bool resistanceMode);
+    void requestCancel() { runCommand_ = run::kCancel; }
+    // A click on a channel row; false while results are in progress.
+    bool selectChannel(int channel);
+    void requestAuxiliaryOutput(bool on) { runCommand_ = on ? run::kAuxiliaryOn : run::kAuxiliaryOff; }
+
+    // What the widgets show.
+    int runCommand() const { return runCommand_; }
+    const ChannelResults& results() const { return results_; }
+    ChannelResults& results() { return results_; }
+    bool errorMark(int channel) const { return errorMarks_[channel]; }
+    const std::string& resistanceCell(int channel) const { return resistanceCells_[channel]; }
+    int selectedChannel() const { return selectedChannel_; }
+    int polarity() const { return polarity_; }
+    bool resultsInProgress() const { return resultsInProgress_; }
+    bool resultsAvailable() const { return resultsAvailable_; }
+    bool ambientUpdateInProgress() const { return ambientUpdateInProgress_; }
+    double ambient() const { return ambient_; }
+    const std::string& tamLabel() const { return tamLabel_; }
+    const std::string& identityText() const { return identityText_; }
+    const std::string& statusText() const { return statusText_; }
+    const std::string& countdownText() const { return countdownText_; }
+    const std::string& measureCaption() const { return measureCaption_; }
+    bool gridEnabled() const { return gridEnabled_; }
+    const TraceModel& chart() const { return chart_; }
+
+    // The worker's calls.
+    void SyncReadCommand(WorkerData& worker) override;
+    void SyncTakeParameters(WorkerData& worker) override;
+    void SyncStateChanged(WorkerData& worker) override;
+    void SyncRunFlags(WorkerData& worker) override;
+    void SyncShowIdentity(WorkerData& worker) override;
+    void SyncShowAmbient(WorkerData& worker) override;
+    void SyncShowResistances(WorkerData& worker) override;
+    void SyncPlotSample(WorkerData& worker) override;
+    void SyncShowResults(WorkerData& worker) override;
+    void SyncPlotFit(WorkerData& worker) override;
+    void SyncRedrawTraces(WorkerData& worker) override;
+    void SyncCountdown(WorkerData& worker) override;
+    void SyncHistoryHook(WorkerData& worker) override;
+
+private:
+    std::string statusTextFor(const WorkerData& worker) const;
+    std::string timeLabel(int sampleIndex, int timeStep) const;
+    void showStatus(const std::string& text);
+    void endOfRunHandOver(WorkerData& worker);
+    void appendFitCurve(const WorkerData& worker, int polarity);
+    void appendSample(int series, double value, std::string label);
+    template <typename Notify>
+    void notify(Notify notify) {
+        for (RunView* view : views_) notify(*view);
+    }
+
+    NumberFormat nf_;
+    const ToolSettings& tools_;
+    MeasurementInputs inputs_;
+    bool autoAddHistory_ = false;
+    RunHooks hooks_;
+    std::vector<RunView*> views_;
+
+    std::atomic<int> runCommand_{run::kIdle};
+    ChannelResults results_{};
+    std::array<bool, kChannelCount> errorMarks_{};
+    std::array<std::string, kChannelCount> resistanceCells_;
+    int selectedChannel_ = 0;
+    int polarity_ = 0;
+    bool resultsInProgress_ = false;
+    bool resultsAvailable_ = false;
+    bool ambientUpdateInProgress_ = false;
+    double ambient_ = 0.0;
+    std::string tamLabel_ = "Ambient T [\xC2\xB0" "C] = %d";
+    std::string identityText_;
+    std::string statusText_;
+    std::string countdownText_;
+    std::string measureCaption_ = kMeasureCaption;
+    bool gridEnabled_ = true;
+    TraceModel chart_;
+};
+
+}  // namespace zm

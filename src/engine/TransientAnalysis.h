@@ -1,0 +1,64 @@
+#pragma once
+// Fit of the Seebeck voltage transient Ua(t) = A (1 - exp(-t / tau)) of one
+// channel and polarity, plus the module's ohmic voltage.
+#include <cmath>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zm {
+
+// Samples stored per channel and polarity, heater samples included.
+inline constexpr int kMaxSamples = 65535;
+// The ohmic voltage averages the last this many samples.
+inline constexpr int kOhmicSamples = 10;
+
+struct TransientFit {
+    double amplitude = 0.0;     // mV
+    double timeConstant = 0.0;  // s
+    double fitResidual = 0.0;   // mV^2
+    double ohmicVoltage = 0.0;  // mV
+};
+
+// The four sums of the least-squares condition at one trial time constant.
+struct TransientSums {
+    double s1 = 0.0;  // sum c^2
+    double s2 = 0.0;  // sum b c t
+    double s3 = 0.0;  // sum c Ua
+    double s4 = 0.0;  // sum b Ua t
+
+    // Zero of g() marks the least-squares optimum of tau.
+    double g() const { return s1 / s2 - s3 / s4; }
+};
+
+// a and b have opposite signs; a zero or NaN is never a sign change.
+inline bool oppositeSigns(double a, double b) { return std::fabs(a + b) < std::fabs(a) + std::fabs(b); }
+
+// Owns the working arrays (sample times and Seebeck samples), made once so
+// that analysing a channel never allocates. One analyser per thread.
+class TransientAnalyzer {
+public:
+    TransientAnalyzer();
+
+    // Fits the first `count` samples, taken every timeStepMs, for a run of
+    // measuringTimeS. Refused (nullopt) with fewer than kOhmicSamples
+    // samples, more than kMaxSamples, or a time step that is not positive.
+    std::optional<TransientFit> analyse(std::span<const double> u, std::span<const double> ua, int count,
+                                        int timeStepMs, int measuringTimeS);
+
+    // Sums over samples 1 .. count-1 of the working arrays at tau.
+    TransientSums sumsAt(double tau) const;
+    // Number of sum passes made by the last analyse() (for the benchmark).
+    int passes() const { return passes_; }
+
+private:
+    double bisectTimeConstant(double lo, double hi, double step);
+    double sumOfSquares() const;
+
+    std::vector<double> time_;
+    std::vector<double> ua_;
+    int count_ = 0;
+    mutable int passes_ = 0;
+};
+
+}  // namespace zm

@@ -1,0 +1,121 @@
+// Life cycle, loop and the short actions of the measurement worker; the
+// full run and sampling are in USBThreadRun.cpp.
+#include <cstdio>
+
+#include "engine/RunCodes.h"
+#include "engine/USBThread.h"
+#include "engine/ZMeterLinkPort.h"
+
+namespace zm {
+
+TUSBThread::TUSBThread(device::Backend& backend, const NumberFormat& nf, WorkerReports& reports, UiInvoker& ui,
+                       const ToolSettings& tools, Clock& clock)
+    : TUSBThread(std::make_unique<ZMeterLinkPort>(backend, nf, clock), reports, ui, tools, clock) {}
+
+TUSBThread::TUSBThread(std::unique_ptr<InstrumentPort> port, WorkerReports& reports, UiInvoker& ui,
+                       const ToolSettings& tools, Clock& clock)
+    : port_(std::move(port)), reports_(reports), ui_(ui), tools_(tools), clock_(clock) {
+    data_.indicators = this;
+    openPort();
+}
+
+TUSBThread::~TUSBThread() {
+    Terminate();
+    if (thread_.joinable()) thread_.join();
+    port_->close();
+}
+
+void TUSBThread::openPort() {
+    port_->onIdentity = [this](const std::string& identity) {
+        data_.identity = identity;
+        sync(&WorkerReports::SyncShowIdentity);
+    };
+    connected_ = port_->open(tools_.fanActive());
+}
+
+void TUSBThread::Resume() {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this] {
+        loop();
+        finished_ = true;
+    });
+}
+
+void TUSBThread::loop() {
+    while (!terminate_) {
+        sync(&WorkerReports::SyncReadCommand);
+        actOnState();
+        clock_.sleepFor(kTurnPause);
+    }
+}
+
+void TUSBThread::actOnState() {
+    switch (data_.state) {
+        case run::kMeasure: startFullRun(); break;
+        case run::kSampling: sampleTurn(); break;
+        case run::kResistanceOnly: resistanceOnly(); break;
+        case run::kCancel: cancelRun(); break;
+        case run::kRedraw: redraw(); break;
+        case run::kAuxiliaryOff:
+        case run::kAuxiliaryOn: switchAuxiliary(); break;
+        default: break;  // idle, final states and unknown codes only sleep
+    }
+}
+
+void TUSBThread::sendIndicatorMask(unsigned mask) {
+    char command[16];
+    std::snprintf(command, sizeof command, "l1 %05X", mask);
+    send(command);
+}
+
+void TUSBThread::cancelRun() {
+    port_->setAwaitReply(-1);
+    data_.state = run::kFinished;
+    sync(&WorkerReports::SyncStateChanged);
+    send("st");
+    switchHeaterOff();
+    SetFanOutput(true);
+}
+
+void TUSBThread::switchHeaterOff() {
+    // A run stopped during the heater phase must not leave the fixture
+    // heating.
+    if (!data_.heaterOn) return;
+    send("ht 0");
+    data_.heaterOn = false;
+}
+
+void TUSBThread::redraw() {
+    data_.state = run::kFinished;
+    sync(&WorkerReports::SyncStateChanged);
+    sync(&WorkerReports::SyncTakeParameters);
+    sync(&WorkerReports::SyncRedrawTraces);
+    data_.dataValid = true;
+    sync(&WorkerReports::SyncRunFlags);
+}
+
+void TUSBThread::switchAuxiliary() {
+    send(data_.state == run::kAuxiliaryOn ? "ht 1" : "ht 0");
+    data_.state = data_.previousState;
+    sync(&WorkerReports::SyncStateChanged);
+}
+
+void TUSBThread::SetFanOutput(bool on) {
+    if (tools_.fanActive()) send(on ? "ht 1" : "ht 0");
+}
+
+void TUSBThread::finishWith(int state, bool dataValid, int tracePlace) {
+    data_.state = state;
+    sync(&WorkerReports::SyncStateChanged);
+    data_.dataValid = dataValid;
+    sync(&WorkerReports::SyncRunFlags);
+    data_.traceText = traceTextFor(tracePlace);
+    sync(&WorkerReports::SyncHistoryHook);
+}
+
+void TUSBThread::noReply() {
+    port_->setAwaitReply(-1);
+    port_->setReplyKind(ReplyKind::None);
+}
+
+}  // namespace zm

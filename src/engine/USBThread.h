@@ -1,0 +1,104 @@
+#pragma once
+// The measurement worker: owns the instrument link and the sample store,
+// and runs the measurement loop on its own thread. It polls the run command
+// and reports every step through WorkerReports, each call run on the
+// user-interface thread by the UiInvoker while the worker waits.
+#include <atomic>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "common/Clock.h"
+#include "common/NumberFormat.h"
+#include "device/Device.h"
+#include "engine/InstrumentPort.h"
+#include "engine/ToolSettings.h"
+#include "engine/TransientAnalysis.h"
+#include "engine/UiInvoker.h"
+#include "engine/WorkerData.h"
+#include "engine/WorkerReports.h"
+
+namespace zm {
+
+class TUSBThread final : public IndicatorSender {
+public:
+    // Opens the Z-meter through the backend (start-up exchange included).
+    // The thread is created suspended: call Resume() once constructed.
+    TUSBThread(device::Backend& backend, const NumberFormat& nf, WorkerReports& reports, UiInvoker& ui,
+               const ToolSettings& tools, Clock& clock = Clock::system());
+    TUSBThread(std::unique_ptr<InstrumentPort> port, WorkerReports& reports, UiInvoker& ui,
+               const ToolSettings& tools, Clock& clock = Clock::system());
+    // Ends the loop (Terminate), waits for the thread, then closes the link.
+    ~TUSBThread() override;
+    TUSBThread(const TUSBThread&) = delete;
+    TUSBThread& operator=(const TUSBThread&) = delete;
+
+    bool connected() const { return connected_; }
+    void Resume();
+    // Asks the loop to end at the top of its next turn. A user-interface
+    // thread that would join must keep serving calls until Finished().
+    void Terminate() { terminate_ = true; }
+    bool Finished() const { return finished_; }
+
+    // "l1 " + mask as five or more hexadecimal digits; for the end-of-run
+    // hand-over, which runs while the worker waits.
+    void sendIndicatorMask(unsigned mask) override;
+
+    // The worker's data; read it from the user-interface thread only inside
+    // a marshalled call, or once the worker rests in a final state.
+    const WorkerData& data() const { return data_; }
+
+    static constexpr Clock::Duration kTurnPause = std::chrono::milliseconds(5);
+    static constexpr Clock::Duration kWaitPause = std::chrono::milliseconds(5);
+    static constexpr Clock::Duration kStopRetryPause = std::chrono::milliseconds(100);
+    static constexpr int kStopAttempts = 6;
+
+private:
+    void openPort();
+    void loop();
+    void actOnState();
+
+    // Full run, sampling and the other states.
+    void startFullRun();
+    void endSetup(int failureState);
+    void sampleTurn();
+    void storeBlock(const BlockValues& values);
+    void completePolarity();
+    void analysePolarity(float& largestTimeConstant);
+    void resistanceOnly();
+    void cancelRun();
+    void redraw();
+    void switchAuxiliary();
+    void SetFanOutput(bool on);
+    void switchHeaterOff();
+
+    // Helpers.
+    void prepareChannels();
+    bool sendStop();
+    bool waitWithCountdown(std::int64_t ms);
+    void waitFanStabilisation();
+    void finishWith(int state, bool dataValid, int tracePlace);
+    bool send(std::string_view command) { return port_->sendCommand(command); }
+    void noReply();
+    void copyResistances();
+
+    // Marshalled calls.
+    template <typename Call>
+    void sync(Call call) {
+        ui_.invokeAndWait([&] { (reports_.*call)(data_); });
+    }
+
+    std::unique_ptr<InstrumentPort> port_;
+    WorkerReports& reports_;
+    UiInvoker& ui_;
+    const ToolSettings& tools_;
+    Clock& clock_;
+    WorkerData data_;
+    TransientAnalyzer analyzer_;
+    bool connected_ = false;
+    std::atomic<bool> terminate_{false};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+}  // namespace zm

@@ -1,0 +1,252 @@
+// The measurement run of the worker: set-up, sampling of both polarities,
+// analysis, the wait between polarities, and the resistance-only run.
+#include <algorithm>
+#include <string>
+
+#include "engine/CTimer.h"
+#include "engine/RunCodes.h"
+#include "engine/USBThread.h"
+
+namespace zm {
+
+namespace {
+// Trace places where a run ends or starts sampling.
+constexpr int kTraceResistanceError = 602;
+constexpr int kTraceSamplingStarted = 633;
+constexpr int kTraceRunComplete = 706;
+constexpr int kTraceResistanceOnly = 761;
+
+constexpr int kPreHeaterValues = 10;
+constexpr double kWaitTimeConstants = 6.0;
+
+std::string withNumber(const char* command, int value) { return command + std::to_string(value); }
+int timeStepCode(int timeStepMs) { return (timeStepMs - 20) / 20; }
+}  // namespace
+
+void TUSBThread::prepareChannels() {
+    data_.heaterOnSeries.clear();
+    data_.preHeaterSeries.clear();
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        auto& channel = data_.store[ch];
+        channel.present = true;
+        channel.valid = {true, true};
+        if (data_.params.heaterEnabled) {
+            data_.heaterOnSeries.emplace_back();
+            data_.preHeaterSeries.emplace_back(kPreHeaterValues);
+        }
+    }
+}
+
+void TUSBThread::copyResistances() {
+    const auto resistances = port_->resistances();
+    const auto present = port_->present();
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        data_.store[ch].resistance = resistances[ch];
+        data_.store[ch].present = present[ch];
+    }
+}
+
+void TUSBThread::startFullRun() {
+    port_->setAwaitReply(-1);
+    port_->clearStreamBuffer();
+    data_.sampleCount = 0;
+    data_.polarity = 0;
+    data_.heaterOn = false;
+    sync(&WorkerReports::SyncTakeParameters);
+    sendIndicatorMask(0);
+    prepareChannels();
+
+    if (tools_.fanActive()) {
+        send("ht 0");
+        const bool completed = waitWithCountdown(std::int64_t{tools_.fanStabilisationSec.load()} * 1000);
+        if (!completed) return;  // the next turn cancels
+    }
+
+    const auto& p = data_.params;
+    if (!send("di 0")) return endSetup(run::kErrorDi);
+    if (!send(withNumber("sc ", p.current))) return endSetup(run::kErrorSc);
+    if (!send(withNumber("sf ", timeStepCode(p.timeStep)))) return endSetup(run::kErrorSf);
+
+    port_->setAwaitReply(0);
+    port_->setReplyKind(ReplyKind::Value);
+    if (!send("gt")) return endSetup(run::kErrorGt);
+    data_.ambient = port_->ambient();
+    sync(&WorkerReports::SyncShowAmbient);
+
+    port_->setReplyKind(ReplyKind::ChannelValues);
+    if (!send("gr")) return endSetup(run::kErrorGr);
+    copyResistances();
+    sync(&WorkerReports::SyncShowResistances);
+
+    // From here on no command reads a reply; without this the fan's "ht 1"
+    // after a resistance error would wait seconds for a reply line.
+    noReply();
+    if (data_.noChannel) {
+        finishWith(run::kResistanceError, false, kTraceResistanceError);
+        SetFanOutput(true);
+        return;
+    }
+    send("go");
+    finishWith(run::kSampling, true, kTraceSamplingStarted);
+}
+
+void TUSBThread::endSetup(int failureState) {
+    // Later "ht" and "l1" commands must not wait for reply lines they never
+    // use, so the link goes back to "no reply".
+    noReply();
+    data_.state = failureState;
+    sync(&WorkerReports::SyncStateChanged);
+    data_.dataValid = false;
+    sync(&WorkerReports::SyncRunFlags);
+}
+
+void TUSBThread::sampleTurn() {
+    port_->readDataBlock([this](const BlockValues& values) { storeBlock(values); });
+
+    const auto& p = data_.params;
+    const int n = p.samplesPerPolarity();
+    if (p.heaterEnabled && data_.polarity == 0 && !data_.heaterOn && data_.sampleCount > n) {
+        send("ht 1");
+        data_.heaterOn = true;
+    }
+    const int extra = data_.polarity == 0 ? p.heaterSamples : 0;
+    // A full store ends the polarity too, so no block is ever stored past it.
+    if (data_.sampleCount > n + extra || data_.sampleCount >= kMaxSamples) completePolarity();
+}
+
+void TUSBThread::storeBlock(const BlockValues& values) {
+    const int index = data_.sampleCount;
+    if (index >= kMaxSamples) return;
+    const int pol = data_.polarity;
+    const bool heater = data_.params.heaterEnabled && data_.heaterOnSeries.size() == kChannelCount &&
+                        data_.preHeaterSeries.size() == kChannelCount;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        auto& channel = data_.store[ch];
+        const double u = values[2 * ch];
+        const double ua = values[2 * ch + 1];
+        channel.u[pol][index] = u;
+        channel.ua[pol][index] = ua;
+        channel.valid[pol] = sampleInRange(u, ua);
+        if (heater) (data_.heaterOn ? data_.heaterOnSeries : data_.preHeaterSeries)[ch].Add(ua);
+    }
+    sync(&WorkerReports::SyncPlotSample);
+    ++data_.sampleCount;
+}
+
+bool TUSBThread::sendStop() {
+    for (int attempt = 1; attempt <= kStopAttempts; ++attempt) {
+        if (send("st")) return true;
+        if (attempt < kStopAttempts) clock_.sleepFor(kStopRetryPause);
+    }
+    return false;
+}
+
+void TUSBThread::completePolarity() {
+    if (!sendStop()) {
+        // The instrument may still stream; end the run as a visible failure
+        // so that Measure comes back, instead of leaving the loop.
+        switchHeaterOff();
+        data_.state = run::kErrorSt;
+        sync(&WorkerReports::SyncStateChanged);
+        data_.dataValid = false;
+        sync(&WorkerReports::SyncRunFlags);
+        return;
+    }
+    if (data_.params.heaterEnabled && data_.heaterOn && data_.polarity == 0) {
+        switchHeaterOff();
+        data_.sampleCount = std::max(0, data_.sampleCount - data_.params.heaterSamples);
+    }
+
+    float largestTimeConstant = 0.0f;
+    analysePolarity(largestTimeConstant);
+    sync(&WorkerReports::SyncShowResults);
+    sync(&WorkerReports::SyncPlotFit);
+
+    if (data_.polarity == 1) {
+        SetFanOutput(true);
+        finishWith(run::kFinished, true, kTraceRunComplete);
+        return;
+    }
+    const auto waitMs = static_cast<std::int64_t>(kWaitTimeConstants * largestTimeConstant * 1000.0);
+    if (!waitWithCountdown(waitMs)) return;  // the next turn cancels
+    port_->clearStreamBuffer();
+    data_.sampleCount = 0;
+    data_.polarity = 1;
+    send("di 1");
+    send("go");
+}
+
+void TUSBThread::analysePolarity(float& largestTimeConstant) {
+    const int pol = data_.polarity;
+    const auto& p = data_.params;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        auto& channel = data_.store[ch];
+        if (!channel.present || !channel.valid[pol]) continue;
+        const auto fit = analyzer_.analyse(channel.u[pol], channel.ua[pol], data_.sampleCount, p.timeStep,
+                                           p.measuringTime);
+        if (!fit) {
+            // Too few samples to fit or to average the ohmic voltage: the
+            // channel has no result for this polarity.
+            channel.valid[pol] = false;
+            continue;
+        }
+        channel.amplitude[pol] = fit->amplitude;
+        channel.ohmicVoltage[pol] = fit->ohmicVoltage;
+        channel.timeConstant[pol] = fit->timeConstant;
+        channel.fitResidual[pol] = fit->fitResidual;
+        largestTimeConstant = std::max(largestTimeConstant, static_cast<float>(fit->timeConstant));
+    }
+}
+
+bool TUSBThread::waitWithCountdown(std::int64_t ms) {
+    const int waitingState = data_.state;
+    const _cTIMER timer(ms, clock_);
+    while (!timer.expired()) {
+        data_.remainingWaitMs = std::max<std::int64_t>(0, timer.remainingMs());
+        sync(&WorkerReports::SyncCountdown);
+        sync(&WorkerReports::SyncReadCommand);
+        if (data_.state == run::kCancel) break;
+        if (data_.state != waitingState) {
+            // Any other request stays in the run command for the loop to
+            // serve after the wait; taking it here would make an auxiliary
+            // request return to itself and repeat for ever.
+            data_.state = waitingState;
+            data_.previousState = waitingState;
+        }
+        clock_.sleepFor(kWaitPause);
+    }
+    data_.remainingWaitMs = 0;
+    sync(&WorkerReports::SyncCountdown);
+    return data_.state != run::kCancel;
+}
+
+void TUSBThread::waitFanStabilisation() {
+    // Counted in whole seconds; no countdown and no cancel.
+    const auto start = clock_.now();
+    const std::int64_t seconds = tools_.fanStabilisationSec.load();
+    while (toMilliseconds(clock_.now() - start) / 1000 <= seconds) clock_.sleepFor(kWaitPause);
+}
+
+void TUSBThread::resistanceOnly() {
+    if (tools_.fanActive()) {
+        send("ht 0");
+        waitFanStabilisation();
+    }
+    prepareChannels();
+
+    port_->setAwaitReply(0);
+    port_->setReplyKind(ReplyKind::Value);
+    send("gt");
+    data_.ambient = port_->ambient();
+    sync(&WorkerReports::SyncShowAmbient);
+
+    port_->setReplyKind(ReplyKind::ChannelValues);
+    send("gr");
+    copyResistances();
+    sync(&WorkerReports::SyncShowResistances);
+
+    noReply();
+    finishWith(run::kFinished, true, kTraceResistanceOnly);
+}
+
+}  // namespace zm

@@ -1,0 +1,62 @@
+#pragma once
+// The measurement worker's data that the calls marshalled onto the
+// user-interface thread read and write. The worker is blocked during each of
+// those calls, so the data is never touched by both threads at once.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/SampleStore.h"
+#include "engine/StaticValue.h"
+
+namespace zm {
+
+// Run parameters, copied from the main window at the start of a full run.
+struct RunParameters {
+    int current = 0;          // mA
+    int measuringTime = 0;    // s
+    int timeStep = 20;        // ms
+    int selectedChannel = 0;  // 0 .. 9
+    bool heaterEnabled = false;
+    int heaterSamples = 0;  // heater period * 1000 / time step; 0 without heater
+
+    // Sample blocks of the measuring time; N + 1 blocks make a polarity.
+    int samplesPerPolarity() const { return timeStep > 0 ? measuringTime * 1000 / timeStep : 0; }
+};
+
+// Sends the pass/fail indicator mask over the instrument link; only valid
+// inside a marshalled call, while the worker waits.
+class IndicatorSender {
+public:
+    virtual ~IndicatorSender() = default;
+    virtual void sendIndicatorMask(unsigned mask) = 0;
+};
+
+struct WorkerData {
+    RunParameters params;
+
+    int state = 0;
+    int previousState = 0;
+    std::int16_t polarity = 0;
+    int sampleCount = 0;
+    bool heaterOn = false;
+    bool noChannel = false;
+    bool dataValid = false;
+    double ambient = 0.0;           // deg C
+    std::int64_t remainingWaitMs = 0;
+    std::string traceText;
+    std::string identity;
+
+    SampleStore store;
+    // Heater check series per channel, made at the start of each full run
+    // when the heater is enabled (empty otherwise).
+    std::vector<TStaticValue> heaterOnSeries;
+    std::vector<TStaticValue> preHeaterSeries;
+
+    IndicatorSender* indicators = nullptr;
+};
+
+// Text written to the diagnostic log where a run ends or starts sampling.
+inline std::string traceTextFor(int place) { return "Unit_Thead : " + std::to_string(place); }
+
+}  // namespace zm
