@@ -1,0 +1,54 @@
+#pragma once
+// What the link's reader and writer threads and the user-interface thread
+// share: the link lock, the decoded values, the notifications, the brace
+// mode flag and the traffic log.
+#include <mutex>
+
+#include "common/Clock.h"
+#include "common/NumberFormat.h"
+#include "thermostat/ManualResetEvent.h"
+#include "thermostat/ThermostatValues.h"
+#include "thermostat/TrafficLog.h"
+
+namespace zm {
+
+// Manual-reset events, created non-signalled; each is reset by the side
+// that consumes it.
+struct LinkNotifications {
+    ManualResetEvent SendRequest;      // user interface -> writer
+    ManualResetEvent PromptWanted;     // writer -> reader
+    ManualResetEvent PromptSeen;       // reader -> writer
+    ManualResetEvent ErrorReceived;    // an error frame was decoded
+    ManualResetEvent RemoteStatus;     // a status frame with bit 0x40 set
+    ManualResetEvent LocalStatus;      // a status frame with bit 0x40 clear
+    ManualResetEvent StatusReply;      // a "<06" frame was completed
+    ManualResetEvent SetPointChanged;  // a status frame changed the set point
+};
+
+struct LinkShared {
+    LinkShared(Clock& clock, const NumberFormat& displayFormat)
+        : values(LinkLock, clock), display(displayFormat) {}
+
+    // Guards the command buffer, the brace mode flag and every text that
+    // two threads touch.
+    mutable std::mutex LinkLock;
+    ThermostatValues values;
+    LinkNotifications events;
+    TrafficLog traffic;
+    const NumberFormat display;  // decimal separator of the display texts
+
+    // Brace mode: frames run from "{" to "}" instead of "<" to ";".
+    void setBraceMode(bool on) {
+        std::lock_guard lock(LinkLock);
+        braceMode_ = on;
+    }
+    bool braceMode() const {
+        std::lock_guard lock(LinkLock);
+        return braceMode_;
+    }
+
+private:
+    bool braceMode_ = false;  // guarded by LinkLock
+};
+
+}  // namespace zm

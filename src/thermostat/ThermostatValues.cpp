@@ -1,0 +1,88 @@
+#include "thermostat/ThermostatValues.h"
+
+namespace zm {
+
+ThermostatValues::ThermostatValues(std::mutex& linkLock, Clock& clock) : lock_(linkLock), clock_(clock) {}
+
+void ThermostatValues::ApplyStatusWord(std::uint16_t s) {
+    statusWord_ = s;
+    fault_ = (s & kStatusFaultMask) != 0;
+    const auto now = clock_.now();
+    if ((s & kStatusSetPointReached) == 0)
+        reachedSince_.reset();
+    else if ((previousStatusWord_ & kStatusSetPointReached) == 0)
+        reachedSince_ = now;
+    const bool held = reachedSince_ && std::chrono::floor<std::chrono::seconds>(now - *reachedSince_).count() >
+                                           kSettleThresholdSeconds;
+    setPointReached_ = held;
+    previousStatusWord_ = s;
+}
+
+void ThermostatValues::storeStatusFields(const StatusFrame& frame) {
+    regulationMode_ = frame.regulationMode;
+    running_ = frame.running;
+    setPoint_ = frame.setPoint.value;
+    aux1_ = frame.aux1.value;
+    aux2_ = frame.aux2.value;
+    temperature_ = frame.temperature.value;
+    std::lock_guard lock(lock_);
+    setPointText_ = frame.setPoint.text;
+    aux1Text_ = frame.aux1.text;
+    aux2Text_ = frame.aux2.text;
+    temperatureText_ = frame.temperature.text;
+}
+
+void ThermostatValues::storeRange(const RangeFrame& range) {
+    rangeLow_ = range.low;
+    rangeHigh_ = range.high;
+}
+
+void ThermostatValues::storeAux(const AuxFrame& aux) {
+    std::lock_guard lock(lock_);
+    aux_ = aux;
+}
+
+void ThermostatValues::storeError(std::uint8_t bits, const std::string& text) {
+    std::lock_guard lock(lock_);
+    errorBits_ = bits;
+    errorText_ = text;
+}
+
+void ThermostatValues::setErrorText(const std::string& text) {
+    std::lock_guard lock(lock_);
+    errorText_ = text;
+}
+
+void ThermostatValues::clearError() { storeError(0, {}); }
+
+AuxFrame ThermostatValues::auxFrame() const {
+    std::lock_guard lock(lock_);
+    return aux_;
+}
+
+std::string ThermostatValues::setPointText() const {
+    std::lock_guard lock(lock_);
+    return setPointText_;
+}
+
+std::string ThermostatValues::temperatureText() const {
+    std::lock_guard lock(lock_);
+    return temperatureText_;
+}
+
+std::string ThermostatValues::aux1Text() const {
+    std::lock_guard lock(lock_);
+    return aux1Text_;
+}
+
+std::string ThermostatValues::aux2Text() const {
+    std::lock_guard lock(lock_);
+    return aux2Text_;
+}
+
+std::string ThermostatValues::errorText() const {
+    std::lock_guard lock(lock_);
+    return errorText_;
+}
+
+}  // namespace zm

@@ -1,0 +1,97 @@
+#pragma once
+// The thermostat's current values as decoded from its reply frames. The
+// reader thread writes them, the user-interface thread reads them: numbers
+// and flags are atomics, texts are replaced and read under the link lock
+// (the error text is written from both sides).
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "common/Clock.h"
+#include "thermostat/FrameFields.h"
+
+namespace zm {
+
+// Status word bits.
+inline constexpr std::uint16_t kStatusFaultMask = 0x3B;
+inline constexpr std::uint16_t kStatusPcControl = 0x40;
+inline constexpr std::uint16_t kStatusSetPointReached = 0x100;
+
+// Seconds bit 0x100 must hold before the set point counts as reached.
+inline constexpr int kSettleThresholdSeconds = 30;
+
+inline constexpr float kInitialRangeLow = -90.0f;
+inline constexpr float kInitialRangeHigh = 90.0f;
+
+class ThermostatValues {
+public:
+    // `linkLock` guards the texts; `clock` times the set-point-reached rule.
+    ThermostatValues(std::mutex& linkLock, Clock& clock);
+
+    // Stores S, the fault flag and the set point reached rule: the set point
+    // counts as reached once bit 0x100 has held for more than the settle
+    // threshold in whole seconds; one word without the bit restarts it.
+    void ApplyStatusWord(std::uint16_t s);
+
+    // Everything of a status frame except the status word.
+    void storeStatusFields(const StatusFrame& frame);
+    void storeRange(const RangeFrame& range);
+    void storeAux(const AuxFrame& aux);
+    void storeModeReply(int value) { modeReply_ = value; }
+    void storeError(std::uint8_t bits, const std::string& text);
+
+    // The properties window keeps its fault texts in the error text too.
+    void setErrorText(const std::string& text);
+    void clearError();
+
+    std::uint16_t statusWord() const { return statusWord_; }
+    bool fault() const { return fault_; }
+    bool setPointReached() const { return setPointReached_; }
+    bool isLocalMode() const { return (statusWord_ & kStatusPcControl) == 0; }
+    int regulationMode() const { return regulationMode_; }
+    bool running() const { return running_; }
+    double setPoint() const { return setPoint_; }
+    double temperature() const { return temperature_; }
+    double aux1() const { return aux1_; }
+    double aux2() const { return aux2_; }
+    float workRangeLow() const { return rangeLow_; }
+    float workRangeHigh() const { return rangeHigh_; }
+    int modeReply() const { return modeReply_; }
+    std::uint8_t errorBits() const { return errorBits_; }
+    AuxFrame auxFrame() const;
+
+    std::string setPointText() const;
+    std::string temperatureText() const;
+    std::string aux1Text() const;
+    std::string aux2Text() const;
+    std::string errorText() const;
+
+private:
+    std::mutex& lock_;
+    Clock& clock_;
+
+    std::atomic<std::uint16_t> statusWord_{0};
+    std::uint16_t previousStatusWord_ = 0;  // reader thread only
+    std::optional<Clock::TimePoint> reachedSince_;  // reader thread only
+    std::atomic<bool> fault_{false};
+    std::atomic<bool> setPointReached_{false};
+    std::atomic<int> regulationMode_{0};
+    std::atomic<bool> running_{false};
+    std::atomic<double> setPoint_{0.0};
+    std::atomic<double> temperature_{0.0};
+    std::atomic<double> aux1_{0.0};
+    std::atomic<double> aux2_{0.0};
+    std::atomic<float> rangeLow_{kInitialRangeLow};
+    std::atomic<float> rangeHigh_{kInitialRangeHigh};
+    std::atomic<int> modeReply_{kFailedCode};
+    std::atomic<std::uint8_t> errorBits_{0};
+
+    // Guarded by lock_.
+    std::string setPointText_, temperatureText_, aux1Text_, aux2Text_, errorText_;
+    AuxFrame aux_;
+};
+
+}  // namespace zm

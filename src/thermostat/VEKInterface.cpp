@@ -1,0 +1,266 @@
+#include "thermostat/VEKInterface.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "thermostat/FrameDecoder.h"
+#include "thermostat/Identification.h"
+
+namespace zm {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPollPeriod = 10ms;
+constexpr std::size_t kMaxBlock = 1024;
+constexpr std::uint32_t kPurgeBoth = device::PurgeRx | device::PurgeTx;
+constexpr char kCarriageReturn[] = "\r";
+constexpr char kPrompt = '>';
+
+std::string lowerCased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The set point as it goes on the wire ("0.00" pattern, "." separator).
+std::string setPointCommandValue(double value) { return formatFixed(value, 15, 2, NumberFormat::invariant()); }
+
+}  // namespace
+
+VEKInterface::VEKInterface(device::Backend& backend, const NumberFormat& displayFormat, Clock& clock)
+    : backend_(backend), clock_(clock), link_(clock, displayFormat), command_(16, 'X') {
+    line_.setLatencyTimer = false;  // the thermostat keeps the chip's default
+    link_.values.ApplyStatusWord(0);
+}
+
+VEKInterface::~VEKInterface() { Close(); }
+
+bool VEKInterface::Open() {
+    if (open_) return true;  // one reader and one writer per link
+    {
+        std::lock_guard lock(link_.LinkLock);
+        description_ = kThermostatDescription;
+    }
+    std::unique_ptr<device::Device> device;
+    lastStatus_ = backend_.openByDescription(kThermostatDescription, device);
+    if (!device::ok(lastStatus_) || !device) return false;
+
+    if (!ConfigureLine(*device, line_)) {
+        device->close();
+        return false;
+    }
+    std::uint32_t modem = 0;
+    lastStatus_ = device->getModemStatus(modem);
+    if (!device::ok(lastStatus_)) {
+        device->close();
+        return false;
+    }
+    line_.ctsSeen = (modem & device::ModemCts) != 0;
+    line_.dsrSeen = (modem & device::ModemDsr) != 0;
+
+    device->purge(kPurgeBoth);
+    const std::string id = identify(*device, clock_, timeouts_.identification);
+    {
+        std::lock_guard lock(link_.LinkLock);
+        identification_ = id;
+    }
+    {
+        std::lock_guard lock(deviceLock_);
+        device_ = std::move(device);
+    }
+    startThreads();
+    open_ = true;
+    return true;
+}
+
+void VEKInterface::MarkConnected() {
+    if (!open_) return;
+    purgeDevice();
+    connected_ = true;
+}
+
+bool VEKInterface::Close() {
+    if (!open_) return true;
+    commandSent_.reset();
+    QueueCommand("02 0");
+    commandSent_.wait(timeouts_.closeCommand);
+    stopThreads();
+    {
+        std::lock_guard lock(link_.LinkLock);
+        description_.clear();
+        identification_.clear();
+    }
+    link_.events.SendRequest.reset();
+    link_.events.PromptWanted.reset();
+    link_.events.PromptSeen.reset();
+    ClearError();
+
+    device::Status status;
+    {
+        std::lock_guard lock(deviceLock_);
+        status = device_->close();
+        device_.reset();
+    }
+    lastStatus_ = status;
+    open_ = false;
+    connected_ = false;
+    return device::ok(status);
+}
+
+bool VEKInterface::QueueCommand(std::string_view text) {
+    text = text.substr(0, std::min(text.find('\0'), kCommandMaxLength));
+    {
+        std::lock_guard lock(link_.LinkLock);
+        command_.assign(text);
+    }
+    // Lower-cased tests, as the thermostat accepts either case.
+    const std::string lower = lowerCased(text);
+    if (lower.find("02 1") != std::string::npos) link_.setBraceMode(true);
+    if (lower.find("02 0") != std::string::npos) link_.setBraceMode(false);
+    purgeDevice();  // an earlier reply still unread is lost on purpose
+    link_.events.SendRequest.set();
+    return true;
+}
+
+bool VEKInterface::SetSetPoint(double value) {
+    const std::string wireValue = setPointCommandValue(value);
+    // Compare with what the thermostat can report back: the value at two
+    // decimals, as sent.
+    const double target = parseDouble(wireValue, NumberFormat::invariant()).value_or(value);
+    if (link_.values.setPoint() == target) return true;
+
+    auto& changed = link_.events.SetPointChanged;
+    QueueCommand("08 " + wireValue);
+    const auto deadline = std::chrono::steady_clock::now() + timeouts_.setPoint;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms || !changed.wait(left)) return false;
+        changed.reset();
+        // A change left over from before, or a frame that still shows an
+        // older set point, is not the confirmation: keep waiting.
+        if (link_.values.setPoint() == target) return true;
+    }
+}
+
+int VEKInterface::StartAtSetPoint(double value) {
+    if (IsLocalMode()) return -1;
+    if (!SetSetPoint(value)) return 0;
+    QueueCommand("06 1");
+    return 1;
+}
+
+void VEKInterface::ClearError() {
+    link_.values.clearError();
+    link_.events.ErrorReceived.reset();
+}
+
+bool VEKInterface::StartTrafficLog(const std::string& folder) {
+    auto log = Log::startInFolder(folder);
+    if (!log) return false;
+    AttachLog(std::move(log));
+    SetLogSwitch(true);
+    return true;
+}
+
+std::string VEKInterface::Identification() const {
+    std::lock_guard lock(link_.LinkLock);
+    return identification_;
+}
+
+std::string VEKInterface::Description() const {
+    std::lock_guard lock(link_.LinkLock);
+    return description_;
+}
+
+std::string VEKInterface::PendingCommand() const {
+    std::lock_guard lock(link_.LinkLock);
+    return command_;
+}
+
+void VEKInterface::startThreads() {
+    readerStop_.reset();
+    writerStop_.reset();
+    reader_ = std::thread([this] { readerLoop(); });
+    writer_ = std::thread([this] { writerLoop(); });
+}
+
+void VEKInterface::stopThreads() {
+    readerStop_.set();
+    if (reader_.joinable()) reader_.join();
+    writerStop_.set();
+    if (writer_.joinable()) writer_.join();
+}
+
+void VEKInterface::readerLoop() {
+    FrameDecoder decoder(link_);  // a frame may span blocks and passes
+    while (!readerStop_.wait(kPollPeriod)) readPass(decoder);
+}
+
+void VEKInterface::readPass(FrameDecoder& decoder) {
+    std::uint32_t waiting = 0;
+    {
+        std::lock_guard lock(deviceLock_);
+        if (!device::ok(device_->getQueueStatus(waiting))) return;
+    }
+    if (waiting == 0) return;
+    const bool brace = link_.braceMode();
+    const char start = brace ? '{' : '<';
+    const char end = brace ? '}' : ';';
+    std::array<std::uint8_t, kMaxBlock> block{};
+    while (waiting > 0) {
+        std::uint32_t got = 0;
+        {
+            std::lock_guard lock(deviceLock_);
+            const auto count = std::min<std::uint32_t>(waiting, kMaxBlock);
+            if (!device::ok(device_->read(block.data(), count, got))) return;
+        }
+        if (got == 0) return;  // purged meanwhile
+        waiting -= std::min(got, waiting);
+        decoder.FeedBlock(block.data(), got, start, end);
+        const bool hasPrompt = std::find(block.begin(), block.begin() + got, kPrompt) != block.begin() + got;
+        if (hasPrompt && link_.events.PromptWanted.wait(kPollPeriod)) {
+            link_.events.PromptSeen.set();
+            link_.events.PromptWanted.reset();
+        }
+    }
+}
+
+void VEKInterface::writerLoop() {
+    auto& ev = link_.events;
+    while (!writerStop_.wait(kPollPeriod)) {
+        if (ev.SendRequest.wait(kPollPeriod)) {
+            // Wanted before the carriage return goes out, so that a prompt
+            // the reader sees at once is not missed.
+            ev.PromptWanted.set();
+            if (writeBytes(kCarriageReturn))
+                ev.SendRequest.reset();
+            else
+                ev.PromptWanted.reset();  // tried again next pass
+        }
+        if (!ev.PromptSeen.wait(kPollPeriod)) continue;
+        const std::string command = PendingCommand();
+        if (!writeBytes(command)) continue;  // PromptSeen stays: retried next pass
+        ev.PromptSeen.reset();
+        writeBytes(kCarriageReturn);
+        link_.traffic.commandSent(command);
+        commandSent_.set();
+    }
+}
+
+bool VEKInterface::writeBytes(std::string_view bytes) {
+    std::lock_guard lock(deviceLock_);
+    std::uint32_t written = 0;
+    const auto status = device_->write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), written);
+    lastStatus_ = status;
+    return device::ok(status);
+}
+
+device::Status VEKInterface::purgeDevice() {
+    std::lock_guard lock(deviceLock_);
+    if (!device_) return device::Status::DeviceNotOpened;
+    return device_->purge(kPurgeBoth);
+}
+
+}  // namespace zm

@@ -1,0 +1,146 @@
+#pragma once
+// The link to the KT8800 thermostat. Opens the device by its USB
+// description, configures the line, identifies the device, and runs two
+// threads: a reader that polls the device every 10 ms and decodes reply
+// frames, and a writer that sends each queued command by the prompt
+// handshake (a lone carriage return, the ">" prompt, the command, a
+// carriage return). All public operations are for the user-interface
+// thread; the accessors are safe while both threads run.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "common/Clock.h"
+#include "common/NumberFormat.h"
+#include "device/Device.h"
+#include "engine/ZMeterLink.h"
+#include "eventlog/Log.h"
+#include "thermostat/LinkShared.h"
+
+namespace zm {
+
+inline constexpr const char* kThermostatDescription = "THERMOSTAT KT8800";
+inline constexpr std::size_t kCommandMaxLength = 31;
+
+// Waits of the link; tests shorten them.
+struct ThermostatTimeouts {
+    std::chrono::milliseconds identification{10'000};  // each of the two steps
+    std::chrono::milliseconds setPoint{3'000};
+    std::chrono::milliseconds closeCommand{1'000};
+};
+
+class VEKInterface {
+public:
+    // `displayFormat` gives the decimal separator of the display texts;
+    // `clock` times the identification and the set-point-reached rule.
+    explicit VEKInterface(device::Backend& backend, const NumberFormat& displayFormat = NumberFormat::fromCurrentLocale(),
+                          Clock& clock = Clock::system());
+    ~VEKInterface();  // closes an open link first
+    VEKInterface(const VEKInterface&) = delete;
+    VEKInterface& operator=(const VEKInterface&) = delete;
+
+    // Opens, configures and identifies the device and starts both threads.
+    // False (and nothing else changed) without a device; false after
+    // closing it again when the configuration or modem status fails.
+    bool Open();
+    // Purges both device buffers and sets the connected flag.
+    void MarkConnected();
+    // Queues "02 0", stops both threads and closes the device. True when the
+    // device closed without error or was not open.
+    bool Close();
+
+    // Replaces any command still waiting for its prompt. Commands with
+    // "02 1" switch the reader to brace framing, "02 0" back. Always true.
+    bool QueueCommand(std::string_view text);
+    // Sends "08 " with the value at two decimals unless the thermostat
+    // already has that set point; true once a status frame shows it.
+    bool SetSetPoint(double value);
+    // -1 in local mode (nothing sent); 1 when the set point was confirmed
+    // and "06 1" queued; 0 otherwise.
+    int StartAtSetPoint(double value);
+    void ClearError();
+    bool IsLocalMode() const { return link_.values.isLocalMode(); }
+
+    // Traffic log: attach a log and switch it on. StartTrafficLog starts a
+    // new "EventLog.log" in `folder` and switches on; false when the file
+    // cannot be created (the switch then stays off).
+    void AttachLog(std::unique_ptr<Log> log) { link_.traffic.attach(std::move(log)); }
+    void SetLogSwitch(bool on) { link_.traffic.setSwitch(on); }
+    bool LogSwitch() const { return link_.traffic.switchOn(); }
+    bool StartTrafficLog(const std::string& folder);
+
+    void setTimeouts(const ThermostatTimeouts& timeouts) { timeouts_ = timeouts; }
+
+    // State of the link.
+    bool IsOpen() const { return open_; }
+    bool Connected() const { return connected_; }
+    std::string Identification() const;
+    std::string Description() const;
+    bool BraceMode() const { return link_.braceMode(); }
+    std::string PendingCommand() const;
+    device::Status LastStatus() const { return lastStatus_; }
+    const LineSettings& PortSettings() const { return line_; }
+
+    // Decoded values.
+    const ThermostatValues& Values() const { return link_.values; }
+    std::uint16_t StatusWord() const { return link_.values.statusWord(); }
+    bool Fault() const { return link_.values.fault(); }
+    bool SetPointReached() const { return link_.values.setPointReached(); }
+    int RegulationMode() const { return link_.values.regulationMode(); }
+    bool Running() const { return link_.values.running(); }
+    double SetPoint() const { return link_.values.setPoint(); }
+    std::string SetPointText() const { return link_.values.setPointText(); }
+    double Temperature() const { return link_.values.temperature(); }
+    std::string TemperatureText() const { return link_.values.temperatureText(); }
+    float WorkRangeLow() const { return link_.values.workRangeLow(); }
+    float WorkRangeHigh() const { return link_.values.workRangeHigh(); }
+    std::string ErrorText() const { return link_.values.errorText(); }
+    // The properties window stores its fault texts as the error text.
+    void SetErrorText(const std::string& text) { link_.values.setErrorText(text); }
+
+    // Notifications; the windows wait on them and reset them.
+    ManualResetEvent& ErrorReceived() { return link_.events.ErrorReceived; }
+    ManualResetEvent& RemoteStatus() { return link_.events.RemoteStatus; }
+    ManualResetEvent& LocalStatus() { return link_.events.LocalStatus; }
+    ManualResetEvent& StatusReply() { return link_.events.StatusReply; }
+    ManualResetEvent& SetPointChanged() { return link_.events.SetPointChanged; }
+
+private:
+    void startThreads();
+    void stopThreads();
+    void readerLoop();
+    void writerLoop();
+    void readPass(class FrameDecoder& decoder);
+    bool writeBytes(std::string_view bytes);
+    device::Status purgeDevice();
+
+    device::Backend& backend_;
+    Clock& clock_;
+    LinkShared link_;
+    ThermostatTimeouts timeouts_;
+    LineSettings line_;
+
+    // The device is used by three threads; each call is made under this lock.
+    std::mutex deviceLock_;
+    std::unique_ptr<device::Device> device_;
+    std::atomic<device::Status> lastStatus_{device::Status::DeviceNotOpened};
+    std::atomic<bool> open_{false};
+    std::atomic<bool> connected_{false};
+
+    // Guarded by link_.LinkLock.
+    std::string description_;
+    std::string identification_;
+    std::string command_;
+
+    std::thread reader_, writer_;
+    ManualResetEvent readerStop_, writerStop_;
+    // The writer has put a whole command on the wire.
+    ManualResetEvent commandSent_;
+};
+
+}  // namespace zm

@@ -1,0 +1,31 @@
+#pragma once
+// A decoder over its own link state, on a manual clock, with a display
+// format whose decimal separator is "," so the display texts show it.
+#include <cstdint>
+#include <string_view>
+
+#include "common/Clock.h"
+#include "thermostat/FrameDecoder.h"
+#include "thermostat/LinkShared.h"
+
+namespace zm::test {
+
+class DecoderFixture {
+public:
+    void feed(std::string_view bytes, char start = '<', char end = ';') {
+        decoder.FeedBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), start, end);
+    }
+    void resetEvents() {
+        for (ManualResetEvent* e : {&ev().ErrorReceived, &ev().RemoteStatus, &ev().LocalStatus, &ev().StatusReply,
+                                    &ev().SetPointChanged})
+            e->reset();
+    }
+    LinkNotifications& ev() { return link.events; }
+    const ThermostatValues& values() const { return link.values; }
+
+    ManualClock clock;
+    LinkShared link{clock, NumberFormat{',', '.'}};
+    FrameDecoder decoder{link};
+};
+
+}  // namespace zm::test

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "DecoderFixture.h"
+#include "thermostat/FrameFields.h"
+
+namespace zm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kStatusFrame = "<06 0 1 25.00 01.50 02.50 24.95 0140;";
+constexpr const char* kMarkerStatusFrame = "$ 0 1 25.00 01.50 02.50 24.95 0140;";
+
+class FrameDecoderTest : public ::testing::Test, public DecoderFixture {};
+
+TEST_F(FrameDecoderTest, CodedStatusFrameSetsValuesAndNotifications) {
+    feed(kStatusFrame);
+    EXPECT_EQ(values().regulationMode(), 0);
+    EXPECT_TRUE(values().running());
+    EXPECT_DOUBLE_EQ(values().setPoint(), 25.0);
+    EXPECT_DOUBLE_EQ(values().aux1(), 1.5);
+    EXPECT_DOUBLE_EQ(values().aux2(), 2.5);
+    EXPECT_DOUBLE_EQ(values().temperature(), 24.95);
+    EXPECT_EQ(values().setPointText(), "25,00");
+    EXPECT_EQ(values().temperatureText(), "24,95");
+    EXPECT_EQ(values().statusWord(), 0x0140);
+    EXPECT_FALSE(values().fault());
+    EXPECT_FALSE(values().isLocalMode());
+    EXPECT_TRUE(ev().RemoteStatus.isSet());
+    EXPECT_FALSE(ev().LocalStatus.isSet());
+    EXPECT_TRUE(ev().StatusReply.isSet());
+    EXPECT_TRUE(ev().SetPointChanged.isSet());  // 0 -> 25
+    EXPECT_FALSE(ev().ErrorReceived.isSet());
+    EXPECT_FALSE(decoder.collecting());
+}
+
+TEST_F(FrameDecoderTest, MarkerStatusFrameGivesSameValuesWithoutStatusReply) {
+    feed(kMarkerStatusFrame);
+    EXPECT_EQ(values().statusWord(), 0x0140);
+    EXPECT_TRUE(values().running());
+    EXPECT_DOUBLE_EQ(values().setPoint(), 25.0);
+    EXPECT_DOUBLE_EQ(values().temperature(), 24.95);
+    EXPECT_TRUE(ev().RemoteStatus.isSet());
+    EXPECT_FALSE(ev().StatusReply.isSet());
+}
+
+TEST_F(FrameDecoderTest, LocalModeStatusSignalsLocalStatus) {
+    feed("<06 1 0 -5.00 00.00 00.00 20.00 0000;");
+    EXPECT_EQ(values().regulationMode(), 1);
+    EXPECT_FALSE(values().running());
+    EXPECT_TRUE(values().isLocalMode());
+    EXPECT_TRUE(ev().LocalStatus.isSet());
+    EXPECT_FALSE(ev().RemoteStatus.isSet());
+}
+
+TEST_F(FrameDecoderTest, SetPointChangedOnlyWhenTheSetPointDiffers) {
+    feed(kStatusFrame);
+    ASSERT_TRUE(ev().SetPointChanged.isSet());
+    resetEvents();
+    feed("<06 0 1 25.00 01.50 02.50 24.99 0140;");  // new temperature, same set point
+    EXPECT_FALSE(ev().SetPointChanged.isSet());
+    feed("<06 0 1 30.00 01.50 02.50 24.99 0140;");
+    EXPECT_TRUE(ev().SetPointChanged.isSet());
+    EXPECT_DOUBLE_EQ(values().setPoint(), 30.0);
+}
+
+TEST_F(FrameDecoderTest, ErrorFrameSetsErrorAndLeavesValuesAlone) {
+    struct Case {
+        const char* frame;
+        std::uint8_t bits;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"<ERROR-20;", 0x20, "local mode"},
+        {"<ERROR-03;", 0x03, "Input buffer overflowTimeout cmd"},
+        {"<ERROR-08;", 0x08, "unknown command"},
+        {"<ERROR-zz;", 0x00, ""},
+        {"<ERROR- 4;", 0x04, "access denied"},  // blanks are stripped
+    };
+    feed(kStatusFrame);
+    for (const auto& c : cases) {
+        resetEvents();
+        feed(c.frame);
+        EXPECT_TRUE(ev().ErrorReceived.isSet()) << c.frame;
+        EXPECT_EQ(values().errorBits(), c.bits) << c.frame;
+        EXPECT_EQ(values().errorText(), c.text) << c.frame;
+        EXPECT_EQ(values().statusWord(), 0x0140) << c.frame;
+        EXPECT_FALSE(ev().RemoteStatus.isSet() || ev().LocalStatus.isSet()) << c.frame;
+    }
+}
+
+TEST_F(FrameDecoderTest, ErrorFrameNextToStatusFrameInOneBlockSpoilsNeither) {
+    feed(std::string(kStatusFrame) + "\r\n<ERROR-20;");
+    EXPECT_EQ(values().statusWord(), 0x0140);
+    EXPECT_TRUE(ev().StatusReply.isSet());
+    EXPECT_EQ(values().errorText(), "local mode");
+}
+
+TEST_F(FrameDecoderTest, FramesAreCompletedAcrossAndWithinBlocks) {
+    feed(std::string(kStatusFrame) + "<14 -40  80;");
+    EXPECT_EQ(values().statusWord(), 0x0140);
+    EXPECT_FLOAT_EQ(values().workRangeLow(), -40.0f);
+    EXPECT_FLOAT_EQ(values().workRangeHigh(), 80.0f);
+
+    feed("<06 0 0 12.50 00.00 00");
+    EXPECT_TRUE(decoder.collecting());
+    EXPECT_DOUBLE_EQ(values().setPoint(), 25.0);
+    feed(".00 11.00 0041;");
+    EXPECT_DOUBLE_EQ(values().setPoint(), 12.5);
+    EXPECT_DOUBLE_EQ(values().temperature(), 11.0);
+    EXPECT_EQ(values().statusWord(), 0x0041);
+    EXPECT_TRUE(values().fault());
+
+    feed("<ERR");  // an error frame split inside its marker still counts
+    feed("OR-02;");
+    EXPECT_EQ(values().errorText(), "Timeout cmd");
+}
+
+TEST_F(FrameDecoderTest, BytesOutsideFramesAreIgnored) {
+    feed("\r\n> 06 0 1 25.00 junk\r\n");
+    EXPECT_EQ(values().statusWord(), 0);
+    EXPECT_FALSE(decoder.collecting());
+    EXPECT_FALSE(ev().StatusReply.isSet() || ev().ErrorReceived.isSet());
+}
+
+TEST_F(FrameDecoderTest, BraceSwitchesFramingAndMarkersSwitchBack) {
+    feed("xx{");
+    EXPECT_TRUE(link.braceMode());
+    // The next pass frames with braces.
+    feed("{07 1 02 12.50 00300 04 005}", '{', '}');
+    EXPECT_FALSE(link.braceMode());
+    EXPECT_EQ(values().auxFrame().ddddd, 300);
+
+    feed("{", '<', ';');
+    ASSERT_TRUE(link.braceMode());
+    feed("{14 -30  60}", '{', '}');
+    EXPECT_FALSE(link.braceMode());
+    EXPECT_FLOAT_EQ(values().workRangeLow(), -30.0f);
+
+    feed("{", '<', ';');
+    ASSERT_TRUE(link.braceMode());
+    // A marker frame ends with ";" even in a brace pass.
+    feed(kMarkerStatusFrame, '{', '}');
+    EXPECT_FALSE(link.braceMode());
+    EXPECT_EQ(values().statusWord(), 0x0140);
+
+    feed("{", '<', ';');
+    feed("# -10  50;", '{', '}');
+    EXPECT_FALSE(link.braceMode());
+    EXPECT_FLOAT_EQ(values().workRangeHigh(), 50.0f);
+
+    feed("{", '<', ';');
+    feed("@ 3 04 01.25 00007 08 009;", '{', '}');
+    EXPECT_FALSE(link.braceMode());
+    EXPECT_EQ(values().auxFrame().fff, 9);
+}
+
+TEST_F(FrameDecoderTest, BraceStatusFrameKeepsBraceMode) {
+    feed("{06 0 1 25.00 01.50 02.50 24.95 0140}", '{', '}');
+    EXPECT_TRUE(link.braceMode());
+    EXPECT_EQ(values().statusWord(), 0x0140);
+    EXPECT_FALSE(ev().StatusReply.isSet());  // only "<06" frames are replies
+}
+
+TEST_F(FrameDecoderTest, OversizedFrameIsDroppedAndForgotten) {
+    const std::string head = "<06 0 1 25.00 01.50 02.50 24.95 0140";
+    // Exactly 1024 bytes with its end character: kept.
+    feed(head + std::string(1024 - head.size() - 1, ' ') + ";");
+    EXPECT_TRUE(ev().StatusReply.isSet());
+    EXPECT_EQ(values().statusWord(), 0x0140);
+
+    resetEvents();
+    feed("<06 0 1 40.00 01.50 02.50 24.95 0000" + std::string(1024 - head.size(), ' ') + ";");
+    EXPECT_FALSE(ev().StatusReply.isSet());
+    EXPECT_DOUBLE_EQ(values().setPoint(), 25.0);
+    EXPECT_FALSE(decoder.collecting());
+
+    // The dropped frame's status mark must not make this range frame
+    // decode as a status frame.
+    feed("<14 -20  70;");
+    EXPECT_FLOAT_EQ(values().workRangeLow(), -20.0f);
+    EXPECT_EQ(values().statusWord(), 0x0140);
+    EXPECT_FALSE(ev().RemoteStatus.isSet() || ev().LocalStatus.isSet());
+}
+
+TEST_F(FrameDecoderTest, ModeReplyIsStored) {
+    feed("<02 0  001;");
+    EXPECT_EQ(values().modeReply(), 1);
+    feed("<02;");
+    EXPECT_EQ(values().modeReply(), kFailedCode);
+}
+
+TEST_F(FrameDecoderTest, SetPointReachedAfterBitHeldMoreThanThirtySeconds) {
+    const std::string reached = "<06 0 1 25.00 00.00 00.00 25.00 0140;";
+    const std::string notReached = "<06 0 1 25.00 00.00 00.00 24.50 0040;";
+    feed(reached);
+    for (int second = 1; second <= 30; ++second) {
+        clock.advance(1s);
+        feed(reached);
+        EXPECT_FALSE(values().setPointReached()) << second;
+    }
+    clock.advance(999ms);  // 30.999 s: still 30 whole seconds
+    feed(reached);
+    EXPECT_FALSE(values().setPointReached());
+    clock.advance(1ms);
+    feed(reached);
+    EXPECT_TRUE(values().setPointReached());
+
+    feed(notReached);  // one clear frame restarts the count
+    EXPECT_FALSE(values().setPointReached());
+    feed(reached);
+    clock.advance(30s);
+    feed(reached);
+    EXPECT_FALSE(values().setPointReached());
+    clock.advance(1s);
+    feed(reached);
+    EXPECT_TRUE(values().setPointReached());
+}
+
+}  // namespace
+}  // namespace zm::test
