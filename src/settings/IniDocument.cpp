@@ -27,6 +27,30 @@ bool isStorableKey(const std::string& name) {
     return name.front() != ';' && name.front() != '#' && name.front() != '[';
 }
 
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// The INI reader would glue a "[name" line without its closing bracket to
+// the lines after it, and stops at a NUL byte. Neither line can mean
+// anything in the file format: drop the first, turn NUL into a blank.
+std::string withoutBrokenLines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = pos;
+        while (end < text.size() && !isLineEnd(text[end])) ++end;
+        std::string_view line = text.substr(pos, end - pos);
+        const std::size_t first = line.find_first_not_of(" \t");
+        const bool brokenHeader = first != std::string_view::npos && line[first] == '[' &&
+                                  line.find(']', first) == std::string_view::npos;
+        if (!brokenHeader)
+            for (char c : line) out.push_back(c == '\0' ? ' ' : c);
+        if (end < text.size()) out.push_back(text[end]);
+        pos = end + 1;
+    }
+    return out;
+}
+
 template <class Names>
 std::vector<std::string> inLoadOrder(Names names) {
     names.sort(CSimpleIniA::Entry::LoadOrder());
@@ -51,7 +75,8 @@ IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
 IniDocument IniDocument::parse(std::string_view text) {
     IniDocument doc;
-    if (!text.empty()) doc.impl_->ini.LoadData(text.data(), text.size());
+    const std::string clean = withoutBrokenLines(text);
+    if (!clean.empty()) doc.impl_->ini.LoadData(clean.data(), clean.size());
     return doc;
 }
 

@@ -1,0 +1,97 @@
+#include "tecbase/TecBase.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/TempFolder.h"
+
+namespace zm {
+namespace {
+
+constexpr const char* kBase =
+    "[1stage]\n"
+    "Default=40 40 40 40 1 127 1 1 1.5 1.75E-5 100 0.5\n"
+    "Small  Type=30 30 30 30 0.8 254 1.4 1.4 1.6 1.75E-5 100 0.5 0.38\n"
+    "Gap=NONE\n"
+    "Partial=30 30 30 30 0.8 * 1.4 1.4 1.6 1.75E-5 100 0.5\n"
+    "Broken=30 30 30 30 0.8 254 1.4\n"
+    "Comma=30 30 30 30 0,8 254 1,4 1,4 1,6 1,75E-5 100 0,5\n"
+    "[2stage]\n"
+    "Tower=20 20 30 30 0.8 62 254 1 1 1.3 1.75E-5 100 0.5\n";
+
+class TecBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir.write("vekltd.tec", kBase); }
+    test::TempFolder dir;
+    TecBase base{dir.file("vekltd.tec")};
+    RecordState state;
+};
+
+TEST_F(TecBaseTest, ListsIdentifiersInFileOrder) {
+    EXPECT_EQ(base.identifiers(sectionForMode(0)),
+              (std::vector<std::string>{"Default", "Small  Type", "Gap", "Partial", "Broken", "Comma"}));
+    EXPECT_EQ(base.identifiers(sectionForMode(2)), (std::vector<std::string>{"Tower"}));
+    EXPECT_EQ(sectionForMode(1), kOneStageSection);
+    EXPECT_TRUE(TecBase(dir.file("missing.tec")).identifiers("1stage").empty());
+}
+
+TEST_F(TecBaseTest, ReadingASequenceOfSelections) {
+    using S = RecordReadOutcome::Status;
+    EXPECT_EQ(readRecord(base, 0, "Small  Type", state).status, S::Loaded);
+    EXPECT_TRUE(state.geometryValid);
+    EXPECT_EQ(state.record.pellets, 254);
+
+    // Nothing there: the previous record stays in force.
+    for (const char* id : {"Gap", "typed text", "Tower"}) {
+        EXPECT_EQ(readRecord(base, 0, id, state).status, S::NotFound) << id;
+        EXPECT_TRUE(state.geometryValid);
+        EXPECT_EQ(state.record.pellets, 254);
+    }
+
+    // An unreadable record is reported and changes nothing.
+    const RecordReadOutcome broken = readRecord(base, 0, "Broken", state);
+    EXPECT_EQ(broken.status, S::Invalid);
+    EXPECT_NE(broken.message.find("Broken"), std::string::npos);
+    EXPECT_TRUE(state.geometryValid);
+    EXPECT_EQ(state.record.pellets, 254);
+
+    const RecordReadOutcome partial = readRecord(base, 0, "Partial", state);
+    EXPECT_EQ(partial.status, S::MissingParameters);
+    EXPECT_EQ(partial.message, "Some parameters are missing.\n No corrections will be applied.");
+    EXPECT_EQ(partial.caption, "Information ..");
+    EXPECT_FALSE(state.geometryValid);
+
+    EXPECT_EQ(readRecord(base, 0, "comma", state).status, S::Loaded);  // names without regard to case
+    EXPECT_TRUE(state.geometryValid);
+    EXPECT_DOUBLE_EQ(state.record.pelletHeight, 1.6);
+
+    EXPECT_EQ(readRecord(base, 0, "Default", state).status, S::LoadedDefault);
+    EXPECT_FALSE(state.geometryValid);
+    EXPECT_EQ(state.record.pellets, 127);
+}
+
+TEST_F(TecBaseTest, HotStagePelletsStayFromTheLastTwoStageRecord) {
+    ASSERT_EQ(readRecord(base, 2, "Tower", state).status, RecordReadOutcome::Status::Loaded);
+    EXPECT_EQ(state.record.pellets, 62);
+    EXPECT_EQ(state.record.hotPellets, 254);
+    ASSERT_EQ(readRecord(base, 0, "Comma", state).status, RecordReadOutcome::Status::Loaded);
+    EXPECT_EQ(state.record.pellets, 254);
+    EXPECT_EQ(state.record.hotPellets, 254);
+}
+
+TEST_F(TecBaseTest, WritesAndDeletesRecordsKeepingTheRest) {
+    ASSERT_TRUE(base.writeRecord("1stage", "New", "1 2 3 4 5 6 7 8 9 1E-5 11 0.50 0.4"));
+    ASSERT_TRUE(base.writeRecord("1STAGE", "small  type", "9 9 9 9 9 9 9 9 9 9 9 9"));  // replaces in place
+    ASSERT_TRUE(base.deleteRecord("1stage", "Gap"));
+    EXPECT_EQ(base.identifiers("1stage"),
+              (std::vector<std::string>{"Default", "Small  Type", "Partial", "Broken", "Comma", "New"}));
+    EXPECT_EQ(base.recordText("1stage", "Small  Type"), "9 9 9 9 9 9 9 9 9 9 9 9");
+    EXPECT_EQ(base.recordText("2stage", "Tower"), "20 20 30 30 0.8 62 254 1 1 1.3 1.75E-5 100 0.5");
+    EXPECT_FALSE(base.writeRecord("1stage", "a=b", "1"));
+
+    const TecBase fresh(dir.file("new.tec"));  // the first write creates the base
+    ASSERT_TRUE(fresh.writeRecord("2stage", "Default", "0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
+    EXPECT_EQ(fresh.identifiers("2stage"), (std::vector<std::string>{"Default"}));
+}
+
+}  // namespace
+}  // namespace zm
