@@ -43,8 +43,9 @@ enum WordLength : std::uint8_t { Bits7 = 7, Bits8 = 8 };
 enum StopBits : std::uint8_t { StopBits1 = 0, StopBits2 = 2 };
 enum Parity : std::uint8_t { ParityNone = 0, ParityOdd = 1, ParityEven = 2, ParityMark = 3, ParitySpace = 4 };
 
-// An open device. Not thread-safe unless a backend says otherwise: the
-// owner serialises calls.
+// An open device. Every backend here lets one thread read while another
+// writes or configures (the thermostat link's reader and writer); beyond
+// that the owner serialises calls, and closes only after its threads end.
 class Device {
 public:
     virtual ~Device() = default;

@@ -192,8 +192,10 @@ Status TtyDevice::getModemStatus(std::uint32_t& status) {
 }
 
 bool TtyDevice::hungUp() const {
+    // A hung-up tty also reports POLLIN (reads give end of file), so the
+    // hang-up bits alone decide; callers ask only when nothing is waiting.
     const int revents = waitFor(fd_, POLLIN, 0);
-    return revents < 0 || ((revents & (POLLHUP | POLLERR | POLLNVAL)) && !(revents & POLLIN));
+    return revents < 0 || (revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 Status TtyDevice::getStatus(std::uint32_t& rxBytes, std::uint32_t& txBytes, std::uint32_t& events) {
