@@ -99,8 +99,9 @@ Status TtyDevice::setBaudRate(std::uint32_t baud) {
     if (fd_ < 0) return Status::InvalidHandle;
     const speed_t speed = standardSpeed(baud);
     if (speed == B0) {
+        if (!setCustomBaudRate(fd_, baud)) return Status::InvalidBaudRate;
         customBaud_ = baud;
-        return setCustomBaudRate(fd_, baud) ? Status::Ok : Status::InvalidBaudRate;
+        return Status::Ok;
     }
     customBaud_ = 0;
     termios tio{};
