@@ -1,0 +1,293 @@
+// The link against the simulated thermostat, through the simulated backend.
+// The link runs on a manual clock, so the identification time-outs and the
+// 30-second set point rule take no real time; the waits below only bound
+// how long a test may hang.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "device/sim/SimulatedBackend.h"
+#include "device/sim/ThermostatSimulator.h"
+#include "thermostat/VEKInterface.h"
+
+namespace zm {
+namespace {
+
+using namespace std::chrono_literals;
+using device::Operation;
+using device::ThermostatSimulator;
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim_->setTimeScale(200);
+        backend_.attach(sim_);
+        link_ = std::make_unique<VEKInterface>(backend_, NumberFormat{',', '.'}, clock_);
+        link_->setTimeouts({200ms, 2000ms, 300ms});
+    }
+
+    void openAndPoll() {
+        ASSERT_TRUE(link_->Open());
+        link_->MarkConnected();
+        poll();
+    }
+    // One status poll, as the properties window does it.
+    void poll() {
+        link_->StatusReply().reset();
+        link_->QueueCommand("06");
+        ASSERT_TRUE(link_->StatusReply().wait(3000ms));
+    }
+    std::size_t commandCount() const { return sim_->commands().size(); }
+
+    std::shared_ptr<ThermostatSimulator> sim_ = std::make_shared<ThermostatSimulator>();
+    device::SimulatedBackend backend_;
+    ManualClock clock_;
+    std::unique_ptr<VEKInterface> link_;
+};
+
+TEST_F(LinkTest, OpenConfiguresAndIdentifies) {
+    ASSERT_TRUE(link_->Open());
+    EXPECT_TRUE(link_->IsOpen());
+    EXPECT_FALSE(link_->Connected());
+    EXPECT_EQ(link_->Identification(), "KT8800 SN 0412 FW 2.05");
+    EXPECT_EQ(link_->Description(), "THERMOSTAT KT8800");
+    const auto line = backend_.lineState(ThermostatSimulator::kDescription);
+    EXPECT_EQ(line.baudRate, 115200u);
+    EXPECT_TRUE(line.dtr);
+    EXPECT_TRUE(line.rts);
+    EXPECT_EQ(line.readTimeoutMs, 300u);
+    const auto ops = backend_.operations(ThermostatSimulator::kDescription);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), Operation::SetLatencyTimer), 0);
+    EXPECT_NE(std::find(ops.begin(), ops.end(), Operation::GetModemStatus), ops.end());
+    EXPECT_EQ(sim_->commands(), std::vector<std::string>{"03"});
+    link_->MarkConnected();
+    EXPECT_TRUE(link_->Connected());
+}
+
+TEST_F(LinkTest, OpenWithoutDeviceChangesNothing) {
+    backend_.detach(ThermostatSimulator::kDescription);
+    EXPECT_FALSE(link_->Open());
+    EXPECT_FALSE(link_->IsOpen());
+    EXPECT_EQ(link_->Identification(), "");
+    EXPECT_EQ(link_->StatusWord(), 0);
+    EXPECT_FLOAT_EQ(link_->WorkRangeLow(), -90.0f);
+    EXPECT_FLOAT_EQ(link_->WorkRangeHigh(), 90.0f);
+    EXPECT_TRUE(link_->Close());  // not open: nothing to do
+}
+
+TEST_F(LinkTest, FailedConfigurationClosesTheDeviceAgain) {
+    for (const Operation op : {Operation::SetBaudRate, Operation::SetChars, Operation::GetModemStatus}) {
+        backend_.failOperation(ThermostatSimulator::kDescription, op, device::Status::IoError);
+        EXPECT_FALSE(link_->Open()) << device::operationName(op);
+        EXPECT_FALSE(link_->IsOpen());
+        EXPECT_FALSE(backend_.isOpen(ThermostatSimulator::kDescription)) << device::operationName(op);
+        backend_.failOperation(ThermostatSimulator::kDescription, op, device::Status::Ok);
+    }
+    EXPECT_TRUE(link_->Open());
+}
+
+TEST_F(LinkTest, SilentDeviceStillOpensWithEmptyIdentification) {
+    sim_->setPromptEnabled(false);
+    ASSERT_TRUE(link_->Open());
+    EXPECT_EQ(link_->Identification(), "");
+    EXPECT_TRUE(sim_->commands().empty());  // "03" is never sent without a prompt
+}
+
+TEST_F(LinkTest, StatusAndWorkRangeReachTheValues) {
+    sim_->setTimeScale(1);
+    sim_->setTemperature(21.5);
+    openAndPoll();
+    EXPECT_FALSE(link_->IsLocalMode());
+    EXPECT_TRUE(link_->RemoteStatus().isSet());
+    EXPECT_DOUBLE_EQ(link_->SetPoint(), 25.0);
+    EXPECT_EQ(link_->SetPointText(), "25,00");
+    EXPECT_NEAR(link_->Temperature(), 21.5, 0.5);
+    EXPECT_FALSE(link_->Running());
+
+    link_->QueueCommand("14");
+    ASSERT_TRUE(eventually([&] { return link_->WorkRangeHigh() == 90.0f && link_->WorkRangeLow() == -40.0f; }));
+}
+
+TEST_F(LinkTest, SetSetPointSendsOnlyWhenTheValueDiffers) {
+    openAndPoll();
+    const std::size_t before = commandCount();
+    EXPECT_TRUE(link_->SetSetPoint(25.0));
+    EXPECT_TRUE(link_->SetSetPoint(25.004));  // the same at two decimals
+    EXPECT_EQ(commandCount(), before);
+
+    EXPECT_TRUE(link_->SetSetPoint(-9.876));
+    EXPECT_EQ(sim_->commands().back(), "08 -9.88");  // "." on the wire
+    EXPECT_DOUBLE_EQ(link_->SetPoint(), -9.88);
+    EXPECT_EQ(link_->SetPointText(), "-9,88");
+}
+
+TEST_F(LinkTest, SetSetPointGivesUpWhenTheDeviceDoesNotConfirm) {
+    openAndPoll();
+    link_->setTimeouts({200ms, 200ms, 1000ms});
+    EXPECT_FALSE(link_->SetSetPoint(500.0));  // outside the work range: error frame
+    EXPECT_TRUE(eventually([&] { return link_->ErrorText() == "input parameters error"; }));
+    EXPECT_DOUBLE_EQ(link_->SetPoint(), 25.0);
+}
+
+TEST_F(LinkTest, StartAtSetPointReachesTheSetPoint) {
+    openAndPoll();
+    link_->SetPointChanged().reset();
+    ASSERT_EQ(link_->StartAtSetPoint(35.0), 1);
+    ASSERT_TRUE(eventually([&] { return sim_->running(); }));
+    // Poll as the run window does; each poll is two seconds on the link's clock.
+    const bool reached = eventually([&] {
+        poll();
+        clock_.advance(2s);
+        return link_->SetPointReached();
+    }, 20000ms);
+    ASSERT_TRUE(reached);
+    EXPECT_TRUE(link_->Running());
+    EXPECT_NEAR(link_->Temperature(), 35.0, 0.1);
+    EXPECT_EQ(link_->StatusWord() & 0x140, 0x140);
+}
+
+TEST_F(LinkTest, LocalModeRefusesToStartAndReportsErrors) {
+    sim_->setLocalMode(true);
+    openAndPoll();
+    EXPECT_TRUE(link_->IsLocalMode());
+    EXPECT_TRUE(link_->LocalStatus().isSet());
+    const std::size_t before = commandCount();
+    EXPECT_EQ(link_->StartAtSetPoint(30.0), -1);
+    EXPECT_EQ(commandCount(), before);
+
+    link_->QueueCommand("06 1");
+    ASSERT_TRUE(link_->ErrorReceived().wait(3000ms));
+    EXPECT_EQ(link_->ErrorText(), "local mode");
+    link_->ClearError();
+    EXPECT_EQ(link_->ErrorText(), "");
+    EXPECT_FALSE(link_->ErrorReceived().isSet());
+    EXPECT_FALSE(sim_->running());
+}
+
+TEST_F(LinkTest, OnlyTheLastOfTwoQueuedCommandsIsSent) {
+    ASSERT_TRUE(link_->Open());
+    sim_->setPromptEnabled(false);
+    link_->QueueCommand("07");
+    ASSERT_TRUE(eventually([&] { return link_->PendingCommand() == "07"; }));
+    std::this_thread::sleep_for(50ms);  // the carriage return for "07" is out
+    sim_->setPromptEnabled(true);
+    link_->QueueCommand("14");
+    ASSERT_TRUE(eventually([&] { return commandCount() >= 2; }));
+    poll();  // anything still queued would have gone out before this
+    EXPECT_EQ(sim_->commands(), (std::vector<std::string>{"03", "14", "06"}));
+}
+
+TEST_F(LinkTest, BraceModeFollowsTheModeCommands) {
+    sim_->setTimeScale(1);
+    openAndPoll();
+    link_->QueueCommand("02 1");
+    EXPECT_TRUE(link_->BraceMode());
+    ASSERT_TRUE(eventually([&] { return sim_->braceMode(); }));
+    sim_->setTemperature(18.0);
+    link_->RemoteStatus().reset();
+    link_->QueueCommand("06");  // answered as "{06 ...}"
+    ASSERT_TRUE(link_->RemoteStatus().wait(3000ms));
+    EXPECT_NEAR(link_->Temperature(), 18.0, 0.5);
+
+    link_->QueueCommand("02 0");
+    EXPECT_FALSE(link_->BraceMode());
+    ASSERT_TRUE(eventually([&] { return link_->Values().modeReply() == 0; }));
+}
+
+TEST_F(LinkTest, SurvivesGarbageSplitRepliesAndOversizedFrames) {
+    openAndPoll();
+    sim_->setGarbageBetweenFrames(true);
+    sim_->setSplitReplies(true, 15);
+    sim_->setFaultBits(0x02);
+    sim_->sendOversizedFrameNext();
+    poll();
+    EXPECT_EQ(link_->StatusWord(), 0x42);
+    EXPECT_TRUE(link_->Fault());
+    link_->QueueCommand("14");
+    ASSERT_TRUE(eventually([&] { return link_->WorkRangeLow() == -40.0f; }));
+}
+
+TEST_F(LinkTest, CloseSendsModeOffAndKeepsTheValues) {
+    sim_->setTemperature(30.0);
+    openAndPoll();
+    link_->SetSetPoint(12.0);
+    const std::uint16_t word = link_->StatusWord();
+    EXPECT_TRUE(link_->Close());
+    EXPECT_EQ(sim_->commands().back(), "02 0");
+    EXPECT_FALSE(link_->IsOpen());
+    EXPECT_FALSE(link_->Connected());
+    EXPECT_EQ(link_->Identification(), "");
+    EXPECT_FALSE(backend_.isOpen(ThermostatSimulator::kDescription));
+    const std::size_t sent = commandCount();
+    EXPECT_TRUE(link_->Close());
+    EXPECT_EQ(commandCount(), sent);
+
+    // Reopened: the old values stand until the first new status frame.
+    sim_->setPromptEnabled(false);
+    ASSERT_TRUE(link_->Open());
+    EXPECT_EQ(link_->StatusWord(), word);
+    EXPECT_DOUBLE_EQ(link_->SetPoint(), 12.0);
+}
+
+TEST_F(LinkTest, TrafficLogRecordsCommandsAndFrames) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zm_link_log_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ASSERT_TRUE(link_->StartTrafficLog(folder.string()));
+    openAndPoll();
+    link_.reset();  // closes and releases the log
+    std::ifstream in(folder / "EventLog.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove_all(folder);
+    EXPECT_NE(text.str().find("\t[INTERFACE\\VEKWrite line 35]  (06)\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\t[INTERFACE\\VEKRead line 206]  (<06 0 0 25.00"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\t[INTERFACE\\VEKWrite line 35]  (02 0)\n"), std::string::npos) << text.str();
+}
+
+// Both link threads run while this thread queues commands and reads every
+// text, as the windows do; run under ThreadSanitizer this shows the
+// sharing is sound.
+TEST_F(LinkTest, UserInterfaceAndLinkThreadsShareSafely) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zm_link_share_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    openAndPoll();
+    ASSERT_TRUE(link_->StartTrafficLog(folder.string()));
+    const char* commands[] = {"06", "14", "07", "08 20.00", "06 1", "08 30.00", "06 0", "bogus"};
+    std::size_t textBytes = 0;
+    for (int i = 0; i < 300; ++i) {
+        link_->QueueCommand(commands[i % std::size(commands)]);
+        textBytes += link_->SetPointText().size() + link_->TemperatureText().size() + link_->ErrorText().size() +
+                     link_->Identification().size() + link_->PendingCommand().size();
+        if (i % 7 == 0) link_->ClearError();
+        if (i % 5 == 0) link_->SetErrorText("heatsink temperature is more allowable\n\r");
+        (void)link_->StatusWord();
+        (void)link_->SetPointReached();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_GT(textBytes, 0u);
+    poll();  // still answering after the storm
+    EXPECT_TRUE(link_->Close());
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zm
