@@ -1,0 +1,58 @@
+#pragma once
+// Comment templates for the printed history, kept in "comments.ini" in the
+// user folder: one section "Comment<n>" per template with the keys "Title"
+// and "Text". Texts are stored on one line, every line break written as the
+// four characters "\r\n".
+#include <string>
+#include <vector>
+
+namespace zm {
+
+inline constexpr const char* kCommentsFileName = "comments.ini";
+inline constexpr const char* kCommentSectionPrefix = "Comment";
+inline constexpr int kMaxCommentTemplates = 999;  // Comment0 .. Comment998
+inline constexpr const char* kMissingCommentValue = "None";
+inline constexpr const char* kCommentIndexError = "Index out of the range";
+
+class TCommnets {
+public:
+    int Count() const { return static_cast<int>(sections_.size()); }
+
+    // These throw std::out_of_range(kCommentIndexError) for an index
+    // outside 0 .. Count() - 1.
+    const std::string& GetTitle(int index) const;
+    // The text with its line breaks back ("\n").
+    std::string GetText(int index) const;
+    void Delete(int index);
+
+    // Appends a template under the first free section name. Line breaks of
+    // any style (CR LF, LF, CR) are stored escaped. False when all 999
+    // names are taken (nothing is added).
+    bool Add(const std::string& title, const std::string& text);
+
+    void Clear();
+
+    // Replaces the store by the file's templates in file order; a missing
+    // or unreadable file gives an empty store. Files written by the Windows
+    // program in its 8-bit code page are read too.
+    bool Load(const std::string& fileName);
+
+    // Writes the whole store in place of the file; false when it could not
+    // be written (the old file is then left as it was).
+    bool Save(const std::string& fileName) const;
+
+    const std::string& section(int index) const;
+
+private:
+    void checkIndex(int index) const;
+
+    std::vector<std::string> sections_;
+    std::vector<std::string> titles_;
+    std::vector<std::string> texts_;  // stored form
+};
+
+// "\r\n" escaping of line breaks, both ways.
+std::string escapeLineBreaks(const std::string& text);
+std::string unescapeLineBreaks(const std::string& stored);
+
+}  // namespace zm

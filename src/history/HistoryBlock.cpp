@@ -1,0 +1,89 @@
+#include "history/HistoryBlock.h"
+
+#include <cstdio>
+
+namespace zm {
+namespace {
+
+constexpr double kResistanceTemperatureCoefficient = 0.005;  // 1/K
+
+bool bothPolaritiesValid(const ChannelResult& r) { return r.valid[0] && r.valid[1]; }
+
+bool qualifies(const ChannelResult& r, bool resistanceMode) {
+    return r.present && (bothPolaritiesValid(r) || resistanceMode);
+}
+
+std::string oneDecimal(double value, const NumberFormat& nf) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", value);
+    std::string text = buf;
+    for (char& c : text)
+        if (c == '.') c = nf.decimalSeparator;
+    return text;
+}
+
+// Columns 2..10: minus, plus and mean of dTmax, Z and the time constant.
+void fillPolarityColumns(HistoryCells& cells, const ChannelResult& r, const NumberFormat& nf) {
+    const std::array<const std::array<double, kPolarityCount>*, 3> quantities = {&r.dTmax, &r.z, &r.timeConstant};
+    int column = 2;
+    for (const auto* values : quantities) {
+        const double minus = (*values)[0], plus = (*values)[1];
+        cells[column++] = formatFixed(minus, 3, 2, nf);
+        cells[column++] = formatFixed(plus, 3, 2, nf);
+        cells[column++] = formatFixed((minus + plus) / 2, 3, 2, nf);
+    }
+}
+
+HistoryCells completeRow(int channel, ChannelResult& r, const HistoryContext& context, double rRef,
+                         const NumberFormat& nf) {
+    const double coefficient = context.correct ? context.correct(channel, r) : 1.0;
+    HistoryCells cells;
+    cells[1] = formatFixed(rRef, 4, 3, nf);
+    fillPolarityColumns(cells, r, nf);
+    if (context.polarityCheck) cells[11] = r.heaterCheck ? "OK" : "NOK";
+    cells[12] = formatFixed(coefficient, 5, 5, nf);
+    if (context.onCompleteChannel) context.onCompleteChannel(channel, r);
+    return cells;
+}
+
+HistoryCells resistanceOnlyRow(double rRef, const NumberFormat& nf) {
+    // Zeros in the locale's own format, so the export and the statistics
+    // read them back under a decimal comma too.
+    const std::string zero = formatFixed(0.0, 3, 2, nf);
+    HistoryCells cells;
+    cells[1] = formatFixed(rRef, 4, 3, nf);
+    for (int column = 2; column <= 10; ++column) cells[column] = zero;
+    cells[11] = "----";
+    cells[12] = zero;
+    return cells;
+}
+
+}  // namespace
+
+double referredResistance(double resistance, double ambient, double reference) {
+    return resistance / ((ambient - reference) * kResistanceTemperatureCoefficient + 1);
+}
+
+std::string blockTitle(const HistoryContext& context, const NumberFormat& nf) {
+    return "#" + context.coolerType + "  " + context.ambientCaption + " " + context.referenceCaption + " = " +
+           oneDecimal(context.referenceTemperature, nf);
+}
+
+std::vector<HistoryCells> buildHistoryBlock(ChannelResults& results, const HistoryContext& context,
+                                            const NumberFormat& nf) {
+    std::vector<HistoryCells> block;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        ChannelResult& r = results[channel];
+        if (!qualifies(r, context.resistanceMode)) continue;
+        if (block.empty()) {
+            block.emplace_back();
+            block.back()[kTitleColumn] = blockTitle(context, nf);
+        }
+        const double rRef = referredResistance(r.resistance, context.ambientTemperature, context.referenceTemperature);
+        block.push_back(bothPolaritiesValid(r) ? completeRow(channel, r, context, rRef, nf)
+                                               : resistanceOnlyRow(rRef, nf));
+    }
+    return block;
+}
+
+}  // namespace zm

@@ -1,0 +1,87 @@
+#include "history/HistoryFile.h"
+
+#include "common/AtomicFile.h"
+#include "common/TextEncoding.h"
+
+namespace zm {
+namespace {
+
+constexpr char kCellEnd = '\t';
+constexpr char kLineEnd = '\n';
+
+bool endsLine(char c) { return c == '\n' || c == '\0'; }
+
+HistoryCells splitLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    HistoryCells cells;
+    int column = kTitleColumn;
+    while (!line.empty() && column < kHistoryColumns) {
+        const std::size_t tab = line.find(kCellEnd);
+        const std::string_view cell = line.substr(0, tab);
+        cells[column++] = std::string(cell);
+        if (tab == std::string_view::npos) break;
+        line.remove_prefix(tab + 1);
+    }
+    return cells;
+}
+
+}  // namespace
+
+std::string historyFileLine(const HistoryCells& cells) {
+    std::string line;
+    for (int column = kTitleColumn; column < kHistoryColumns; ++column) {
+        line += cells[column];
+        line += kCellEnd;
+    }
+    line += kLineEnd;
+    return line;
+}
+
+std::string historyFileText(const HistoryTable& table) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(table.rowCount()) * 80);
+    for (int r = 1; r < table.rowCount(); ++r) text += historyFileLine(table.row(r).cells);
+    return text;
+}
+
+std::vector<HistoryCells> splitHistoryText(std::string_view text) {
+    std::vector<HistoryCells> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !endsLine(text[end])) ++end;
+        rows.push_back(splitLine(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::vector<HistoryCells> parseHistoryText(std::string_view text, const NumberFormat& nf) {
+    std::vector<HistoryCells> rows = splitHistoryText(text);
+    for (HistoryCells& cells : rows)
+        for (std::string& cell : cells)
+            for (char& c : cell)
+                if (c == '.' || c == ',') c = nf.decimalSeparator;
+    return rows;
+}
+
+HistoryFileResult writeHistoryFile(const HistoryTable& table, const std::string& path) {
+    const WriteOutcome outcome = writeFileAtomically(path, historyFileText(table));
+    if (!outcome) return {false, "Cannot write the history file " + path + ": " + outcome.error};
+    return {true, {}};
+}
+
+HistoryFileRows readHistoryFile(const std::string& path, const NumberFormat& nf) {
+    const FileText file = readWholeFile(path);
+    switch (file.status) {
+        case FileText::Status::Missing:
+            return {false, "The history file " + path + " does not exist", {}};
+        case FileText::Status::Failed:
+            return {false, "Cannot read the history file " + path + ": " + file.error, {}};
+        case FileText::Status::Ok:
+            break;
+    }
+    return {true, {}, parseHistoryText(textFileToUtf8(file.text), nf)};
+}
+
+}  // namespace zm

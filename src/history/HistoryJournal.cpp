@@ -1,0 +1,126 @@
+#include "history/HistoryJournal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "common/AtomicFile.h"
+#include "history/HistoryFile.h"
+
+namespace zm {
+namespace {
+
+// Open and close a block. Row lines always hold TABs, so neither can be a row.
+constexpr std::string_view kBlockBegin = "++\n";
+constexpr std::string_view kBlockEnd = "--\n";
+
+std::string blockText(const HistoryBlock& block) {
+    std::string text(kBlockBegin);
+    for (const HistoryCells& cells : block) text += historyFileLine(cells);
+    text += kBlockEnd;
+    return text;
+}
+
+void setError(std::string* error, const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A write cut short by a crash leaves a partial last line; start the next
+// block on a line of its own so the partial line cannot merge into it.
+bool endsWithPartialLine(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size == 0) return false;
+    char last = '\n';
+    return ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n';
+}
+
+// Makes the journal's own directory entry durable once it first appears.
+void syncFolder(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool HistoryJournal::append(const HistoryBlock& block, std::string* error) const {
+    if (block.empty()) return true;
+    const bool existed = ::access(path_.c_str(), F_OK) == 0;
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        setError(error, "Cannot open the history journal " + path_);
+        return false;
+    }
+    std::string text = endsWithPartialLine(fd) ? "\n" : "";
+    text += blockText(block);
+    const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    if (!ok) setError(error, "Cannot write the history journal " + path_);
+    ::close(fd);
+    if (ok && !existed) syncFolder(path_);
+    return ok;
+}
+
+std::vector<HistoryBlock> HistoryJournal::pendingBlocks() const {
+    std::vector<HistoryBlock> blocks;
+    const FileText file = readWholeFile(path_);
+    if (file.status != FileText::Status::Ok) return blocks;
+    const std::string_view text = file.text;
+    HistoryBlock current;
+    bool inBlock = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) break;  // torn last line
+        const std::string_view line = text.substr(start, end + 1 - start);
+        start = end + 1;
+        if (line == kBlockBegin) {
+            current.clear();  // a block begun before it and never closed is dropped
+            inBlock = true;
+        } else if (line == kBlockEnd) {
+            if (inBlock && !current.empty()) blocks.push_back(std::move(current));
+            current.clear();
+            inBlock = false;
+        } else if (inBlock && line.find('\t') != std::string_view::npos) {
+            current.push_back(splitHistoryText(line).front());
+        } else {
+            current.clear();  // damaged: drop what the block had so far
+            inBlock = false;
+        }
+    }
+    return blocks;
+}
+
+bool HistoryJournal::rewrite(const std::vector<HistoryBlock>& blocks, std::string* error) const {
+    std::string text;
+    for (const HistoryBlock& block : blocks) text += blockText(block);
+    const WriteOutcome outcome = writeFileAtomically(path_, text);
+    if (!outcome && error) *error = "Cannot write the history journal " + path_ + ": " + outcome.error;
+    return outcome.ok;
+}
+
+bool HistoryJournal::clear(std::string* error) const {
+    if (::unlink(path_.c_str()) == 0 || errno == ENOENT) return true;
+    setError(error, "Cannot remove the history journal " + path_);
+    return false;
+}
+
+}  // namespace zm

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "history/Comments.h"
+#include "HistoryTestSupport.h"
+
+namespace zm {
+namespace {
+
+TEST(Comments, LineBreaksAreStoredAsFourCharactersAndComeBack) {
+    test::ScratchFolder folder;
+    TCommnets store;
+    ASSERT_TRUE(store.Add("two lines", "a\r\nb"));
+    ASSERT_TRUE(store.Add("typed", "x\\r\\ny"));  // the escape typed by hand
+    ASSERT_TRUE(store.Add("unix", "p\nq\rr"));
+    ASSERT_TRUE(store.Save(folder.file(kCommentsFileName)));
+    EXPECT_EQ(test::readBytes(folder.file(kCommentsFileName)),
+              "[Comment0]\nTitle=two lines\nText=a\\r\\nb\n"
+              "[Comment1]\nTitle=typed\nText=x\\r\\ny\n"
+              "[Comment2]\nTitle=unix\nText=p\\r\\nq\\r\\nr\n");
+
+    TCommnets loaded;
+    ASSERT_TRUE(loaded.Load(folder.file(kCommentsFileName)));
+    ASSERT_EQ(loaded.Count(), 3);
+    EXPECT_EQ(loaded.GetText(0), "a\nb");
+    EXPECT_EQ(loaded.GetText(1), "x\ny");
+    EXPECT_EQ(loaded.GetText(2), "p\nq\nr");
+    EXPECT_EQ(loaded.GetTitle(2), "unix");
+}
+
+TEST(Comments, TheFirstFreeNumberIsTaken) {
+    test::ScratchFolder folder;
+    test::writeBytes(folder.file("c.ini"), "[Comment0]\r\nTitle=A\r\nText=a\r\n[Comment2]\r\nTitle=C\r\n");
+    TCommnets store;
+    ASSERT_TRUE(store.Load(folder.file("c.ini")));
+    ASSERT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.GetText(1), kMissingCommentValue);
+    ASSERT_TRUE(store.Add("B", "b"));
+    EXPECT_EQ(store.section(2), "Comment1");
+}
+
+TEST(Comments, FileOrderAndDuplicateTitlesAreKept) {
+    test::ScratchFolder folder;
+    test::writeBytes(folder.file("c.ini"),
+                     "[Comment5]\nTitle=Same\nText=five\n[Comment1]\nTitle=Same\nText=one\n[Other]\n");
+    TCommnets store;
+    store.Load(folder.file("c.ini"));
+    ASSERT_EQ(store.Count(), 3);
+    EXPECT_EQ(store.section(0), "Comment5");
+    EXPECT_EQ(store.GetText(0), "five");
+    EXPECT_EQ(store.GetText(1), "one");
+    EXPECT_EQ(store.GetTitle(2), kMissingCommentValue);
+}
+
+TEST(Comments, IndexOutOfRangeAndDelete) {
+    TCommnets store;
+    store.Add("a", "1");
+    store.Add("b", "2");
+    for (int bad : {-1, 2}) {
+        EXPECT_THROW(store.GetTitle(bad), std::out_of_range);
+        EXPECT_THROW(store.GetText(bad), std::out_of_range);
+        EXPECT_THROW(store.Delete(bad), std::out_of_range);
+    }
+    try {
+        store.GetTitle(5);
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), kCommentIndexError);
+    }
+    store.Delete(0);
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.GetTitle(0), "b");
+    EXPECT_EQ(store.section(0), "Comment1");
+    ASSERT_TRUE(store.Add("c", "3"));
+    EXPECT_EQ(store.section(1), "Comment0") << "a freed number is used again";
+}
+
+TEST(Comments, AllNamesTakenAddsNothing) {
+    TCommnets store;
+    for (int i = 0; i < kMaxCommentTemplates; ++i) ASSERT_TRUE(store.Add("t", "x"));
+    EXPECT_FALSE(store.Add("one too many", "x"));
+    EXPECT_EQ(store.Count(), kMaxCommentTemplates);
+}
+
+TEST(Comments, MissingUnwritableAndLegacyFiles) {
+    test::ScratchFolder folder;
+    TCommnets store;
+    store.Add("left over", "x");
+    EXPECT_TRUE(store.Load(folder.file("none.ini")));
+    EXPECT_EQ(store.Count(), 0);
+
+    store.Add("t", "x");
+    EXPECT_FALSE(store.Save(folder.file("no/such/comments.ini")));
+
+    // Written by the Windows program in Windows-1251: "Партия" / "Текст".
+    test::writeBytes(folder.file("w.ini"), "[Comment0]\r\nTitle=\xCF\xE0\xF0\xF2\xE8\xFF\r\nText=\xD2\xE5\xEA\xF1\xF2\r\n");
+    ASSERT_TRUE(store.Load(folder.file("w.ini")));
+    ASSERT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.GetTitle(0), "Партия");
+    EXPECT_EQ(store.GetText(0), "Текст");
+}
+
+}  // namespace
+}  // namespace zm

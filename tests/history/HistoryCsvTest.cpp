@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "history/HistoryCsv.h"
+#include "HistoryTestSupport.h"
+
+namespace zm {
+namespace {
+
+const NumberFormat point{'.', ','};
+const NumberFormat comma{',', ' '};
+const std::string kNames =
+    "TITLE;CHANNEL;R;DT_NEGATIVE_MAX;DT_POSITIVE_MAX;DT_MAX;Z_NEGATIVE;Z_POSITIVE;Z;TAU_NEGATIVE;TAU_POSITIVE;TAU;"
+    "CHECK;COEF\r\n";
+
+HistoryCells header(const std::string& title) {
+    HistoryCells c;
+    c[1] = title;
+    return c;
+}
+
+HistoryCells module(const std::string& r, const std::string& dtMinus = "60.00", const std::string& check = "OK") {
+    return {"", r, dtMinus, "61.00", "60.50", "0.60", "0.62", "0.61", "6.50", "6.70", "6.60", check, "1.00000"};
+}
+
+TEST(HistoryCsv, OneBlockGivesTheTitleThenNumberedRecords) {
+    HistoryTable table;
+    table.appendBlock({header("#TB  Tamb Reference T [°С]  = 25.0"), module("1.905"), module("2.500"),
+                       module("0.100", "60.00", "----")});
+    const CsvExport csv = exportHistoryCsv(table, point);
+    ASSERT_TRUE(csv.ok) << csv.error;
+    EXPECT_EQ(csv.text, kNames +
+                            "#TB  Tamb Reference T [°С]  = 25.0;;;;;;;;;;;;;\r\n"
+                            ";1;1.905;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";2;2.5;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";3;0.1;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;----;1\r\n");
+}
+
+TEST(HistoryCsv, LaterTitlesAreLeftOutAndChannelsCountOn) {
+    HistoryTable table;
+    table.appendBlock({header("#A"), module("1.000"), module("1.100")});
+    table.appendBlock({header("#B"), module("1.200")});
+    const CsvExport csv = exportHistoryCsv(table, point);
+    ASSERT_TRUE(csv.ok);
+    EXPECT_EQ(csv.text, kNames +
+                            "#A;;;;;;;;;;;;;\r\n"
+                            ";1;1;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";2;1.1;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";3;1.2;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n");
+}
+
+TEST(HistoryCsv, MinusNinetyNineInDTmaxMinusCountsAsAHeader) {
+    HistoryTable table;
+    table.replaceRows({module("1.000"), module("1.500", "-99.00"), module("2.000")});
+    const CsvExport csv = exportHistoryCsv(table, point);
+    ASSERT_TRUE(csv.ok);
+    EXPECT_EQ(csv.text, kNames +
+                            ";1;1;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";2;2;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n");
+}
+
+TEST(HistoryCsv, DecimalCommaCellsExportWithPointsAndTextIsQuotedWhenNeeded) {
+    HistoryTable table;
+    HistoryCells row = {"", "1,905", "60,00", "61,00", "60,50", "0,60", "0,62", "0,61", "6,50", "6,70", "6,60",
+                        "a;\"b\"", "1,75E-5"};
+    table.appendBlock({header("#T; \"x\""), row});
+    const CsvExport csv = exportHistoryCsv(table, comma);
+    ASSERT_TRUE(csv.ok) << csv.error;
+    EXPECT_EQ(csv.text, kNames +
+                            "\"#T; \"\"x\"\"\";;;;;;;;;;;;;\r\n"
+                            ";1;1.905;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;\"a;\"\"b\"\"\";1.75E-5\r\n");
+}
+
+TEST(HistoryCsv, ACellThatDoesNotConvertWritesNoFile) {
+    test::ScratchFolder folder;
+    HistoryTable table;
+    HistoryCells bad = module("1.000");
+    bad[7] = "abc";
+    table.appendBlock({header("#A"), module("1.000"), bad});
+    const CsvExport csv = exportHistoryCsv(table, point);
+    EXPECT_FALSE(csv.ok);
+    EXPECT_NE(csv.error.find("'abc'"), std::string::npos) << csv.error;
+    EXPECT_NE(csv.error.find("Row 3, column 7"), std::string::npos) << csv.error;
+
+    const CsvWriteResult written = writeHistoryCsv(table, point, folder.file("out.csv"));
+    EXPECT_FALSE(written.ok);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.csv")));
+
+    table.row(3).cells[7] = "0.61";
+    ASSERT_TRUE(writeHistoryCsv(table, point, folder.file("out.csv")).ok);
+    EXPECT_EQ(test::readBytes(folder.file("out.csv")), exportHistoryCsv(table, point).text);
+}
+
+}  // namespace
+}  // namespace zm
