@@ -1,2 +1,205 @@
-// Placeholder so the engine library has a source until the link lands.
 #include "engine/ZMeterLink.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/CTimer.h"
+#include "engine/ZMeterCommands.h"
+#include "engine/ZMeterReplies.h"
+
+namespace zm {
+namespace {
+
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+constexpr char kPrompt = '>';
+constexpr char kWirePoint = '.';
+constexpr char kBlockOpen = '{';
+constexpr char kBlockClose = '}';
+constexpr std::int64_t kEchoTimeoutMs = 1000;
+constexpr std::int64_t kReplyTimeoutMs = 5000;
+constexpr std::int64_t kBlockTimeoutMs = 1000;
+constexpr std::uint32_t kBlockReadBytes = 8;
+constexpr std::uint32_t kPurgeBoth = device::PurgeRx | device::PurgeTx;
+constexpr auto kPollPause = std::chrono::milliseconds(1);
+
+}  // namespace
+
+ZMeterLink::ZMeterLink(device::Backend& backend, const NumberFormat& nf, Clock& clock)
+    : backend_(backend), nf_(nf), clock_(clock) {}
+
+ZMeterLink::~ZMeterLink() { close(); }
+
+bool ZMeterLink::open() {
+    close();
+    for (const char* description : kZMeterDescriptions) {
+        lastStatus_ = backend_.openByDescription(description, device_);
+        if (device::ok(lastStatus_)) break;
+    }
+    if (!device::ok(lastStatus_)) {
+        device_.reset();
+        return false;
+    }
+    if (!ConfigureLine(*device_, line_)) return false;
+
+    std::uint32_t modem = 0;
+    lastStatus_ = device_->getModemStatus(modem);
+    if (!device::ok(lastStatus_)) return false;
+    line_.ctsSeen = (modem & device::ModemCts) != 0;
+    line_.dsrSeen = (modem & device::ModemDsr) != 0;
+    device_->purge(kPurgeBoth);
+
+    // "st" doubles as the presence test: only an instrument echoes it.
+    awaitReply_ = -1;
+    replyKind_ = ReplyKind::None;
+    if (!sendCommand("st")) return false;
+    connected_ = true;
+    awaitReply_ = 0;
+    replyKind_ = ReplyKind::Identity;
+    return true;
+}
+
+void ZMeterLink::startupExchange(bool fanTool) {
+    sendCommand("id");
+    sendCommand(formatAuxOutputCommand(false));
+    if (fanTool) sendCommand(formatAuxOutputCommand(true));
+}
+
+void ZMeterLink::close() {
+    if (!device_) return;
+    awaitReply_ = -1;
+    sendCommand("st");
+    device_->close();
+    device_.reset();
+    connected_ = false;
+}
+
+void ZMeterLink::pause() { clock_.sleepFor(kPollPause); }
+
+bool ZMeterLink::writeByte(char c) {
+    std::uint32_t written = 0;
+    return device::ok(device_->write(&c, 1, written)) && written == 1;
+}
+
+bool ZMeterLink::sendCommand(std::string_view command) {
+    if (!device_) return false;
+    if (!sendCharacter(kCR)) return false;
+    for (const char c : command)
+        if (!sendCharacter(c)) return false;
+    writeByte(kCR);  // the instrument answers it with the reply, not an echo
+    if (awaitReply_ != 0) return true;
+
+    std::string reply;
+    if (!readReplyLine(reply)) return false;
+    return reply.empty() || parseReply(reply);
+}
+
+bool ZMeterLink::sendCharacter(char c) {
+    // Whatever is left of an earlier reply or echo must not pass for this
+    // character's echo.
+    device_->purge(kPurgeBoth);
+    if (!writeByte(c)) return false;
+    for (_cTIMER wait(kEchoTimeoutMs, clock_);;) {
+        std::uint32_t queued = 0;
+        if (!device::ok(device_->getQueueStatus(queued))) return false;
+        if (queued > 0) {
+            char echo = 0;
+            std::uint32_t got = 0;
+            if (!device::ok(device_->read(&echo, 1, got))) return false;
+            if (got == 1 && (echo == c || echo == kPrompt)) return true;
+        }
+        if (wait.expired()) return false;
+        if (queued == 0) pause();
+    }
+}
+
+bool ZMeterLink::readReplyLine(std::string& reply) {
+    std::uint32_t queued = 0;
+    for (_cTIMER wait(kReplyTimeoutMs, clock_);;) {
+        if (!device::ok(device_->getQueueStatus(queued))) queued = 0;
+        if (queued > 0 || wait.expired()) break;
+        pause();
+    }
+    if (queued == 0) return true;
+
+    device_->setTimeouts(static_cast<std::uint32_t>(kReplyTimeoutMs), 0);
+    for (_cTIMER wait(kReplyTimeoutMs, clock_); !wait.expired();) {
+        char byte = 0;
+        std::uint32_t got = 0;
+        if (!device::ok(device_->read(&byte, 1, got))) return false;
+        if (got == 0) {
+            pause();
+            continue;
+        }
+        if (byte == kCR || byte == kLF) return true;
+        if (byte == kPrompt) continue;
+        reply += byte == kWirePoint ? nf_.decimalSeparator : byte;
+    }
+    return true;
+}
+
+bool ZMeterLink::parseReply(const std::string& reply) {
+    switch (replyKind_) {
+        case ReplyKind::Identity:
+            identity_ = parseIdentityReply(reply);
+            replyKind_ = ReplyKind::None;
+            if (onIdentity) onIdentity(identity_);
+            return true;
+        case ReplyKind::Value: {
+            const auto value = parseValueReply(reply, nf_);
+            if (value) ambient_ = *value;
+            return value.has_value();
+        }
+        case ReplyKind::ChannelValues:
+            return parseChannelValuesReply(reply, nf_, resistances_, present_);
+        case ReplyKind::None:
+            return true;
+    }
+    return true;
+}
+
+void ZMeterLink::appendStreamBytes(const char* bytes, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char c = bytes[i];
+        if (c == kCR || c == kLF || c == kPrompt) continue;
+        streamBuffer_ += c == kWirePoint ? nf_.decimalSeparator : c;
+    }
+}
+
+bool ZMeterLink::readDataBlock(const std::function<void(const BlockValues&)>& onBlock) {
+    if (!device_) return false;
+    std::uint32_t queued = 0;
+    if (!device::ok(device_->getQueueStatus(queued))) queued = 0;
+    device_->setTimeouts(static_cast<std::uint32_t>(kBlockTimeoutMs), 0);
+    _cTIMER wait(kBlockTimeoutMs, clock_);
+    if (queued == 0) return true;
+
+    const std::uint32_t chunk = std::min(kBlockReadBytes, queued);
+    do {
+        char bytes[kBlockReadBytes];
+        std::uint32_t got = 0;
+        if (!device::ok(device_->read(bytes, chunk, got))) return false;
+        appendStreamBytes(bytes, std::min(got, chunk));
+
+        // A block is a "}" with the nearest "{" before it: a stray "}" ahead
+        // of the block, or a stray "{" inside the garbage before it, must
+        // not shift the twenty values or yield a block of zeros.
+        const std::size_t firstOpen = streamBuffer_.find(kBlockOpen);
+        const std::size_t close =
+            firstOpen == std::string::npos ? std::string::npos : streamBuffer_.find(kBlockClose, firstOpen);
+        if (close != std::string::npos) {
+            const std::size_t open = streamBuffer_.rfind(kBlockOpen, close);
+            const std::size_t bodyStart = std::min(open + 2, streamBuffer_.size());
+            BlockValues values{};
+            parseBlockTokens(std::string_view(streamBuffer_).substr(bodyStart, close - open + 1), nf_, values);
+            // Bytes before the block go with it.
+            streamBuffer_.erase(0, close + 1);
+            if (onBlock) onBlock(values);
+            return true;
+        }
+        if (got == 0) pause();
+    } while (!wait.expired());
+    return true;
+}
+
+}  // namespace zm

@@ -95,10 +95,14 @@ public:
     std::function<void(const std::string&)> onIdentity;
 
 private:
+    bool writeByte(char c);
     bool sendCharacter(char c);
-    std::string readReplyLine();
+    // False only when a read failed; a reply that never came is empty.
+    bool readReplyLine(std::string& reply);
     bool parseReply(const std::string& reply);
-    void parseBlock(std::string_view blockText, BlockValues& values) const;
+    void appendStreamBytes(const char* bytes, std::uint32_t count);
+    // Waits between polls of the device, so a wait does not spin a core.
+    void pause();
 
     device::Backend& backend_;
     NumberFormat nf_;

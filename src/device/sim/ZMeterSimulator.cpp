@@ -1,0 +1,234 @@
+#include "device/sim/ZMeterSimulator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+
+namespace zm::device {
+namespace {
+
+constexpr double kKelvinOffset = 273.15;
+constexpr double kOpenReadingOhm = 1000.0;
+constexpr double kShortedReadingOhm = 0.01;
+constexpr int kMaxPeriodCode = 49;
+constexpr int kMaxCurrentMa = 1000;
+constexpr std::size_t kMaxLineLength = 80;
+// A host that stops reading while the stream runs would otherwise make the
+// next call produce hours of blocks; the chip's buffer would overflow too.
+constexpr std::uint64_t kMaxBacklogBlocks = 4096;
+constexpr int kBlockDecimals = 3;
+
+// Locale-independent: always "." as decimal point. decimals < 0 gives the
+// shortest fixed text that reads back as the same double.
+std::string formatNumber(double value, int decimals = -1) {
+    char buf[64];
+    const auto res = decimals < 0 ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                                  : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return res.ec == std::errc{} ? std::string(buf, res.ptr) : std::string("0");
+}
+
+std::optional<long> parseArgument(std::string_view text, int base) {
+    long value = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || res.ec != std::errc{} || res.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+ZMeterSimulator::ZMeterSimulator(std::string model, std::uint32_t seed)
+    : model_(std::move(model)), identityLine_("D-Udivu Z-meter " + model_ + ".02"), rng_(seed) {
+    // Slightly different modules, so a mix-up of channels shows in tests.
+    for (int ch = 0; ch < kChannels; ++ch) {
+        modules_[ch].resistanceOhm = 1.8 + 0.05 * ch;
+        modules_[ch].timeConstantS = 6.0 + 0.5 * ch;
+    }
+}
+
+double ZMeterSimulator::instrumentMs(Clock::TimePoint now) {
+    if (!origin_) origin_ = now;
+    lastSeen_ = std::max(lastSeen_, now);
+    const double realMs = std::chrono::duration<double, std::milli>(now - *origin_).count();
+    return realMs * timeScale_;
+}
+
+void ZMeterSimulator::onOpen(Clock::TimePoint now) { instrumentMs(now); }
+
+bool ZMeterSimulator::readFails() const {
+    return faults_.readFails || (faults_.readFailsFrom && lastSeen_ >= *faults_.readFailsFrom);
+}
+
+bool ZMeterSimulator::writeFails() const {
+    return faults_.writeFails || (faults_.writeFailsFrom && lastSeen_ >= *faults_.writeFailsFrom);
+}
+
+void ZMeterSimulator::send(double atMs, std::string bytes) {
+    // One serial line: nothing overtakes what was queued before it.
+    if (!pending_.empty()) atMs = std::max(atMs, pending_.back().first);
+    pending_.emplace_back(atMs, std::move(bytes));
+}
+
+void ZMeterSimulator::flush(double nowMs, std::string& out) {
+    while (!pending_.empty() && pending_.front().first <= nowMs) {
+        out += pending_.front().second;
+        pending_.pop_front();
+    }
+}
+
+void ZMeterSimulator::receive(std::string_view bytes, Clock::TimePoint now, std::string& out) {
+    const double t = instrumentMs(now);
+    // Samples due before these bytes arrived go out first and see the state
+    // that held when they were taken.
+    produceBlocks(t);
+    for (const char c : bytes) {
+        const bool endsCommand = c == '\r' && !trimmed(line_).empty();
+        if (endsCommand) {
+            const std::string command(trimmed(line_));
+            line_.clear();
+            execute(command, t);
+            continue;
+        }
+        if (c == '\r') line_.clear();
+        else if (c != '\n' && line_.size() < kMaxLineLength) line_ += c;
+        switch (faults_.echo) {
+            case EchoMode::Echo: send(t + faults_.echoDelayMs, std::string(1, c)); break;
+            case EchoMode::Prompt: send(t + faults_.echoDelayMs, ">"); break;
+            case EchoMode::None: break;
+        }
+    }
+    produceBlocks(t);
+    flush(t, out);
+}
+
+void ZMeterSimulator::advance(Clock::TimePoint now, std::string& out) {
+    const double t = instrumentMs(now);
+    produceBlocks(t);
+    flush(t, out);
+}
+
+void ZMeterSimulator::execute(const std::string& line, double nowMs) {
+    commandLog_.push_back(line);
+    const std::size_t blank = line.find(' ');
+    const std::string name = line.substr(0, blank);
+    const std::string_view arg = blank == std::string::npos ? std::string_view{} : trimmed(std::string_view(line).substr(blank + 1));
+    const auto decimal = parseArgument(arg, 10);
+
+    if (name == "st") {
+        streaming_ = false;
+    } else if (name == "go") {
+        if (!streaming_) {
+            streaming_ = true;
+            goAtMs_ = nowMs;
+            streamPeriodMs_ = periodMs();
+            nextBlock_ = 0;
+        }
+    } else if (name == "ht" && decimal && (*decimal == 0 || *decimal == 1)) {
+        heaterLevelAtSwitch_ = heaterLevel(nowMs);
+        heaterSwitchMs_ = nowMs;
+        heaterOn_ = *decimal == 1;
+    } else if (name == "l1") {
+        if (const auto mask = parseArgument(arg, 16); mask && *mask >= 0) indicatorMask_ = static_cast<std::uint32_t>(*mask);
+    } else if (name == "di" && decimal && (*decimal == 0 || *decimal == 1)) {
+        polarity_ = static_cast<int>(*decimal);
+    } else if (name == "sc" && decimal && *decimal >= 0 && *decimal <= kMaxCurrentMa) {
+        currentMa_ = static_cast<int>(*decimal);
+    } else if (name == "sf" && decimal && *decimal >= 0 && *decimal <= kMaxPeriodCode) {
+        periodCode_ = static_cast<int>(*decimal);
+    }
+
+    if (name == "id") {
+        replyLine(name, identityLine_, nowMs);
+    } else if (name == "gt") {
+        replyLine(name, "[ " + formatNumber(ambientC_) + " ]", nowMs);
+    } else if (name == "gr") {
+        std::string text = "[ ";
+        for (const Module& m : modules_) {
+            const double reading = m.connection == Connection::Open      ? kOpenReadingOhm
+                                   : m.connection == Connection::Shorted ? kShortedReadingOhm
+                                                                         : m.resistanceOhm;
+            text += formatNumber(reading) + " ";
+        }
+        replyLine(name, text + "]", nowMs);
+    } else if (faults_.replyText.count(name)) {
+        replyLine(name, {}, nowMs);
+    }
+}
+
+void ZMeterSimulator::replyLine(const std::string& command, std::string text, double nowMs) {
+    if (const auto it = faults_.replyText.find(command); it != faults_.replyText.end()) text = it->second;
+    if (!faults_.unterminatedReplies) text += "\r\n";
+    send(nowMs + faults_.replyDelayMs, std::move(text));
+}
+
+double ZMeterSimulator::heaterLevel(double nowMs) const {
+    const double target = heaterOn_ ? 1.0 : 0.0;
+    const double tauMs = heaterTauS_ * 1000.0;
+    if (tauMs <= 0.0) return target;
+    const double since = std::max(0.0, nowMs - heaterSwitchMs_);
+    return target + (heaterLevelAtSwitch_ - target) * std::exp(-since / tauMs);
+}
+
+double ZMeterSimulator::ohmicVoltage(int channel) const {
+    const Module& m = modules_[channel];
+    switch (m.connection) {
+        case Connection::Open: return 0.0;  // no current flows
+        case Connection::Shorted: return currentMa_ * kShortedReadingOhm;
+        case Connection::Module: break;
+    }
+    return currentMa_ * m.resistanceOhm;  // mA x Ohm = mV
+}
+
+std::pair<double, double> ZMeterSimulator::idealSample(int channel, double tMs) const {
+    const Module& m = modules_.at(channel);
+    const double vr = ohmicVoltage(channel);
+    if (m.connection != Connection::Module) return {vr, 0.0};
+    const double amplitude = m.zPerKelvin * (ambientC_ + kKelvinOffset) * vr;
+    const double tauMs = m.timeConstantS * 1000.0;
+    const double rise = tauMs > 0.0 ? 1.0 - std::exp(-tMs / tauMs) : 1.0;
+    const double heaterSign = m.reversed ? -1.0 : 1.0;
+    const double ua = amplitude * rise + heaterSign * heaterFraction_ * amplitude * heaterLevel(goAtMs_ + tMs);
+    return {vr + ua, ua};
+}
+
+std::string ZMeterSimulator::blockText(double tMs) {
+    std::normal_distribution<double> noise(0.0, noiseMv_ > 0.0 ? noiseMv_ : 1.0);
+    const auto noisy = [&](double v) { return noiseMv_ > 0.0 ? v + noise(rng_) : v; };
+    std::string text = "{ ";
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const auto [u, ua] = idealSample(ch, tMs);
+        const double uaNoisy = noisy(ua);
+        const double uNoisy = noisy(u - ua) + uaNoisy;
+        const double values[2] = {uNoisy, uaNoisy};
+        for (int k = 0; k < 2; ++k) {
+            const auto it = faults_.blockToken.find(2 * ch + k);
+            text += (it != faults_.blockToken.end() ? it->second : formatNumber(values[k], kBlockDecimals)) + " ";
+        }
+    }
+    return text + "}\r\n";
+}
+
+void ZMeterSimulator::produceBlocks(double nowMs) {
+    if (!streaming_ || nowMs < goAtMs_) return;
+    const auto due = static_cast<std::uint64_t>((nowMs - goAtMs_) / streamPeriodMs_) + 1;
+    if (due - nextBlock_ > kMaxBacklogBlocks) nextBlock_ = due - kMaxBacklogBlocks;
+    for (; nextBlock_ < due; ++nextBlock_, ++blocksSent_) {
+        const double tMs = static_cast<double>(nextBlock_) * streamPeriodMs_;
+        const std::string text = blockText(tMs) + faults_.garbageAfterBlock;
+        const std::size_t piece = faults_.blockPieceBytes;
+        if (piece == 0) {
+            send(goAtMs_ + tMs, text);
+            continue;
+        }
+        for (std::size_t i = 0; i * piece < text.size(); ++i)
+            send(goAtMs_ + tMs + static_cast<double>(i) * faults_.blockPieceGapMs, text.substr(i * piece, piece));
+    }
+}
+
+}  // namespace zm::device

@@ -1,0 +1,175 @@
+#pragma once
+// A model of the Z-meter on the bench: ten channels with a thermoelectric
+// module each, the ASCII command set with its per-character echo, reply
+// lines and the sample stream started by "go".
+//
+// Wire behaviour chosen for the model (the link relies only on what is
+// listed here):
+// - Every byte of a command is echoed as it arrives (or answered with ">",
+//   or not at all, see EchoMode). A carriage return that ends an empty line
+//   is echoed too, so the leading CR of every command is acknowledged; a
+//   carriage return that ends a command is answered by the command's reply
+//   line instead, so the reply is the first thing the host reads after it.
+//   Line feeds are ignored.
+// - "id", "gt" and "gr" answer one line ended by CR LF. Every other command
+//   ("st", "go", "di", "sc", "sf", "ht", "l1") answers nothing; a host that
+//   waits for a reply line after them waits for its own time-out.
+// - After "go" a block "{ U1 Ua1 ... U10 Ua10 }" CR LF is sent every
+//   sampling period (20 x (code + 1) ms, set by "sf"), the first at once,
+//   until "st". Block k holds the voltages at k periods after "go".
+// - Numbers always use "." whatever the host's locale.
+// - The instrument reports magnitudes: the current direction set by "di"
+//   changes neither U nor Ua. Only the heater tells a reversed module apart.
+//
+// Physics per channel: the test current I (mA, from "sc") gives the ohmic
+// voltage V_R = I x R (mV); the Seebeck amplitude is A = Z x T x V_R with
+// T the ambient temperature in K; after "go" Ua(t) = A (1 - e^(-t/tau)) plus
+// seeded Gaussian noise, and U = V_R + Ua. While the heater output is on
+// ("ht 1") a correctly oriented module's Ua rises by a fraction of A with
+// the heater's own time constant; a reversed module's Ua falls by as much.
+//
+// Times inside the model are instrument milliseconds: real elapsed time
+// multiplied by the time scale, so a scale of 50 streams a 20 ms block
+// every 0.4 ms of real time. The caller (the simulated backend) serialises
+// every call.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Clock.h"
+#include "device/SimulatedInstrument.h"
+
+namespace zm::device {
+
+class ZMeterSimulator final : public SimulatedInstrument {
+public:
+    static constexpr int kChannels = 10;
+
+    enum class Connection { Module, Open, Shorted };
+
+    struct Module {
+        double resistanceOhm = 2.0;
+        double zPerKelvin = 2.6e-3;
+        double timeConstantS = 8.0;
+        bool reversed = false;
+        Connection connection = Connection::Module;
+    };
+
+    enum class EchoMode { Echo, Prompt, None };
+
+    // Faults a test can switch on; all off by default.
+    struct Faults {
+        EchoMode echo = EchoMode::Echo;
+        double echoDelayMs = 0.0;            // instrument time before each echo
+        std::string garbageAfterBlock;       // sent after every block's CR LF
+        bool unterminatedReplies = false;    // reply lines without CR LF
+        double replyDelayMs = 0.0;           // instrument time before a reply
+        // Replaces the reply line of a command ("gt", "gr", "id", or one that
+        // normally answers nothing, such as "ht"), without CR LF.
+        std::map<std::string, std::string> replyText;
+        // Replaces token 0..19 of every block (U1, Ua1, U2, ...).
+        std::map<int, std::string> blockToken;
+        // Hands every block out in pieces of this many bytes, one piece per
+        // `blockPieceGapMs` of instrument time (0: whole blocks).
+        std::size_t blockPieceBytes = 0;
+        double blockPieceGapMs = 0.0;
+        // Device reads / writes fail, either at once or from a real moment on
+        // (compared with the latest moment the model was called).
+        bool readFails = false;
+        bool writeFails = false;
+        std::optional<Clock::TimePoint> readFailsFrom;
+        std::optional<Clock::TimePoint> writeFailsFrom;
+    };
+
+    explicit ZMeterSimulator(std::string model = "KT5310", std::uint32_t seed = 1);
+
+    // --- configuration (before or between uses) ---
+    void setTimeScale(double scale) { timeScale_ = scale > 0.0 ? scale : 1.0; }
+    void setAmbientCelsius(double t) { ambientC_ = t; }
+    void setModule(int channel, const Module& m) { modules_.at(channel) = m; }
+    const Module& module(int channel) const { return modules_.at(channel); }
+    void setNoiseMv(double sigma) { noiseMv_ = sigma; }
+    // Heater effect: fraction of A and its time constant.
+    void setHeater(double fraction, double timeConstantS) {
+        heaterFraction_ = fraction;
+        heaterTauS_ = timeConstantS;
+    }
+    void setIdentityLine(std::string line) { identityLine_ = std::move(line); }
+    Faults& faults() { return faults_; }
+
+    // --- what the instrument was told ---
+    std::uint32_t lastIndicatorMask() const { return indicatorMask_; }
+    const std::vector<std::string>& commandLog() const { return commandLog_; }
+    bool streaming() const { return streaming_; }
+    bool heaterOn() const { return heaterOn_; }
+    int polarity() const { return polarity_; }
+    int currentMa() const { return currentMa_; }
+    int periodCode() const { return periodCode_; }
+    double periodMs() const { return 20.0 * (periodCode_ + 1); }
+    std::uint64_t blocksSent() const { return blocksSent_; }
+
+    // The voltages (U, Ua) of a channel `tMs` instrument milliseconds after
+    // "go", without noise: what the blocks scatter around.
+    std::pair<double, double> idealSample(int channel, double tMs) const;
+
+    // --- SimulatedInstrument ---
+    std::string description() const override { return "D-Udivu Model: " + model_; }
+    void onOpen(Clock::TimePoint now) override;
+    void receive(std::string_view bytes, Clock::TimePoint now, std::string& out) override;
+    void advance(Clock::TimePoint now, std::string& out) override;
+    bool readFails() const override;
+    bool writeFails() const override;
+
+private:
+    double instrumentMs(Clock::TimePoint now);
+    void send(double atMs, std::string bytes);
+    void flush(double nowMs, std::string& out);
+    void execute(const std::string& line, double nowMs);
+    void replyLine(const std::string& command, std::string text, double nowMs);
+    void produceBlocks(double nowMs);
+    std::string blockText(double tMs);
+    double heaterLevel(double nowMs) const;
+    double ohmicVoltage(int channel) const;
+
+    std::string model_;
+    double timeScale_ = 1.0;
+    double ambientC_ = 23.4;
+    std::array<Module, kChannels> modules_{};
+    double noiseMv_ = 0.02;
+    double heaterFraction_ = 0.05;
+    double heaterTauS_ = 1.0;
+    std::string identityLine_;
+    Faults faults_;
+    std::mt19937 rng_;
+
+    // Instrument time base.
+    std::optional<Clock::TimePoint> origin_;
+    Clock::TimePoint lastSeen_{};
+
+    // Command state.
+    std::string line_;
+    std::vector<std::string> commandLog_;
+    std::uint32_t indicatorMask_ = 0;
+    int polarity_ = 0;
+    int currentMa_ = 10;
+    int periodCode_ = 4;
+    bool streaming_ = false;
+    double goAtMs_ = 0.0;
+    double streamPeriodMs_ = 100.0;  // fixed at "go"
+    std::uint64_t nextBlock_ = 0;
+    std::uint64_t blocksSent_ = 0;
+    bool heaterOn_ = false;
+    double heaterSwitchMs_ = 0.0;   // when the heater output last changed
+    double heaterLevelAtSwitch_ = 0.0;
+
+    // Output waiting for its moment, in order: (instrument ms, bytes).
+    std::deque<std::pair<double, std::string>> pending_;
+};
+
+}  // namespace zm::device

@@ -1,0 +1,246 @@
+// The instrument model on its own, driven through its instrument interface
+// the way the simulated backend drives it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/sim/ZMeterSimulator.h"
+
+namespace zm::device {
+namespace {
+
+using namespace std::chrono_literals;
+using Sim = ZMeterSimulator;
+
+const Clock::TimePoint kT0 = Clock::TimePoint{} + 1h;
+
+std::size_t countOf(const std::string& s, char c) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), c)); }
+
+// The numbers of a "[ ... ]" or "{ ... }" line, checking that each one is
+// followed by exactly one blank.
+std::vector<double> numbersOf(const std::string& line, char open, char close) {
+    EXPECT_EQ(line.substr(0, 2), std::string(1, open) + " ") << line;
+    const std::size_t end = line.find(close);
+    EXPECT_NE(end, std::string::npos) << line;
+    EXPECT_EQ(line.substr(end), std::string(1, close) + "\r\n") << line;
+    std::vector<double> values;
+    std::string body = line.substr(2, end - 2);
+    while (!body.empty()) {
+        const std::size_t blank = body.find(' ');
+        EXPECT_NE(blank, std::string::npos) << line;
+        if (blank == std::string::npos) break;
+        values.push_back(std::stod(body.substr(0, blank)));
+        body.erase(0, blank + 1);
+    }
+    return values;
+}
+
+class Simulator : public ::testing::Test {
+protected:
+    Simulator() {
+        sim.setNoiseMv(0.0);
+        sim.onOpen(kT0);
+    }
+    std::string send(const std::string& bytes, Clock::Duration at = 0ms) {
+        std::string out;
+        sim.receive(bytes, kT0 + at, out);
+        return out;
+    }
+    std::string advance(Clock::Duration at) {
+        std::string out;
+        sim.advance(kT0 + at, out);
+        return out;
+    }
+
+    Sim sim;
+};
+
+TEST_F(Simulator, EchoesEveryCharacterButAnswersTheCommandsCarriageReturn) {
+    EXPECT_EQ(sim.description(), "D-Udivu Model: KT5310");
+    EXPECT_EQ(Sim("KT5305").description(), "D-Udivu Model: KT5305");
+
+    const struct {
+        Sim::EchoMode mode;
+        const char* out;
+    } cases[] = {{Sim::EchoMode::Echo, "\rsc 25"}, {Sim::EchoMode::Prompt, ">>>>>>"}, {Sim::EchoMode::None, ""}};
+    for (const auto& c : cases) {
+        sim.faults().echo = c.mode;
+        EXPECT_EQ(send("\rsc 25\r"), c.out);
+    }
+    EXPECT_EQ(sim.currentMa(), 25);
+    EXPECT_EQ(sim.commandLog(), (std::vector<std::string>{"sc 25", "sc 25", "sc 25"}));
+}
+
+TEST_F(Simulator, DelayedEchoArrivesLater) {
+    sim.faults().echoDelayMs = 500;
+    EXPECT_EQ(send("\r"), "");
+    EXPECT_EQ(advance(499ms), "");
+    EXPECT_EQ(advance(500ms), "\r");
+}
+
+TEST_F(Simulator, SettingsCommands) {
+    send("sf 0\r");
+    EXPECT_EQ(sim.periodMs(), 20.0);
+    send("sf 49\r");
+    EXPECT_EQ(sim.periodMs(), 1000.0);
+    send("sf 50\r");  // out of range: ignored
+    EXPECT_EQ(sim.periodMs(), 1000.0);
+    send("di 1\r");
+    EXPECT_EQ(sim.polarity(), 1);
+    send("l1 A0009\r");
+    EXPECT_EQ(sim.lastIndicatorMask(), 0xA0009u);
+    send("l1 zz\r");
+    EXPECT_EQ(sim.lastIndicatorMask(), 0xA0009u);
+    send("ht 1\r");
+    EXPECT_TRUE(sim.heaterOn());
+}
+
+TEST_F(Simulator, ReplyLines) {
+    Sim::Module open;
+    open.connection = Sim::Connection::Open;
+    Sim::Module shorted;
+    shorted.connection = Sim::Connection::Shorted;
+    Sim::Module m;
+    m.resistanceOhm = 100.01;
+    sim.setModule(0, open);
+    sim.setModule(1, shorted);
+    sim.setModule(2, m);
+    sim.setAmbientCelsius(21.5);
+
+    EXPECT_EQ(send("gt\r"), "gt[ 21.5 ]\r\n");
+    EXPECT_EQ(send("id\r"), "idD-Udivu Z-meter KT5310.02\r\n");
+    const std::string gr = send("gr\r");
+    ASSERT_EQ(gr.substr(0, 2), "gr");
+    const auto ohms = numbersOf(gr.substr(2), '[', ']');
+    ASSERT_EQ(ohms.size(), 10u);
+    EXPECT_EQ(ohms[0], 1000.0);
+    EXPECT_EQ(ohms[1], 0.01);
+    EXPECT_EQ(ohms[2], 100.01);
+    EXPECT_EQ(ohms[3], sim.module(3).resistanceOhm);
+
+    sim.faults().unterminatedReplies = true;
+    sim.faults().replyText["gt"] = "[ x ]";
+    EXPECT_EQ(send("gt\r"), "gt[ x ]");
+    EXPECT_EQ(send("st\r"), "st") << "st answers nothing";
+}
+
+TEST_F(Simulator, StreamsOneBlockPerScaledPeriodUntilStop) {
+    sim.setTimeScale(50);  // 20 ms period = 0.4 ms of real time
+    send("sf 0\r");
+    std::string stream = send("go\r");
+    ASSERT_EQ(stream.substr(0, 2), "go");
+    stream.erase(0, 2);
+    EXPECT_EQ(countOf(stream, '{'), 1u) << "the first block comes at once";
+    stream += advance(399us);
+    EXPECT_EQ(countOf(stream, '{'), 1u);
+    stream += advance(400us);
+    EXPECT_EQ(countOf(stream, '{'), 2u);
+    stream += advance(4000us);  // 200 ms of instrument time
+    EXPECT_EQ(countOf(stream, '{'), 11u);
+    EXPECT_EQ(sim.blocksSent(), 11u);
+    send("st\r", 4000us);
+    EXPECT_EQ(advance(10ms), "");
+
+    // Every block: "{", a blank, twenty numbers each followed by a blank, "}".
+    std::istringstream lines(stream);
+    for (std::string line; std::getline(lines, line, '\n');) EXPECT_EQ(numbersOf(line + "\n", '{', '}').size(), 20u);
+}
+
+TEST_F(Simulator, BlocksFollowTheModulePhysics) {
+    Sim::Module m;
+    m.resistanceOhm = 2.0;
+    m.zPerKelvin = 2.5e-3;
+    m.timeConstantS = 1.0;
+    sim.setModule(0, m);
+    m.connection = Sim::Connection::Open;
+    sim.setModule(1, m);
+    sim.setAmbientCelsius(26.85);  // 300 K
+    send("sc 25\r");
+
+    const double vr = 25 * 2.0;
+    const double amplitude = 2.5e-3 * 300.0 * vr;
+    const struct {
+        double tMs;
+        double ua;
+    } cases[] = {{0.0, 0.0}, {1000.0, amplitude * (1 - std::exp(-1.0))}, {20000.0, amplitude}};
+    for (const auto& c : cases) {
+        const auto [u, ua] = sim.idealSample(0, c.tMs);
+        EXPECT_NEAR(ua, c.ua, 1e-6) << c.tMs;
+        EXPECT_NEAR(u, vr + c.ua, 1e-6) << c.tMs;
+    }
+    EXPECT_EQ(sim.idealSample(1, 1000.0), (std::pair<double, double>{0.0, 0.0})) << "open channel";
+
+    // The current direction does not change the reported magnitudes.
+    const auto before = sim.idealSample(0, 1000.0);
+    send("di 1\r");
+    EXPECT_EQ(sim.idealSample(0, 1000.0), before);
+}
+
+TEST_F(Simulator, HeaterRaisesUaOfACorrectModuleAndLowersAReversedOne) {
+    Sim::Module m;
+    sim.setModule(0, m);
+    m.reversed = true;
+    sim.setModule(1, m);
+    sim.setHeater(0.05, 0.5);
+    send("go\r");
+    const double t = 600000.0;  // long after the rise
+    const double normalBefore = sim.idealSample(0, t).second;
+    const double reversedBefore = sim.idealSample(1, t).second;
+    EXPECT_NEAR(normalBefore, reversedBefore, 1e-12);
+
+    send("ht 1\r", 10s);
+    EXPECT_NEAR(sim.idealSample(0, t).second, normalBefore * 1.05, 1e-6);
+    EXPECT_NEAR(sim.idealSample(1, t).second, reversedBefore * 0.95, 1e-6);
+}
+
+TEST_F(Simulator, NoiseIsSeededAndDeterministic) {
+    const auto streamOf = [](std::uint32_t seed) {
+        Sim s("KT5310", seed);
+        std::string out;
+        s.receive("go\r", kT0, out);
+        s.advance(kT0 + 1s, out);
+        return out;
+    };
+    EXPECT_EQ(streamOf(7), streamOf(7));
+    EXPECT_NE(streamOf(7), streamOf(8));
+}
+
+TEST_F(Simulator, BlocksCanComeInPiecesWithGarbageBetween) {
+    sim.faults().blockPieceBytes = 10;
+    sim.faults().blockPieceGapMs = 5;
+    sim.faults().garbageAfterBlock = "#>";
+    send("sf 49\r");
+    const std::string first = send("go\r").substr(2);
+    EXPECT_EQ(first.size(), 10u);
+    std::string all = first;
+    for (int ms = 5; ms < 1000; ms += 5) all += advance(std::chrono::milliseconds(ms));
+    EXPECT_EQ(countOf(all, '{'), 1u);
+    EXPECT_EQ(all.substr(all.size() - 4), "\r\n#>");
+}
+
+TEST_F(Simulator, ABacklogOfBlocksIsBounded) {
+    send("sf 0\r");
+    send("go\r");
+    std::string out = advance(1h);
+    EXPECT_EQ(countOf(out, '{'), 4096u);
+}
+
+TEST_F(Simulator, ReadAndWriteFailuresFromAChosenMoment) {
+    sim.faults().readFailsFrom = kT0 + 2s;
+    sim.faults().writeFailsFrom = kT0 + 3s;
+    advance(1s);
+    EXPECT_FALSE(sim.readFails());
+    advance(2s);
+    EXPECT_TRUE(sim.readFails());
+    EXPECT_FALSE(sim.writeFails());
+    advance(3s);
+    EXPECT_TRUE(sim.writeFails());
+}
+
+}  // namespace
+}  // namespace zm::device
