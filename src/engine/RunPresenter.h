@@ -32,20 +32,20 @@ struct MeasurementInputs {
 struct RunHooks {
     // Text of grid column 1 for a present channel; the default writes the
     // resistance as measured, in fixed(4, 3).
-    std::function<std::string(int channel, double resistance)> resistanceText;
+    std::function<std::string(int channel, double resistance)> resistanceText = {};
     // A polarity's results were copied into the ChannelResults: compute and
     // show Z and dTmax (corrections).
-    std::function<void(int polarity, const WorkerData& worker)> polarityUpdate;
+    std::function<void(int polarity, const WorkerData& worker)> polarityUpdate = {};
     // End of a run with any tool but the fan: judge the limits and send the
     // mask with `indicators` (the worker waits meanwhile).
-    std::function<void(IndicatorSender& indicators)> limitsHandOver;
+    std::function<void(IndicatorSender& indicators)> limitsHandOver = {};
     // End of a run with the fan tool: a set-point run may move on.
-    std::function<void()> setPointRunCompleted;
+    std::function<void()> setPointRunCompleted = {};
     // "Auto Add to History" is checked and the worker reached a hook place.
-    std::function<void()> addToHistory;
-    std::function<void(const std::string& text)> diagnosticLog;
+    std::function<void()> addToHistory = {};
+    std::function<void(const std::string& text)> diagnosticLog = {};
     // A new ambient temperature (thermostat in use: the reference field).
-    std::function<void(double ambient)> ambientUpdated;
+    std::function<void(double ambient)> ambientUpdated = {};
 };
 
 // Notifications for the widgets; each runs on the user-interface thread.

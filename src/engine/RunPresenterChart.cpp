@@ -33,8 +33,13 @@ void RunPresenter::appendFitCurve(const WorkerData& worker, int pol) {
     const double step = worker.params.timeStep / 1000.0;
     const double tau = channel.timeConstant[pol];
     const double amplitude = channel.amplitude[pol];
-    for (double t = step; t <= worker.params.measuringTime; t += step)
+    // t = k steps rather than a running sum, so rounding cannot drop the
+    // point at the measuring time.
+    const int points = worker.params.samplesPerPolarity();
+    for (int k = 1; k <= points; ++k) {
+        const double t = k * step;
         chart_.append(series, (1.0 - std::exp(-t / tau)) * amplitude);
+    }
     const std::size_t count = chart_.series(series).size() - first;
     notify([&](RunView& v) { v.pointsAppended(series, first, count); });
 }

@@ -181,7 +181,13 @@ void TUSBThread::analysePolarity(float& largestTimeConstant) {
     const auto& p = data_.params;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         auto& channel = data_.store[ch];
-        if (!channel.present || !channel.valid[pol]) continue;
+        if (!channel.present) {
+            // Samples of an empty channel may well lie in range; without a
+            // module there is no result, and the channel stays marked.
+            channel.valid[pol] = false;
+            continue;
+        }
+        if (!channel.valid[pol]) continue;
         const auto fit = analyzer_.analyse(channel.u[pol], channel.ua[pol], data_.sampleCount, p.timeStep,
                                            p.measuringTime);
         if (!fit) {

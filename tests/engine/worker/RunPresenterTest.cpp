@@ -1,0 +1,218 @@
+// The main window's side of the worker's calls, driven directly with a
+// worker data record.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/RunPresenter.h"
+
+namespace zm {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Presenter : public ::testing::Test {
+protected:
+    ToolSettings tools;
+    RunPresenter presenter{NumberFormat::invariant(), tools};
+    WorkerData worker;
+};
+
+TEST_F(Presenter, CountdownShowsRoundedSecondsThenNothing) {
+    struct Case {
+        std::int64_t ms;
+        const char* text;
+    } const cases[] = {{10200, "Waiting for 10 sec"}, {9000, "Waiting for 9 sec"}, {8500, "Waiting for 9 sec"},
+                       {8499, "Waiting for 8 sec"},   {400, "Waiting for 0 sec"},  {0, ""}};
+    for (const auto& c : cases) {
+        worker.remainingWaitMs = c.ms;
+        presenter.SyncCountdown(worker);
+        EXPECT_EQ(presenter.countdownText(), c.text) << c.ms;
+    }
+}
+
+TEST_F(Presenter, StatusTextFollowsTheStateRead) {
+    struct Case {
+        int command;
+        const char* text;
+    } const cases[] = {{run::kSampling, "Measuring U, Ua"}, {run::kResistanceError, "Resistance Error"},
+                       {run::kErrorGt, "Error Send GT"},    {run::kErrorGr, "Error Send GA"},
+                       {run::kErrorDi, "Error Send DI"},    {run::kErrorSc, "Error Send SC"},
+                       {run::kErrorSf, "Error Send CF"},    {run::kFinished, ""},
+                       {run::kMeasure, ""}};
+    worker.state = 42;
+    for (const auto& c : cases) {
+        presenter.SyncStateChanged(worker);  // run command = 42's successor below
+        worker.state = c.command;
+        presenter.SyncStateChanged(worker);
+        const int before = worker.state;
+        presenter.SyncReadCommand(worker);
+        EXPECT_EQ(worker.previousState, before);
+        EXPECT_EQ(worker.state, c.command);
+        EXPECT_EQ(presenter.statusText(), c.text) << c.command;
+    }
+}
+
+TEST_F(Presenter, HeaterStatusCountsTheSelectedChannelsHeaterValues) {
+    worker.state = run::kSampling;
+    worker.heaterOn = true;
+    worker.params.timeStep = 100;
+    worker.params.selectedChannel = 2;
+    worker.heaterOnSeries.resize(kChannelCount);
+    for (int i = 0; i < 15; ++i) worker.heaterOnSeries[2].Add(1.0);
+    worker.heaterOnSeries[0].Add(1.0);
+    presenter.SyncStateChanged(worker);
+    presenter.SyncReadCommand(worker);
+    EXPECT_EQ(presenter.statusText(), "Heater is on: 1.50 [sec]");
+}
+
+TEST_F(Presenter, TakesParametersCutToIntegers) {
+    MeasurementInputs in;
+    in.current = 25.9;
+    in.measuringTime = 10.7;
+    in.timeStep = 100;
+    in.polarityCheck = true;
+    in.polarityCheckPeriod = 3;
+    presenter.setInputs(in);
+    presenter.selectChannel(6);
+    presenter.SyncTakeParameters(worker);
+    EXPECT_EQ(worker.params.current, 25);
+    EXPECT_EQ(worker.params.measuringTime, 10);
+    EXPECT_EQ(worker.params.timeStep, 100);
+    EXPECT_EQ(worker.params.selectedChannel, 6);
+    EXPECT_TRUE(worker.params.heaterEnabled);
+    EXPECT_EQ(worker.params.heaterSamples, 30);
+    EXPECT_TRUE(presenter.resultsInProgress());
+    // While results are in progress a click selects nothing.
+    EXPECT_FALSE(presenter.selectChannel(1));
+    EXPECT_EQ(presenter.selectedChannel(), 6);
+}
+
+TEST_F(Presenter, AmbientLabelUsesTheGeneralFormatOfTheLocale) {
+    RunPresenter comma({',', '.'}, tools);
+    double reported = 0.0;
+    comma.setHooks({.ambientUpdated = [&](double t) {
+        reported = t;
+        EXPECT_TRUE(comma.ambientUpdateInProgress());
+    }});
+    worker.ambient = 21.5;
+    comma.SyncShowAmbient(worker);
+    EXPECT_EQ(comma.tamLabel(), "Ambient T [\xC2\xB0" "C] = 21,5");
+    EXPECT_EQ(reported, 21.5);
+    EXPECT_FALSE(comma.ambientUpdateInProgress());
+    // A failing hook is ignored.
+    comma.setHooks({.ambientUpdated = [](double) { throw std::runtime_error("no field"); }});
+    worker.ambient = 19.0;
+    comma.SyncShowAmbient(worker);
+    EXPECT_EQ(comma.ambient(), 19.0);
+    EXPECT_FALSE(comma.ambientUpdateInProgress());
+}
+
+TEST_F(Presenter, LiveSamplesRaiseTheLeftAxisOnlyUpwards) {
+    MeasurementInputs in;
+    in.measuringTime = 10;
+    in.timeStep = 20;
+    presenter.setInputs(in);
+    presenter.startMeasure(false);
+    EXPECT_DOUBLE_EQ(presenter.chart().bottomMaximum(), 500.0);
+    EXPECT_EQ(presenter.runCommand(), run::kMeasure);
+    EXPECT_EQ(presenter.measureCaption(), "Cancel Measure");
+    EXPECT_FALSE(presenter.gridEnabled());
+
+    worker.params.timeStep = 20;
+    const double values[] = {12.3, 15.0, 9.0, 17.4};
+    for (int i = 0; i < 4; ++i) {
+        worker.store[0].ua[0][i] = values[i];
+        worker.sampleCount = i;
+        presenter.SyncPlotSample(worker);
+    }
+    const auto& series = presenter.chart().series(TraceModel::kSamplesFirst);
+    ASSERT_EQ(series.size(), 4u);
+    EXPECT_EQ(series[3].label, "0.06");
+    EXPECT_DOUBLE_EQ(series[3].value, 17.4);
+    EXPECT_DOUBLE_EQ(presenter.chart().leftMaximum(), 17.4 + 5.0);
+    EXPECT_TRUE(presenter.chart().series(TraceModel::kSamplesSecond).empty());
+}
+
+TEST_F(Presenter, FitCurveCoversTheMeasuringTimeInSteps) {
+    worker.params = {.current = 10, .measuringTime = 2, .timeStep = 100, .selectedChannel = 1};
+    worker.polarity = 1;
+    auto& ch = worker.store[1];
+    ch.valid[1] = true;
+    ch.amplitude[1] = 10.0;
+    ch.timeConstant[1] = 0.5;
+    presenter.SyncPlotFit(worker);
+    const auto& fit = presenter.chart().series(TraceModel::kFitSecond);
+    ASSERT_EQ(fit.size(), 20u);  // t = 0.1 .. 2.0
+    EXPECT_NEAR(fit[19].value, 10.0 * (1.0 - std::exp(-4.0)), 1e-12);
+    EXPECT_NEAR(fit[0].value, 10.0 * (1.0 - std::exp(-0.2)), 1e-12);
+    EXPECT_EQ(fit[0].label, "");
+    // An invalid polarity draws nothing.
+    ch.valid[1] = false;
+    presenter.SyncPlotFit(worker);
+    EXPECT_EQ(presenter.chart().series(TraceModel::kFitSecond).size(), fit.size());
+}
+
+TEST_F(Presenter, RedrawOfAnInvalidChannelClearsAndDrawsNothing) {
+    worker.params = {.current = 10, .measuringTime = 1, .timeStep = 20, .selectedChannel = 0};
+    worker.store[0].present = true;
+    worker.store[0].valid = {true, true};
+    worker.store[0].timeConstant = {1.0, 1.0};
+    presenter.SyncRedrawTraces(worker);
+    EXPECT_EQ(presenter.chart().series(TraceModel::kSamplesFirst).size(), 50u);
+    worker.store[0].valid[0] = false;
+    presenter.SyncRedrawTraces(worker);
+    for (int s = 0; s < TraceModel::kSeriesCount; ++s) EXPECT_TRUE(presenter.chart().series(s).empty());
+    EXPECT_DOUBLE_EQ(presenter.chart().leftMaximum(), 10.0);
+}
+
+TEST_F(Presenter, HeaterCheckComparesTheMeansAndAnEmptySeriesFails) {
+    worker.params.heaterEnabled = true;
+    worker.polarity = 0;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        worker.store[ch].present = true;
+        worker.store[ch].valid[0] = true;
+        worker.heaterOnSeries.emplace_back();
+        worker.preHeaterSeries.emplace_back(10);
+        worker.preHeaterSeries[ch].Add(10.0);
+    }
+    worker.heaterOnSeries[0].Add(10.5);
+    worker.heaterOnSeries[1].Add(9.5);
+    worker.heaterOnSeries[2].Add(10.0);
+    presenter.results()[3].heaterCheck = true;
+    presenter.SyncShowResults(worker);
+    const auto& r = presenter.results();
+    EXPECT_TRUE(r[0].heaterCheck);
+    EXPECT_FALSE(r[1].heaterCheck);
+    EXPECT_FALSE(r[2].heaterCheck);  // equal is not a rise
+    EXPECT_FALSE(r[3].heaterCheck);  // nothing heated: no verdict of a rise
+    // Polarity 1 leaves the verdict alone.
+    worker.polarity = 1;
+    worker.heaterOnSeries[1].Add(100.0);
+    presenter.SyncShowResults(worker);
+    EXPECT_FALSE(presenter.results()[1].heaterCheck);
+}
+
+TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {
+    struct Sender : IndicatorSender {
+        void sendIndicatorMask(unsigned mask) override { masks.push_back(mask); }
+        std::vector<unsigned> masks;
+    } sender;
+    worker.indicators = &sender;
+    int setPoints = 0;
+    presenter.setHooks({.limitsHandOver = [](IndicatorSender& s) { s.sendIndicatorMask(9); },
+                        .setPointRunCompleted = [&] { ++setPoints; }});
+    worker.state = run::kFinished;
+    presenter.SyncStateChanged(worker);
+    tools.activeTool = static_cast<int>(Tool::Fan);
+    presenter.SyncStateChanged(worker);
+    // A positive state hands nothing over.
+    worker.state = run::kSampling;
+    presenter.SyncStateChanged(worker);
+    EXPECT_THAT(sender.masks, ElementsAre(9u));
+    EXPECT_EQ(setPoints, 1);
+}
+
+}  // namespace
+}  // namespace zm

@@ -1,0 +1,161 @@
+#pragma once
+// A worker on a scripted instrument, its presenter served by a stand-in
+// user-interface thread, and a view that records what the widgets would
+// show. The clock moves only when the worker sleeps, so waits of seconds
+// take no real time.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScriptedInstrument.h"
+#include "engine/RunPresenter.h"
+#include "engine/USBThread.h"
+#include "engine/UiThread.h"
+
+namespace zm::test {
+
+class SteppingClock final : public Clock {
+public:
+    TimePoint now() const override { return TimePoint(Duration(ticks_.load())); }
+    void sleepFor(Duration d) override {
+        ticks_.fetch_add(d.count());
+        std::this_thread::yield();
+    }
+
+private:
+    std::atomic<Duration::rep> ticks_{0};
+};
+
+class RunRecorder final : public RunView {
+public:
+    void statusTextChanged(const std::string& text) override { statuses.push_back(text); }
+    void countdownChanged(const std::string& text) override {
+        countdowns.push_back(text);
+        if (onCountdown) onCountdown(text);
+    }
+    void resultsChanged(int polarity) override {
+        if (onResults) onResults(polarity);
+    }
+    // Written on the user-interface thread only; read them there too.
+    std::vector<std::string> statuses;
+    std::vector<std::string> countdowns;
+    std::function<void(const std::string&)> onCountdown;
+    std::function<void(int)> onResults;
+
+};
+
+// Passes the worker's calls on to the presenter and notes when a run has
+// settled: its final state was reported and the worker has started its
+// next turn, so every command and hook of the ending turn has happened.
+class SettlingReports final : public WorkerReports {
+public:
+    explicit SettlingReports(WorkerReports& target) : target_(target) {}
+
+    // Waits for settled run number `count` (1-based) and returns its final
+    // state. The limit only guards against a hung worker.
+    int waitForEnd(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        const bool arrived =
+            changed_.wait_for(lock, std::chrono::seconds(120), [&] { return settled_.size() >= count; });
+        return arrived ? settled_[count - 1] : 9999;
+    }
+    std::size_t endCount() {
+        std::lock_guard lock(mutex_);
+        return settled_.size();
+    }
+
+    void SyncReadCommand(WorkerData& w) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (ending_) {
+                settled_.push_back(*ending_);
+                ending_.reset();
+                changed_.notify_all();
+            }
+        }
+        target_.SyncReadCommand(w);
+    }
+    void SyncStateChanged(WorkerData& w) override {
+        target_.SyncStateChanged(w);
+        std::lock_guard lock(mutex_);
+        if (run::isFinal(w.state)) ending_ = w.state;
+    }
+    void SyncTakeParameters(WorkerData& w) override { target_.SyncTakeParameters(w); }
+    void SyncRunFlags(WorkerData& w) override { target_.SyncRunFlags(w); }
+    void SyncShowIdentity(WorkerData& w) override { target_.SyncShowIdentity(w); }
+    void SyncShowAmbient(WorkerData& w) override { target_.SyncShowAmbient(w); }
+    void SyncShowResistances(WorkerData& w) override { target_.SyncShowResistances(w); }
+    void SyncPlotSample(WorkerData& w) override { target_.SyncPlotSample(w); }
+    void SyncShowResults(WorkerData& w) override { target_.SyncShowResults(w); }
+    void SyncPlotFit(WorkerData& w) override { target_.SyncPlotFit(w); }
+    void SyncRedrawTraces(WorkerData& w) override { target_.SyncRedrawTraces(w); }
+    void SyncCountdown(WorkerData& w) override { target_.SyncCountdown(w); }
+    void SyncHistoryHook(WorkerData& w) override { target_.SyncHistoryHook(w); }
+
+private:
+    WorkerReports& target_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<int> ending_;
+    std::vector<int> settled_;
+};
+
+class WorkerHarness {
+public:
+    WorkerHarness() { presenter.addView(&view); }
+    ~WorkerHarness() { worker.reset(); }  // before the presenter and the UI thread go
+
+    // Creates the worker on the scripted instrument and resumes it.
+    void start() {
+        auto port = std::make_unique<ScriptedInstrument>(clock);
+        instrument = port.get();
+        if (configure) configure(*instrument);
+        worker = std::make_unique<TUSBThread>(std::move(port), reports, ui, tools, clock);
+        worker->Resume();
+    }
+
+    // Runs on the user-interface thread and waits.
+    template <typename F>
+    void onUi(F f) {
+        ui.invokeAndWait(f);
+    }
+
+    // Presses Measure and waits for the run's final state.
+    int measure(const MeasurementInputs& inputs, bool resistanceMode = false) {
+        const std::size_t before = reports.endCount();
+        onUi([&] {
+            presenter.setInputs(inputs);
+            presenter.startMeasure(resistanceMode);
+        });
+        return reports.waitForEnd(before + 1);
+    }
+    // Writes a request into the run command and waits for the next final
+    // state the worker reports.
+    int request(int command) {
+        const std::size_t before = reports.endCount();
+        onUi([&] {
+            if (command == run::kRedraw) presenter.selectChannel(presenter.selectedChannel());
+            else if (command == run::kAuxiliaryOn || command == run::kAuxiliaryOff)
+                presenter.requestAuxiliaryOutput(command == run::kAuxiliaryOn);
+        });
+        return reports.waitForEnd(before + 1);
+    }
+
+    SteppingClock clock;
+    ToolSettings tools;
+    RunRecorder view;
+    RunPresenter presenter{NumberFormat::invariant(), tools};
+    SettlingReports reports{presenter};
+    UiThread ui;
+    std::function<void(ScriptedInstrument&)> configure;
+    ScriptedInstrument* instrument = nullptr;
+    std::unique_ptr<TUSBThread> worker;
+};
+
+}  // namespace zm::test

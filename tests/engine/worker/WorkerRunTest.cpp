@@ -1,0 +1,242 @@
+// The measurement worker's full run against a scripted instrument: command
+// order, block counts, heater phase, the wait between polarities, cancel.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "WorkerHarness.h"
+
+namespace zm::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Contains;
+using ::testing::Not;
+
+constexpr double kOhmic = 40.0;
+
+struct Module {
+    double amplitude = 20.0;
+    double tau = 1.0;
+};
+
+// Ua = A (1 - exp(-t / tau)), U = Ua + 40 mV for every channel.
+ScriptedInstrument::BlockGenerator transients(std::array<Module, kChannelCount> modules, int timeStepMs) {
+    return [=](int, int index, bool) {
+        BlockValues v{};
+        const double t = index * timeStepMs / 1000.0;
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            const double ua = modules[ch].amplitude * (1.0 - std::exp(-t / modules[ch].tau));
+            v[2 * ch] = ua + kOhmic;
+            v[2 * ch + 1] = ua;
+        }
+        return v;
+    };
+}
+
+MeasurementInputs inputs(double measuringTime, double timeStep, double current = 25.0) {
+    MeasurementInputs in;
+    in.current = current;
+    in.measuringTime = measuringTime;
+    in.timeStep = timeStep;
+    return in;
+}
+
+std::vector<std::string> withoutBlocks(const std::vector<SentCommand>& sent, std::size_t from = 0) {
+    std::vector<std::string> texts;
+    for (std::size_t i = from; i < sent.size(); ++i) texts.push_back(sent[i].text);
+    return texts;
+}
+
+class WorkerRun : public ::testing::Test {
+protected:
+    void startWith(std::array<Module, kChannelCount> modules, int timeStepMs) {
+        h.configure = [=](ScriptedInstrument& in) { in.generator = transients(modules, timeStepMs); };
+        h.start();
+    }
+    WorkerHarness h;
+};
+
+TEST_F(WorkerRun, FullRunSendsTheCommandsInOrderAndCountsBlocks) {
+    std::array<Module, kChannelCount> modules{};
+    modules[3] = {35.0, 1.7};
+    startWith(modules, 20);
+    std::vector<std::string> log;
+    h.onUi([&] { h.presenter.setHooks({.diagnosticLog = [&](const std::string& t) { log.push_back(t); }}); });
+
+    EXPECT_EQ(h.measure(inputs(10, 20, 25.9)), run::kFinished);
+
+    const auto sent = h.instrument->commands();
+    EXPECT_THAT(withoutBlocks(sent, 1),
+                ElementsAre("l1 00000", "di 0", "sc 25", "sf 0", "gt", "gr", "go", "st", "di 1", "go", "st"));
+    // N = 500: each polarity ends after its 501st block.
+    EXPECT_EQ(sent[h.instrument->find("st", 0)].blocksDelivered, 501);
+    EXPECT_EQ(sent[h.instrument->find("st", 1)].blocksDelivered, 1002);
+    // Replies are read for "gt" and "gr" only.
+    EXPECT_EQ(sent[h.instrument->find("gt")].awaitReply, 0);
+    EXPECT_EQ(sent[h.instrument->find("gt")].replyKind, ReplyKind::Value);
+    EXPECT_EQ(sent[h.instrument->find("gr")].replyKind, ReplyKind::ChannelValues);
+    EXPECT_EQ(sent[h.instrument->find("go")].awaitReply, -1);
+    EXPECT_EQ(sent[h.instrument->find("di 1")].awaitReply, -1);
+    EXPECT_THAT(log, ElementsAre("Unit_Thead : 633", "Unit_Thead : 706"));
+
+    h.onUi([&] {
+        EXPECT_EQ(h.worker->data().sampleCount, 501);
+        EXPECT_EQ(h.presenter.runCommand(), run::kFinished);
+        EXPECT_EQ(h.presenter.measureCaption(), "Measure");
+        EXPECT_TRUE(h.presenter.gridEnabled());
+        EXPECT_TRUE(h.presenter.resultsAvailable());
+        EXPECT_FALSE(h.presenter.resultsInProgress());
+        EXPECT_EQ(h.presenter.tamLabel(), "Ambient T [\xC2\xB0" "C] = 23.5");
+        for (int pol = 0; pol < 2; ++pol) {
+            const auto& r = h.presenter.results()[3];
+            EXPECT_TRUE(r.valid[pol]);
+            EXPECT_NEAR(r.timeConstant[pol], 1.7, 0.02);
+            EXPECT_NEAR(r.amplitude[pol], 35.0, 0.35);
+            EXPECT_NEAR(r.ohmicVoltage[pol], kOhmic, 1e-9);
+        }
+        // The chart drew channel 1's samples of both polarities.
+        EXPECT_EQ(h.presenter.chart().series(TraceModel::kSamplesFirst).size(), 501u);
+        EXPECT_EQ(h.presenter.chart().series(TraceModel::kSamplesSecond).size(), 501u);
+        EXPECT_EQ(h.presenter.chart().series(TraceModel::kSamplesFirst)[500].label, "10.00");
+        EXPECT_EQ(h.presenter.chart().series(TraceModel::kFitFirst).size(), 500u);
+    });
+}
+
+TEST_F(WorkerRun, AbsentAndInvalidChannelsAreMarked) {
+    std::array<Module, kChannelCount> modules{};
+    modules[4] = {300.0, 1.0};  // Ua ends above 229 mV: invalid
+    h.configure = [&](ScriptedInstrument& in) {
+        in.generator = transients(modules, 20);
+        in.setResistances({0.01, 2, 2, 2, 2, 2, 2, 100.01, 2, 2});
+    };
+    h.start();
+    EXPECT_EQ(h.measure(inputs(2, 20)), run::kFinished);
+    h.onUi([&] {
+        const auto& r = h.presenter.results();
+        for (int ch : {0, 7}) {
+            EXPECT_FALSE(r[ch].present) << ch;
+            EXPECT_TRUE(h.presenter.errorMark(ch)) << ch;
+            EXPECT_EQ(h.presenter.resistanceCell(ch), "") << ch;
+        }
+        EXPECT_TRUE(r[4].present);
+        EXPECT_FALSE(r[4].valid[0]);
+        EXPECT_FALSE(r[4].valid[1]);
+        EXPECT_TRUE(h.presenter.errorMark(4));
+        EXPECT_TRUE(r[1].valid[1]);
+        EXPECT_FALSE(h.presenter.errorMark(1));
+        EXPECT_EQ(h.presenter.resistanceCell(1), "2.000");
+        // Channel 1 was selected but absent: the first present one follows.
+        EXPECT_EQ(h.presenter.selectedChannel(), 1);
+    });
+}
+
+TEST_F(WorkerRun, HeaterPhaseExtendsTheFirstPolarityOnly) {
+    // Channel 1 warms up under the heater (OK), channel 2 cools (NOK).
+    h.configure = [](ScriptedInstrument& in) {
+        in.generator = [](int, int, bool heater) {
+            BlockValues v;
+            v.fill(20.0);
+            if (heater) v[1] = 25.0, v[3] = 15.0;
+            return v;
+        };
+    };
+    h.start();
+    std::vector<int> countsAtResults;
+    h.onUi([&] {
+        h.presenter.setHooks({.polarityUpdate = [&](int, const WorkerData& w) { countsAtResults.push_back(w.sampleCount); }});
+    });
+    auto in = inputs(5, 100);
+    in.polarityCheck = true;
+    in.polarityCheckPeriod = 2;
+    EXPECT_EQ(h.measure(in), run::kFinished);
+
+    const auto sent = h.instrument->commands();
+    const int heaterOn = h.instrument->find("ht 1");
+    ASSERT_GE(heaterOn, 0);
+    EXPECT_EQ(sent[heaterOn].blocksDelivered, 51);
+    EXPECT_EQ(sent[h.instrument->find("st", 0)].blocksDelivered, 71);
+    EXPECT_EQ(h.instrument->find("ht 0"), h.instrument->find("st", 0) + 1);
+    EXPECT_EQ(h.instrument->find("ht 1", 1), -1);  // none in polarity 1
+    EXPECT_EQ(sent[h.instrument->find("st", 1)].blocksDelivered, 71 + 51);
+    EXPECT_THAT(countsAtResults, ElementsAre(51, 51));
+    h.onUi([&] {
+        EXPECT_TRUE(h.presenter.results()[0].heaterCheck);
+        EXPECT_FALSE(h.presenter.results()[1].heaterCheck);
+        EXPECT_THAT(h.view.statuses, Contains("Heater is on: 1.00 [sec]"));
+        EXPECT_THAT(h.view.statuses, Contains("Measuring U, Ua"));
+    });
+}
+
+TEST_F(WorkerRun, WaitsSixLargestTimeConstantsWithACountdown) {
+    std::array<Module, kChannelCount> modules{};
+    modules[0] = {20.0, 1.2};
+    modules[5] = {20.0, 1.7};
+    startWith(modules, 20);
+    EXPECT_EQ(h.measure(inputs(10, 20)), run::kFinished);
+
+    float largest = 0.0f;
+    h.onUi([&] {
+        EXPECT_NEAR(h.presenter.results()[5].timeConstant[0], 1.7, 0.02);
+        for (int ch = 0; ch < kChannelCount; ++ch)
+            largest = std::max(largest, static_cast<float>(h.worker->data().store[ch].timeConstant[0]));
+    });
+    const auto expectedMs = static_cast<std::int64_t>(6.0 * largest * 1000.0);
+    EXPECT_NEAR(expectedMs, 10200, 120);
+    const auto sent = h.instrument->commands();
+    const auto waited = toMilliseconds(sent[h.instrument->find("di 1")].at - sent[h.instrument->find("st")].at);
+    EXPECT_GT(waited, expectedMs);
+    EXPECT_LE(waited, expectedMs + 10);
+
+    h.onUi([&] {
+        // Whole seconds counting down, then an empty pane.
+        const auto& c = h.view.countdowns;
+        ASSERT_GE(c.size(), 3u);
+        EXPECT_EQ(c.front(), "Waiting for " + std::to_string(std::lround(expectedMs / 1000.0)) + " sec");
+        for (std::size_t i = 0; i + 2 < c.size(); ++i) {
+            const int now = std::stoi(c[i].substr(12)), next = std::stoi(c[i + 1].substr(12));
+            EXPECT_EQ(next, now - 1);
+        }
+        EXPECT_EQ(c[c.size() - 2], "Waiting for 0 sec");
+        EXPECT_EQ(c.back(), "");
+    });
+}
+
+TEST_F(WorkerRun, CancelDuringTheWaitEndsAtOnce) {
+    std::array<Module, kChannelCount> modules{};
+    modules.fill({20.0, 3.0});
+    startWith(modules, 20);
+    h.onUi([&] {
+        h.view.onCountdown = [&](const std::string& text) {
+            if (text == "Waiting for 15 sec") h.presenter.requestCancel();
+        };
+    });
+    EXPECT_EQ(h.measure(inputs(4, 20)), run::kFinished);
+
+    const auto sent = h.instrument->commands();
+    const int firstStop = h.instrument->find("st", 0);
+    EXPECT_THAT(withoutBlocks(sent, firstStop), ElementsAre("st", "st"));  // no second polarity
+    EXPECT_LT(toMilliseconds(sent.back().at - sent[firstStop].at), 4000);
+    h.onUi([&] {
+        EXPECT_EQ(h.view.countdowns.back(), "");
+        EXPECT_EQ(h.presenter.measureCaption(), "Measure");
+    });
+}
+
+TEST_F(WorkerRun, AnAuxiliaryRequestDuringTheWaitIsServedOnce) {
+    std::array<Module, kChannelCount> modules{};
+    startWith(modules, 20);
+    h.onUi([&] {
+        h.view.onCountdown = [&](const std::string& text) {
+            if (text == "Waiting for 5 sec") h.presenter.requestAuxiliaryOutput(true);
+        };
+    });
+    EXPECT_EQ(h.measure(inputs(2, 20)), run::kFinished);
+    const auto texts = h.instrument->commandTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "ht 1"), 1);
+    EXPECT_EQ(h.instrument->find("st", 1), static_cast<int>(texts.size()) - 1);
+}
+
+}  // namespace
+}  // namespace zm::test
