@@ -1,0 +1,93 @@
+#include "app/cooler/CoolerStrip.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+
+namespace zm::app {
+
+namespace {
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QStringList sorted(QStringList items) {
+    items.sort(Qt::CaseInsensitive);
+    return items;
+}
+
+}  // namespace
+
+CoolerStrip::CoolerStrip(QWidget* parent)
+    : QWidget(parent),
+      typeList_(new QComboBox),
+      refTEdit_(new QDoubleSpinBox),
+      modeLabel_(new QLabel),
+      popup_(new QMenu(this)) {
+    typeList_->setObjectName("TECListBox");
+    typeList_->setEditable(true);
+    typeList_->setInsertPolicy(QComboBox::NoInsert);
+    typeList_->setMaxVisibleItems(15);
+    typeList_->setMinimumContentsLength(16);
+
+    refTEdit_->setObjectName("RefTEdit");
+    refTEdit_->setDecimals(1);
+    refTEdit_->setSingleStep(0.1);
+    refTEdit_->setRange(0.0, 100.0);
+    refTEdit_->setValue(20.0);
+    refTEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    modeLabel_->setObjectName("LabelMode");
+    modeLabel_->setAlignment(Qt::AlignCenter);
+    QFont bold = modeLabel_->font();
+    bold.setBold(true);
+    modeLabel_->setFont(bold);
+
+    popup_->setObjectName("PopupMenu1");
+    for (auto preset : {limits::RefTPreset::Twenty, limits::RefTPreset::Thirty, limits::RefTPreset::Ambient})
+        connect(popup_->addAction(toQString(limits::refTPresetCaption(preset))), &QAction::triggered, this,
+                [this, preset] { choosePreset(preset); });
+    connect(refTEdit_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popup_->popup(refTEdit_->mapToGlobal(pos)); });
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel("Cooler type ID"));
+    row->addWidget(typeList_);
+    row->addSpacing(12);
+    row->addWidget(new QLabel("Reference T [°С] "));
+    row->addWidget(refTEdit_);
+    row->addWidget(modeLabel_, 1);
+
+    connect(typeList_, &QComboBox::currentTextChanged, this, &CoolerStrip::typeTextChanged);
+    connect(refTEdit_, &QDoubleSpinBox::valueChanged, this, &CoolerStrip::refTChanged);
+}
+
+void CoolerStrip::setTypes(const QStringList& identifiers) {
+    {
+        const QSignalBlocker quiet(typeList_);
+        typeList_->clear();
+        typeList_->addItems(sorted(identifiers));
+        typeList_->setCurrentIndex(typeList_->findText(toQString(limits::kDefaultTypeId), Qt::MatchExactly));
+        if (typeList_->currentIndex() < 0) typeList_->setEditText(QString());
+    }
+    // The record of the selection is read in any case, as after every load.
+    emit typeTextChanged(typeList_->currentText());
+}
+
+void CoolerStrip::reloadKeepingText(const QStringList& identifiers) {
+    const QString remembered = typeList_->currentText();
+    setTypes(identifiers);
+    const int index = typeList_->findText(remembered, Qt::MatchExactly);
+    const QSignalBlocker quiet(typeList_);
+    typeList_->setCurrentIndex(index);
+    if (index < 0) typeList_->setEditText(QString());
+}
+
+void CoolerStrip::setModeText(int coolerMode) { modeLabel_->setText(toQString(limits::modeText(coolerMode))); }
+
+void CoolerStrip::choosePreset(limits::RefTPreset preset) {
+    setRefT(limits::refTPresetValue(preset, lastAmbient_));
+}
+
+}  // namespace zm::app

@@ -1,0 +1,40 @@
+#pragma once
+// The panel "Heat Sink:" (shown in Single Stage + Heat Sink only): heat
+// sink dimensions, thickness and conductivity, taken over by "Apply".
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QMetaType>
+#include <QPushButton>
+
+namespace zm::app {
+
+struct HeatSinkValues {
+    double sa = 0.0, sb = 0.0, sl = 0.0, ks = 0.0;
+};
+
+class HeatSinkPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit HeatSinkPanel(QWidget* parent = nullptr);
+
+    HeatSinkValues values() const;
+    QDoubleSpinBox* sa() const { return sa_; }
+    QDoubleSpinBox* sb() const { return sb_; }
+    QDoubleSpinBox* sl() const { return sl_; }
+    QDoubleSpinBox* ks() const { return ks_; }
+    QPushButton* applyButton() const { return apply_; }
+
+signals:
+    void applied(const zm::app::HeatSinkValues& values);
+
+private:
+    QDoubleSpinBox* sa_;
+    QDoubleSpinBox* sb_;
+    QDoubleSpinBox* sl_;
+    QDoubleSpinBox* ks_;
+    QPushButton* apply_;
+};
+
+}  // namespace zm::app
+
+Q_DECLARE_METATYPE(zm::app::HeatSinkValues)

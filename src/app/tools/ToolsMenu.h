@@ -1,0 +1,27 @@
+#pragma once
+// The "Additional Tools" submenu of the Options menu: radio items "None",
+// "Heater" and "Fan" (named "None_", "Heater_", "Fan_"), a separator and
+// "Properties"; and the hidden, disabled "Heater_" submenu.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <array>
+
+#include "limits/RunCommands.h"
+
+namespace zm::app {
+
+struct ToolsMenu {
+    QMenu* menu = nullptr;
+    std::array<QAction*, 3> toolItems{};  // indexed by the tool number
+    QAction* properties = nullptr;
+    QMenu* hiddenHeaterMenu = nullptr;
+    QAction* checkPolarity = nullptr;
+    QAction* heaterOnPeriod = nullptr;
+
+    QAction* item(limits::Tool tool) const { return toolItems[static_cast<std::size_t>(tool)]; }
+};
+
+ToolsMenu buildToolsMenu(QMenu* options);
+
+}  // namespace zm::app
