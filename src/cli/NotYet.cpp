@@ -12,9 +12,7 @@ int notYet(const char* name) {
 }
 }  // namespace
 
-int runProbe(const Args&) { return notYet("probe"); }
 int runMeasure(const Args&) { return notYet("measure"); }
 int runHistory(const Args&) { return notYet("history"); }
-int runThermostat(const Args&) { return notYet("thermostat"); }
 
 }  // namespace zm::cli
