@@ -14,6 +14,5 @@ int notYet(const char* name) {
 
 int runMeasure(const Args&) { return notYet("measure"); }
 int runHistory(const Args&) { return notYet("history"); }
-int runThermostat(const Args&) { return notYet("thermostat"); }
 
 }  // namespace zm::cli

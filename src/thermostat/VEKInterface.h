@@ -109,6 +109,9 @@ public:
     ManualResetEvent& LocalStatus() { return link_.events.LocalStatus; }
     ManualResetEvent& StatusReply() { return link_.events.StatusReply; }
     ManualResetEvent& SetPointChanged() { return link_.events.SetPointChanged; }
+    // Set by the writer once a command is on the wire; reset it before
+    // queueing to learn when that command has gone out.
+    ManualResetEvent& CommandSent() { return commandSent_; }
 
 private:
     void startThreads();
