@@ -32,7 +32,10 @@ bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 // The INI reader would glue a "[name" line without its closing bracket to
 // the lines after it, and stops at a NUL byte. Neither line can mean
 // anything in the file format: drop the first, turn NUL into a blank.
-std::string withoutBrokenLines(std::string_view text) {
+std::string withoutBrokenLines(std::string_view raw) {
+    std::string noNul(raw);
+    std::replace(noNul.begin(), noNul.end(), '\0', ' ');
+    const std::string_view text = noNul;
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -44,7 +47,7 @@ std::string withoutBrokenLines(std::string_view text) {
         const bool brokenHeader = first != std::string_view::npos && line[first] == '[' &&
                                   line.find(']', first) == std::string_view::npos;
         if (!brokenHeader)
-            for (char c : line) out.push_back(c == '\0' ? ' ' : c);
+            out.append(line);
         if (end < text.size()) out.push_back(text[end]);
         pos = end + 1;
     }

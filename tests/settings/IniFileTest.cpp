@@ -47,6 +47,7 @@ TEST(IniDocument, AHeaderWithoutClosingBracketIsNotGluedToTheNextLines) {
     EXPECT_EQ(doc.sections(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(doc.lines("A"), (std::vector<std::string>{"x=1", "k]=2", "y=3"}));
     EXPECT_EQ(doc.lines("B"), (std::vector<std::string>{"z=4 junk"}));
+    EXPECT_TRUE(IniDocument::parse(std::string_view("\0\0[broken\nk=1\n", 13)).sections().empty());
     EXPECT_EQ(IniDocument::parse(doc.serialize()).lines("A"), doc.lines("A"));
 }
 
