@@ -1,0 +1,103 @@
+#include "app/main/MainFormLayout.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QHBoxLayout>
+
+#include "app/widgets/ChannelGrid.h"
+#include "app/widgets/MeasurePanel.h"
+#include "app/widgets/TraceChart.h"
+
+namespace zm::app {
+
+namespace {
+
+struct SpinRange {
+    const char* name;
+    const char* label;
+    int min, max, step, initial;
+};
+
+constexpr SpinRange kCurrent{"CurEdit", " Current [mA]", 1, 100, 1, 1};
+constexpr SpinRange kMeasuringTime{"TimeMEdit", " Measuring Time [sec]", 0, 1200, 1, 0};
+constexpr SpinRange kTimeStep{"TimeStepEdit", " Time Step [msec]", 20, 1000, 20, 20};
+
+QSpinBox* addSpin(QFormLayout* form, const SpinRange& r) {
+    auto* spin = new QSpinBox;
+    spin->setObjectName(QString::fromLatin1(r.name));
+    spin->setRange(r.min, r.max);
+    spin->setSingleStep(r.step);
+    spin->setValue(r.initial);
+    form->addRow(QString::fromLatin1(r.label), spin);
+    return spin;
+}
+
+QAction* addCheckable(QMenu* menu, const QString& text, const char* name) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    return action;
+}
+
+}  // namespace
+
+MainFormMenus buildMainFormMenus(QMainWindow* window) {
+    MainFormMenus m;
+    QMenuBar* bar = window->menuBar();
+    m.file = bar->addMenu(QStringLiteral("&File"));
+    m.rescanDevice = m.file->addAction(QStringLiteral("&Rescan Device"));
+    m.rescanDevice->setObjectName(QStringLiteral("Devices1"));
+    m.file->addSeparator();
+    m.exit = m.file->addAction(QStringLiteral("E&xit"));
+    m.options = bar->addMenu(QStringLiteral("&Options"));
+    m.resistanceMode = addCheckable(m.options, QStringLiteral("Resistance Mode"), "ResistanceMode1");
+    m.autoAddHistory = addCheckable(m.options, QStringLiteral("Auto Add to History"), "AutoAddHistory1");
+    m.history = bar->addMenu(QStringLiteral("&History"));
+    m.showHistory = m.history->addAction(QStringLiteral("&Show History"));
+    return m;
+}
+
+MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
+    MainFormWidgets w;
+    auto* central = new QWidget(window);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(4, 4, 4, 4);
+
+    w.tamLabel = new QLabel(QStringLiteral("Ambient T [°C] = %d"), central);
+    w.tamLabel->setObjectName(QStringLiteral("TamLabel"));
+    QFont bold = w.tamLabel->font();
+    bold.setBold(true);
+    w.tamLabel->setFont(bold);
+    column->addWidget(w.tamLabel);
+
+    w.grid = new ChannelGrid(central);
+    column->addWidget(w.grid);
+
+    // The lower half: a fixed 50 % / 50 % split, chart left, controls right.
+    auto* lower = new QHBoxLayout;
+    w.chart = new TraceChart(central);
+    auto* right = new QWidget(central);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    auto* controls = new QGroupBox(QStringLiteral("Controls"), right);
+    controls->setObjectName(QStringLiteral("Controls"));
+    auto* form = new QFormLayout(controls);
+    w.curEdit = addSpin(form, kCurrent);
+    w.timeMEdit = addSpin(form, kMeasuringTime);
+    w.timeStepEdit = addSpin(form, kTimeStep);
+    rightColumn->addWidget(controls);
+    auto* measurePanel = new MeasurePanel(right);
+    w.measureBtn = measurePanel->button();
+    rightColumn->addWidget(measurePanel);
+    w.toolArea = new QVBoxLayout;
+    rightColumn->addLayout(w.toolArea, 1);
+    lower->addWidget(w.chart, 1);
+    lower->addWidget(right, 1);
+    column->addLayout(lower, 1);
+
+    window->setCentralWidget(central);
+    return w;
+}
+
+}  // namespace zm::app

@@ -1,0 +1,44 @@
+#pragma once
+// The widgets of the main window as designed: ambient label and channel grid
+// above; below them a locked 50/50 splitter with the trace chart on the left
+// and the measurement controls with the Measure button on the right; menus.
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace zm::app {
+
+class ChannelGrid;
+class TraceChart;
+
+struct MainFormMenus {
+    QMenu* file = nullptr;
+    QMenu* options = nullptr;
+    QMenu* history = nullptr;
+    QAction* rescanDevice = nullptr;
+    QAction* exit = nullptr;
+    QAction* resistanceMode = nullptr;
+    QAction* autoAddHistory = nullptr;
+    QAction* showHistory = nullptr;
+};
+
+struct MainFormWidgets {
+    QLabel* tamLabel = nullptr;
+    ChannelGrid* grid = nullptr;
+    TraceChart* chart = nullptr;
+    QSpinBox* curEdit = nullptr;
+    QSpinBox* timeMEdit = nullptr;
+    QSpinBox* timeStepEdit = nullptr;
+    QPushButton* measureBtn = nullptr;
+    // The right pane below the controls, where tabs of other features go.
+    QVBoxLayout* toolArea = nullptr;
+};
+
+MainFormMenus buildMainFormMenus(QMainWindow* window);
+MainFormWidgets buildMainFormWidgets(QMainWindow* window);
+
+}  // namespace zm::app

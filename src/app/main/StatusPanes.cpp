@@ -1,0 +1,55 @@
+#include "app/main/StatusPanes.h"
+
+#include <QHBoxLayout>
+
+namespace zm::app {
+
+namespace {
+
+constexpr int kDevicePaneWidth = 151;
+constexpr int kStatusPaneWidth = 246;
+constexpr int kTimePaneWidth = 127;
+
+QLabel* pane(QStatusBar* bar, const char* name, int width) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFixedWidth(width);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(label);
+    return label;
+}
+
+}  // namespace
+
+StatusPanes StatusPanes::build(QStatusBar* bar) {
+    StatusPanes panes;
+    bar->setSizeGripEnabled(false);
+    panes.device = pane(bar, "IDStatusPanel", kDevicePaneWidth);
+    panes.status = pane(bar, "StatusPanel", kStatusPaneWidth);
+    panes.time = pane(bar, "TimeStatusPanel", kTimePaneWidth);
+    auto* rest = new QWidget(bar);
+    rest->setObjectName(QStringLiteral("ProgressPanel"));
+    auto* layout = new QHBoxLayout(rest);
+    layout->setContentsMargins(2, 0, 2, 0);
+    panes.progress = new QProgressBar(rest);
+    panes.progress->setObjectName(QStringLiteral("RunProgress"));
+    panes.progress->setTextVisible(true);
+    panes.progress->setVisible(false);
+    panes.remaining = new QLabel(rest);
+    panes.remaining->setObjectName(QStringLiteral("RemainingLabel"));
+    layout->addWidget(panes.progress, 1);
+    layout->addWidget(panes.remaining);
+    bar->addWidget(rest, 1);
+    return panes;
+}
+
+void StatusPanes::showDevice(bool found, const QString& identity) {
+    QPalette palette = device->palette();
+    palette.setColor(QPalette::WindowText, found ? device->parentWidget()->palette().color(QPalette::WindowText) : QColor(Qt::red));
+    device->setPalette(palette);
+    device->setText(found ? QStringLiteral("Device: ") + identity + QStringLiteral(" found")
+                          : QStringLiteral("Not Found"));
+}
+
+}  // namespace zm::app

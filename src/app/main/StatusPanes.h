@@ -1,0 +1,23 @@
+#pragma once
+// The main window's status bar: device pane, run status pane, time pane and
+// a last pane that fills the rest, where a progress bar shows the current
+// polarity or wait and the remaining time of the whole run.
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace zm::app {
+
+struct StatusPanes {
+    QLabel* device = nullptr;  // IDStatusPanel
+    QLabel* status = nullptr;  // StatusPanel
+    QLabel* time = nullptr;    // TimeStatusPanel
+    QProgressBar* progress = nullptr;
+    QLabel* remaining = nullptr;
+
+    static StatusPanes build(QStatusBar* bar);
+    // "Not Found" in red, or "Device: <identity> found" in the window text colour.
+    void showDevice(bool found, const QString& identity);
+};
+
+}  // namespace zm::app

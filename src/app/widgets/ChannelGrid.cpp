@@ -1,0 +1,155 @@
+#include "app/widgets/ChannelGrid.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <numeric>
+
+#include "app/widgets/GridColors.h"
+#include "app/widgets/MarkupPainter.h"
+
+namespace zm::app {
+
+namespace {
+
+constexpr int kGridLineWidth = 1;
+constexpr int kAutosizeExtra = 3;
+constexpr int kCheckColumn = 11;
+constexpr int kCheckColumnWidth = 64;
+constexpr int kGridHeightExtra = 5;
+constexpr double kRowHeightFactor = 1.5;
+constexpr std::uint32_t kFailedBits = 2;
+
+bool isMarkableColumn(int column) {
+    return column == 1 || column == 4 || column == 7 || column == 10 || column == kCheckColumn;
+}
+
+}  // namespace
+
+ChannelGrid::ChannelGrid(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Grid"));
+    widths_.fill(kCheckColumnWidth);
+    setupGrid();
+}
+
+void ChannelGrid::setupGrid() {
+    rowHeight_ = static_cast<int>(kRowHeightFactor * QFontMetrics(font()).height());
+    for (int row = 1; row < kGridRows; ++row) cells_[row][0] = QString::number(row);
+    autosizeColumn(0);
+    for (int column = 1; column < kGridColumns; ++column)
+        cells_[0][column] = QString::fromUtf8(plainCaptionForColumn(column));
+    for (int column = 1; column <= 10; ++column) autosizeColumn(column);
+    widths_[kCheckColumn] = kCheckColumnWidth;
+    setFixedHeight(totalHeight() + kGridHeightExtra);
+    updateGeometry();
+    update();
+}
+
+void ChannelGrid::setCellText(int column, int row, const QString& text) {
+    if (cells_[row][column] == text) return;
+    cells_[row][column] = text;
+    update(cellRect(column, row));
+}
+
+void ChannelGrid::clearResults() {
+    for (int row = 1; row < kGridRows; ++row)
+        for (int column = 1; column < kGridColumns; ++column) cells_[row][column].clear();
+    update();
+}
+
+void ChannelGrid::setSelectedChannel(int channel) {
+    if (channel < 0 || channel >= kGridRows - 1 || channel == selected_) return;
+    selected_ = channel;
+    update();
+}
+
+void ChannelGrid::setErrorMark(int channel, bool on) {
+    if (errorMarks_[channel] == on) return;
+    errorMarks_[channel] = on;
+    update();
+}
+
+void ChannelGrid::setPassFailMask(std::uint32_t mask) {
+    mask_ = mask;
+    update();
+}
+
+void ChannelGrid::setColumnWidth(int column, int width) {
+    widths_[column] = width;
+    updateGeometry();
+    update();
+}
+
+void ChannelGrid::autosizeColumn(int column) {
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (int row = 0; row < kGridRows; ++row) widest = std::max(widest, fm.horizontalAdvance(cells_[row][column]));
+    setColumnWidth(column, widest + kGridLineWidth + kAutosizeExtra);
+}
+
+QRect ChannelGrid::cellRect(int column, int row) const {
+    int left = 0;
+    for (int c = 0; c < column; ++c) left += widths_[c] + kGridLineWidth;
+    const int top = row * (rowHeight_ + kGridLineWidth);
+    return {left, top, widths_[column], rowHeight_};
+}
+
+std::optional<GridCell> ChannelGrid::cellAt(QPoint pos) const {
+    for (int row = 0; row < kGridRows; ++row)
+        for (int column = 0; column < kGridColumns; ++column)
+            if (cellRect(column, row).contains(pos)) return GridCell{column, row};
+    return std::nullopt;
+}
+
+bool ChannelGrid::failedChannel(int channel) const {
+    return ((mask_ >> (2 * channel)) & 3u) == kFailedBits;
+}
+
+QColor ChannelGrid::cellColor(int column, int row) const {
+    if (row == 0 || column == 0)
+        return (column == 0 && row == selected_ + 1) ? gridcolors::kSelected : gridcolors::kFixed;
+    const int channel = row - 1;
+    if (errorMarks_[channel]) return gridcolors::kError;
+    if (failedChannel(channel) && isMarkableColumn(column) && failMarking_ &&
+        failMarking_(column, channel, cells_[row][column]))
+        return gridcolors::kFailedCell;
+    return (row % 2 == 1) ? gridcolors::kOddRow : gridcolors::kEvenRow;
+}
+
+int ChannelGrid::totalWidth() const {
+    return std::accumulate(widths_.begin(), widths_.end(), 0) + kGridColumns * kGridLineWidth;
+}
+
+int ChannelGrid::totalHeight() const { return kGridRows * (rowHeight_ + kGridLineWidth); }
+
+QSize ChannelGrid::sizeHint() const { return {totalWidth(), totalHeight() + kGridHeightExtra}; }
+
+void ChannelGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, totalWidth(), totalHeight()), gridcolors::kGridLine);
+    painter.setFont(font());
+    for (int row = 0; row < kGridRows; ++row) {
+        for (int column = 0; column < kGridColumns; ++column) {
+            const QRect cell = cellRect(column, row);
+            if (!cell.intersects(event->rect())) continue;
+            painter.fillRect(cell, cellColor(column, row));
+            MarkupPainter::drawCellText(painter, cell, cells_[row][column], row, column);
+        }
+    }
+    if (!isEnabled()) painter.fillRect(rect(), QColor(255, 255, 255, 60));
+}
+
+void ChannelGrid::mousePressEvent(QMouseEvent* event) {
+    if (const auto cell = cellAt(event->position().toPoint())) emit cellPressed(cell->column, cell->row);
+    QWidget::mousePressEvent(event);
+}
+
+void ChannelGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) setupGrid();
+    if (event->type() == QEvent::EnabledChange) update();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace zm::app
