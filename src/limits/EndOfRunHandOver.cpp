@@ -1,12 +1,14 @@
 #include "limits/EndOfRunHandOver.h"
 
+#include "engine/ZMeterCommands.h"
+
 namespace zm::limits {
 
 bool endOfRunJudges(int runCommand, Tool tool, const LimitSet& limits) {
     return runCommand != kRunCommandRedraw && tool != Tool::Fan && limits.anyEnabled();
 }
 
-std::string indicatorCommand(const Judgement& judgement) { return "l1 " + judgement.text; }
+std::string indicatorCommand(const Judgement& judgement) { return formatIndicatorCommand(judgement.mask); }
 
 std::optional<Judgement> runEndOfRunHandOver(ChannelResults& results, const LimitSet& limits,
                                              const JudgeContext& context, int runCommand, Tool tool,
