@@ -96,8 +96,10 @@ bool ZMeterLink::sendCommand(std::string_view command) {
 
 bool ZMeterLink::sendCharacter(char c) {
     // Whatever is left of an earlier reply or echo must not pass for this
-    // character's echo.
-    device_->purge(kPurgeBoth);
+    // character's echo. The transmit side is left alone: it may still hold
+    // the previous command's closing carriage return, and discarding that
+    // would leave the instrument without the end of the command.
+    device_->purge(device::PurgeRx);
     if (!writeByte(c)) return false;
     for (_cTIMER wait(kEchoTimeoutMs, clock_);;) {
         std::uint32_t queued = 0;

@@ -19,9 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 using device::test::PseudoTerminal;
 
-// One exchange: the peer waits for `expect`, then sends `answer`, and after
-// `pause` also `more`.
+// One exchange: the peer, after `lateBy`, waits for `expect`, then sends
+// `answer`, and after `pause` also `more`.
 struct Step {
+    std::chrono::milliseconds lateBy{0};
     std::string expect;
     std::string answer;
     std::chrono::milliseconds pause{0};
@@ -31,8 +32,8 @@ struct Step {
 // The steps of one command: every character echoed (or prompted), and the
 // command's carriage return answered with `reply`.
 void command(std::vector<Step>& script, const std::string& text, const std::string& reply, bool prompt = false) {
-    for (const char c : "\r" + text) script.push_back({std::string(1, c), prompt ? ">" : std::string(1, c), 0ms, ""});
-    script.push_back({"\r", reply, 0ms, ""});
+    for (const char c : "\r" + text) script.push_back({0ms, std::string(1, c), prompt ? ">" : std::string(1, c), 0ms, ""});
+    script.push_back({0ms, "\r", reply, 0ms, ""});
 }
 
 // Runs the script on the master side; what went wrong is collected.
@@ -40,6 +41,7 @@ std::vector<std::string> playInstrument(PseudoTerminal& pty, const std::vector<S
     std::vector<std::string> problems;
     for (std::size_t i = 0; i < script.size(); ++i) {
         const Step& s = script[i];
+        std::this_thread::sleep_for(s.lateBy);
         const std::string got = pty.receive(s.expect.size(), 3000ms);
         if (got != s.expect) {
             problems.push_back("step " + std::to_string(i) + ": expected [" + s.expect + "] got [" + got + "]");
@@ -72,6 +74,9 @@ TEST(LinkOverTty, OpensAsksAndStreamsByteForByte) {
 
     std::vector<Step> script;
     command(script, "st", "");                                         // presence test
+    // The closing CR is still in the tty's output when the next command
+    // starts: clearing the line for that command must not discard it.
+    script.back().lateBy = 50ms;
     command(script, "id", "D-Udivu Z-meter KT5310.02\r\n>");           // the ">" is purged later
     command(script, "gt", "[ 21.5 ]\r\n", /*prompt=*/true);
     command(script, "go", "");
