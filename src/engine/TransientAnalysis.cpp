@@ -5,11 +5,16 @@
 
 namespace zm {
 
-TransientAnalyzer::TransientAnalyzer() : time_(kMaxSamples), ua_(kMaxSamples) {}
+namespace {
+// Far more than the halvings of the widest bracket (log2 of 65535 steps).
+constexpr std::size_t kMaxPasses = 64;
+}  // namespace
+
+TransientAnalyzer::TransientAnalyzer() : time_(kMaxSamples), ua_(kMaxSamples) { taus_.reserve(kMaxPasses); }
 
 std::optional<TransientFit> TransientAnalyzer::analyse(std::span<const double> u, std::span<const double> ua,
                                                        int count, int timeStepMs, int measuringTimeS) {
-    passes_ = 0;
+    taus_.clear();
     const auto available = static_cast<int>(std::min(u.size(), ua.size()));
     if (count < kOhmicSamples || count > kMaxSamples || count > available || timeStepMs <= 0) return std::nullopt;
 
@@ -21,8 +26,8 @@ std::optional<TransientFit> TransientAnalyzer::analyse(std::span<const double> u
 
     const double step = timeStepMs / 1000.0;
     TransientFit fit;
-    fit.timeConstant = bisectTimeConstant(step, static_cast<double>(measuringTimeS), step);
-    const TransientSums sums = sumsAt(fit.timeConstant);
+    TransientSums sums;
+    fit.timeConstant = bisectTimeConstant(step, static_cast<double>(measuringTimeS), step, sums);
     fit.amplitude = sums.s3 / sums.s1;
     const double a = fit.amplitude;
     // Divided by count although the sums leave sample 0 out.
@@ -34,16 +39,25 @@ std::optional<TransientFit> TransientAnalyzer::analyse(std::span<const double> u
     return fit;
 }
 
-double TransientAnalyzer::bisectTimeConstant(double lo, double hi, double step) {
+double TransientAnalyzer::bisectTimeConstant(double lo, double hi, double step, TransientSums& sumsAtTau) {
+    // The sums of the final tau are always ones already computed, except
+    // for a bracket that starts no wider than one step: no pass is repeated.
     double gLo = sumsAt(lo).g();
-    const double gHi = sumsAt(hi).g();
-    if (!oppositeSigns(gLo, gHi)) return hi;
-    if (std::fabs(hi - lo) <= step) return (lo + hi) / 2.0;
-
+    const TransientSums atHi = sumsAt(hi);
+    if (!oppositeSigns(gLo, atHi.g())) {
+        sumsAtTau = atHi;
+        return hi;
+    }
+    if (std::fabs(hi - lo) <= step) {
+        const double tau = (lo + hi) / 2.0;
+        sumsAtTau = sumsAt(tau);
+        return tau;
+    }
     double mid = lo;
     while (std::fabs(hi - lo) > step) {
         mid = (hi + lo) / 2.0;
-        const double gMid = sumsAt(mid).g();
+        sumsAtTau = sumsAt(mid);
+        const double gMid = sumsAtTau.g();
         if (oppositeSigns(gLo, gMid)) {
             hi = mid;
         } else {
@@ -55,7 +69,7 @@ double TransientAnalyzer::bisectTimeConstant(double lo, double hi, double step) 
 }
 
 TransientSums TransientAnalyzer::sumsAt(double tau) const {
-    ++passes_;
+    taus_.push_back(tau);
     // One pass, one exponential per sample: b and c are shared by all four
     // sums.
     TransientSums s;

@@ -48,17 +48,20 @@ public:
 
     // Sums over samples 1 .. count-1 of the working arrays at tau.
     TransientSums sumsAt(double tau) const;
-    // Number of sum passes made by the last analyse() (for the benchmark).
-    int passes() const { return passes_; }
+    // Number of sum passes (one exponential per sample) made by the last
+    // analyse().
+    int passes() const { return static_cast<int>(taus_.size()); }
+    // The trial time constants of those passes, in order.
+    const std::vector<double>& trialTimeConstants() const { return taus_; }
 
 private:
-    double bisectTimeConstant(double lo, double hi, double step);
+    double bisectTimeConstant(double lo, double hi, double step, TransientSums& sumsAtTau);
     double sumOfSquares() const;
 
     std::vector<double> time_;
     std::vector<double> ua_;
     int count_ = 0;
-    mutable int passes_ = 0;
+    mutable std::vector<double> taus_;  // capacity reserved once
 };
 
 }  // namespace zm

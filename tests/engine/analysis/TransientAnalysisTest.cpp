@@ -73,9 +73,9 @@ TEST(TransientAnalysis, TimeConstantIsResolvedToOneStepAcrossRuns) {
         ASSERT_TRUE(fit);
         EXPECT_NEAR(fit->timeConstant, tr.tau, tr.timeStepMs / 1000.0) << "tau " << tr.tau;
         EXPECT_NEAR(fit->amplitude, tr.amplitude, 0.01 * tr.amplitude) << "tau " << tr.tau;
-        // Bisection: about log2(measuring time / step) halvings, plus the
-        // two bracket ends and the final sums.
-        EXPECT_LE(analyzer.passes(), std::log2(tr.measuringTimeS * 1000.0 / tr.timeStepMs) + 4);
+        // Bisection: about log2(measuring time / step) halvings plus the two
+        // bracket ends; the final sums are those of the last halving.
+        EXPECT_LE(analyzer.passes(), std::log2(tr.measuringTimeS * 1000.0 / tr.timeStepMs) + 3);
     }
 }
 
@@ -133,7 +133,7 @@ TEST(TransientAnalysis, ConstantSamplesGiveTheMeasuringTime) {
     const auto fit = analyzer.analyse(s.u, s.ua, s.count(), 20, 10);
     ASSERT_TRUE(fit);
     EXPECT_DOUBLE_EQ(fit->timeConstant, 10.0);
-    EXPECT_EQ(analyzer.passes(), 3);  // both bracket ends and the final sums
+    EXPECT_EQ(analyzer.passes(), 2);  // the bracket ends; tau is the upper one
 }
 
 TEST(TransientAnalysis, OhmicVoltageAveragesOnlyTheLastTenSamples) {
@@ -153,7 +153,7 @@ TEST(TransientAnalysis, NarrowBracketGivesItsMiddle) {
     const auto fit = analyzer.analyse(s.u, s.ua, s.count(), 1000, 2);
     ASSERT_TRUE(fit);
     EXPECT_DOUBLE_EQ(fit->timeConstant, 1.5);
-    EXPECT_EQ(analyzer.passes(), 3);
+    EXPECT_EQ(analyzer.passes(), 3);  // the bracket ends and its middle
 }
 
 TEST(TransientAnalysis, TooFewOrTooManySamplesAreRefused) {
