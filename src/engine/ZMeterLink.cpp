@@ -199,6 +199,9 @@ bool ZMeterLink::readDataBlock(const std::function<void(const BlockValues&)>& on
             if (onBlock) onBlock(values);
             return true;
         }
+        // Text before the first "{" never belongs to a block; dropping it now
+        // keeps a babbling line from growing the buffer without end.
+        if (firstOpen == std::string::npos) streamBuffer_.clear();
         if (got == 0) pause();
     } while (!wait.expired());
     return true;
