@@ -1,23 +1,33 @@
 // zmeter: the desktop program of the Z-meter.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 #include "app/main/AppWindows.h"
+#include "app/main/CommandLine.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     zm::app::applyVisualStyle(app);
-    QApplication::setApplicationName(QString::fromLatin1(zm::app::kApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(zm::app::kApplicationTitle));
+    const QString title = QString::fromLatin1(zm::app::kApplicationTitle);
+    QApplication::setApplicationName(title);
+    const zm::app::CommandLine options = zm::app::parseCommandLine(QApplication::arguments());
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "zmeter: %s\nusage: zmeter [--simulate] [--port \"DESCRIPTION=PATH\"]...\n",
+                     options.error.c_str());
+        return 2;
+    }
     try {
-        zm::app::AppWindows windows = zm::app::AppWindows::create();
+        zm::app::AppContext context;
+        context.backend = zm::app::backendFor(options.device);
+        zm::app::AppWindows windows = zm::app::AppWindows::create(std::move(context));
         windows.mainForm->show();
         return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QString::fromLatin1(zm::app::kApplicationTitle), QString::fromUtf8(e.what()));
+        QMessageBox::critical(nullptr, title, QString::fromUtf8(e.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QString::fromLatin1(zm::app::kApplicationTitle), QString());
+        QMessageBox::critical(nullptr, title, QString());
     }
     return 1;
 }

@@ -23,9 +23,9 @@ void applyVisualStyle(QApplication& app) {
     app.setPalette(p);
 }
 
-AppWindows AppWindows::create() {
+AppWindows AppWindows::create(AppContext context) {
     AppWindows windows;
-    windows.mainForm = std::make_unique<TMainForm>();
+    windows.mainForm = std::make_unique<TMainForm>(std::move(context));
     windows.historyForm = std::make_unique<THistoryForm>();
     windows.commentForm = std::make_unique<TForm1>();
     windows.previewForm = std::make_unique<TPreviewForm>();

@@ -5,6 +5,7 @@
 
 #include "app/comments/TForm1.h"
 #include "app/history/THistoryForm.h"
+#include "app/main/AppContext.h"
 #include "app/main/TMainForm.h"
 #include "app/printing/TPreviewForm.h"
 #include "app/thermostat/TfrmProperties.h"
@@ -27,7 +28,7 @@ struct AppWindows {
     std::unique_ptr<TfrmProperties> propertiesForm;
     std::unique_ptr<TfrmThermostat> thermostatForm;
 
-    static AppWindows create();
+    static AppWindows create(AppContext context);
 };
 
 }  // namespace zm::app

@@ -1,25 +1,134 @@
 #include "app/main/TMainForm.h"
 
+#include <QCloseEvent>
+#include <QMessageBox>
+
+#include "app/main/DeviceSession.h"
+#include "app/main/RunProgress.h"
+#include "app/main/RunScreen.h"
 #include "app/main/VersionText.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
+#include "corrections/Recalculation.h"
+#include "corrections/Results.h"
 
 namespace zm::app {
 
 namespace {
+
 constexpr int kWindowHeight = 632;
 constexpr int kWindowWidth = 1000;
+
+bool askAreYouSure(QWidget* parent) {
+    return QMessageBox::question(parent, QStringLiteral("Questions"), QStringLiteral("Are you sure?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm::TMainForm(AppContext context, QWidget* parent)
+    : QMainWindow(parent), context_(std::move(context)), presenter_(context_.numberFormat, tools_) {
     setObjectName(QStringLiteral("MainForm"));
     m_ = buildMainFormMenus(this);
     w_ = buildMainFormWidgets(this);
     panes_ = StatusPanes::build(statusBar());
-    version_ = programVersionText();
-    setWindowTitle(QString::fromLatin1(kMainCaption) + version_);
-    resize(kWindowWidth, kWindowHeight);
+    progress_ = std::make_unique<RunProgress>(panes_.progress, panes_.remaining);
+    screen_ = std::make_unique<RunScreen>(*this, presenter_, *progress_);
+    presenter_.addView(screen_.get());
+    session_ = std::make_unique<DeviceSession>(context_.backend, context_.numberFormat, presenter_, tools_,
+                                               *context_.clock);
+    confirmCancel_ = [this] { return askAreYouSure(this); };
+    w_.chart->setNumberFormat(context_.numberFormat);
+
     connect(m_.exit, &QAction::triggered, this, &QWidget::close);
+    connect(m_.rescanDevice, &QAction::triggered, this, &TMainForm::Devices1Click);
+    connect(m_.autoAddHistory, &QAction::toggled, this, [this](bool on) { presenter_.setAutoAddHistory(on); });
+    connect(w_.measureBtn, &QPushButton::clicked, this, &TMainForm::MeasureBtnClick);
+    connect(w_.grid, &ChannelGrid::cellPressed, this, &TMainForm::GridMouseDown);
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() {
+    wireRunHooks();
+    resize(kWindowWidth, kWindowHeight);
+    version_ = programVersionText();
+    w_.grid->setSelectedChannel(0);
+    scanDevice();
+    setWindowTitle(QString::fromLatin1(kMainCaption) + version_);
+}
+
+void TMainForm::wireRunHooks() {
+    RunHooks hooks;
+    hooks.resistanceText = [this](int, double resistance) {
+        const auto referred =
+            referenceResistance(resistance, presenter_.ambient(), correctionInputs_.referenceC);
+        return formatFixed(referred.value_or(resistance), 4, 3, context_.numberFormat);
+    };
+    hooks.polarityUpdate = [this](int polarity, const WorkerData&) {
+        correctionInputs_.ambientC = presenter_.ambient();
+        correctionInputs_.currentMa = presenter_.inputs().current;
+        const RecalculationOptions options{presenter_.selectedChannel(), presenter_.inputs().polarityCheck};
+        screen_->applyGridUpdate(polarityUpdate(presenter_.results(), polarity, correctionState_,
+                                                correctionInputs_, options, context_.numberFormat));
+    };
+    presenter_.setHooks(std::move(hooks));
+}
+
+void TMainForm::recalculateGrid() {
+    if (presenter_.resultsInProgress() || !presenter_.resultsAvailable()) return;
+    correctionInputs_.ambientC = presenter_.ambient();
+    const RecalculationOptions options{presenter_.selectedChannel(), presenter_.inputs().polarityCheck};
+    screen_->applyGridUpdate(fullRecalculation(presenter_.results(), correctionState_, correctionInputs_, options,
+                                               context_.numberFormat));
+}
+
+void TMainForm::scanDevice() {
+    const bool found = session_->scan();
+    panes_.showDevice(found, QString::fromStdString(presenter_.identityText()));
+    w_.measureBtn->setEnabled(found);
+}
+
+void TMainForm::Devices1Click() {
+    if (session_->connected()) return;
+    scanDevice();
+}
+
+MeasurementInputs TMainForm::inputsFromEdits() const {
+    MeasurementInputs inputs = presenter_.inputs();
+    inputs.current = w_.curEdit->value();
+    inputs.measuringTime = w_.timeMEdit->value();
+    inputs.timeStep = w_.timeStepEdit->value();
+    inputs.polarityCheck = tools_.tool() == Tool::Heater;
+    return inputs;
+}
+
+void TMainForm::MeasureBtnClick() {
+    if (w_.measureBtn->text() == QString::fromLatin1(RunPresenter::kMeasureCaption)) {
+        w_.grid->setPassFailMask(0);
+        presenter_.setInputs(inputsFromEdits());
+        w_.grid->clearResults();
+        presenter_.startMeasure(m_.resistanceMode->isChecked());
+    } else if (confirmCancel_()) {
+        presenter_.requestCancel();
+    }
+    w_.measureBtn->setEnabled(session_->connected());
+    w_.grid->setEnabled(w_.measureBtn->text() != QString::fromLatin1(RunPresenter::kCancelCaption));
+}
+
+void TMainForm::GridMouseDown(int, int row) {
+    if (row < 1 || row > kChannelCount) return;
+    if (!presenter_.selectChannel(row - 1)) return;
+    w_.grid->setSelectedChannel(row - 1);
+    w_.grid->update();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // The worker is stopped (serving its pending calls meanwhile) before
+    // its destruction sends the final "st" and closes the device.
+    session_->stop();
+    QMainWindow::closeEvent(event);
 }
 
 }  // namespace zm::app

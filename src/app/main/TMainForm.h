@@ -1,28 +1,74 @@
 #pragma once
 // The main window: channel grid, trace chart, measurement parameters and the
-// Measure button, menus and status panes.
+// Measure button, menus and status panes. It owns the run presenter (the
+// state the worker reports into) and the device session (the worker).
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
+#include "app/main/AppContext.h"
 #include "app/main/MainFormLayout.h"
 #include "app/main/StatusPanes.h"
+#include "corrections/CorrectionState.h"
+#include "engine/RunPresenter.h"
+#include "engine/ToolSettings.h"
 
 namespace zm::app {
+
+class DeviceSession;
+class RunProgress;
+class RunScreen;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(AppContext context, QWidget* parent = nullptr);
+    ~TMainForm() override;
 
     const MainFormWidgets& widgets() const { return w_; }
     const MainFormMenus& menus() const { return m_; }
     StatusPanes& panes() { return panes_; }
     const QString& versionText() const { return version_; }
+    RunPresenter& presenter() { return presenter_; }
+    ToolSettings& tools() { return tools_; }
+    DeviceSession& session() { return *session_; }
+    RunProgress& progress() { return *progress_; }
+    CorrectionState& correctionState() { return correctionState_; }
+    CorrectionInputs& correctionInputs() { return correctionInputs_; }
+
+    // The "Are you sure?" question of Cancel Measure; replaceable for tests.
+    void setCancelConfirmation(std::function<bool()> confirm) { confirmCancel_ = std::move(confirm); }
+    // Recomputes and rewrites every result cell (corrections changed).
+    void recalculateGrid();
+
+public slots:
+    void Devices1Click();
+    void MeasureBtnClick();
+    void GridMouseDown(int column, int row);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void FormCreate();
+    void scanDevice();
+    void wireRunHooks();
+    MeasurementInputs inputsFromEdits() const;
+
+    AppContext context_;
     MainFormWidgets w_;
     MainFormMenus m_;
     StatusPanes panes_;
     QString version_;
+    ToolSettings tools_;
+    RunPresenter presenter_;
+    CorrectionState correctionState_;
+    CorrectionInputs correctionInputs_;
+    std::function<bool()> confirmCancel_;
+    std::unique_ptr<RunProgress> progress_;
+    std::unique_ptr<RunScreen> screen_;
+    // Last: the worker goes first when the window is destroyed.
+    std::unique_ptr<DeviceSession> session_;
 };
 
 }  // namespace zm::app

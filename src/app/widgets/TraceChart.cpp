@@ -80,6 +80,10 @@ void TraceChart::setLeftMax(double max) {
 }
 
 QString TraceChart::sampleLabel(std::size_t index) const {
+    if (labelProvider_) {
+        const QString label = labelProvider_(index);
+        if (!label.isEmpty()) return label;
+    }
     const double seconds = static_cast<double>(index) * labelStepMs_ / 1000.0;
     return QString::fromStdString(formatFixed(seconds, 3, 2, nf_));
 }

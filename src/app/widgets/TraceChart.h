@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "app/widgets/TraceDecimator.h"
@@ -40,6 +41,9 @@ public:
 
     // Time step the sample labels are computed with (label = index * step / 1000 s).
     void setLabelTimeStep(int timeStepMs);
+    // Labels taken from elsewhere (the points' own labels); empty texts fall
+    // back to the time step.
+    void setLabelProvider(std::function<QString(std::size_t)> provider) { labelProvider_ = std::move(provider); }
     void setNumberFormat(const NumberFormat& nf) { nf_ = nf; }
     void setLeftMax(double max);
 
@@ -74,6 +78,7 @@ private:
     double bottomMax_ = kInitialBottomMax;
     int labelStepMs_ = 1000;
     NumberFormat nf_;
+    std::function<QString(std::size_t)> labelProvider_;
     QTimer repaintTimer_;
     int repaintCount_ = 0;
     int decimatedWidth_ = -1;

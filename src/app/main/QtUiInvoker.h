@@ -1,0 +1,21 @@
+#pragma once
+// Runs the worker's calls on the Qt user-interface thread and blocks the
+// worker until each has run. From the user-interface thread itself (the
+// worker's constructor runs there) the call runs at once: a blocking queued
+// call onto one's own thread would wait for ever.
+#include <QObject>
+
+#include "engine/UiInvoker.h"
+
+namespace zm::app {
+
+class QtUiInvoker final : public UiInvoker {
+public:
+    QtUiInvoker();
+    void invokeAndWait(const std::function<void()>& call) override;
+
+private:
+    QObject context_;  // lives on the user-interface thread
+};
+
+}  // namespace zm::app

@@ -1,0 +1,40 @@
+#pragma once
+// Shows the run presenter's state in the main window's widgets: status
+// panes, ambient label, grid cells and marks, Measure caption and the trace
+// chart. Results of a polarity come from the corrections as grid texts.
+#include <optional>
+
+#include "corrections/Recalculation.h"
+#include "engine/RunPresenter.h"
+
+namespace zm::app {
+
+class TMainForm;
+class RunProgress;
+
+class RunScreen final : public RunView {
+public:
+    RunScreen(TMainForm& form, RunPresenter& presenter, RunProgress& progress);
+
+    // Writes the cells of a recalculation into the grid.
+    void applyGridUpdate(const GridUpdate& update);
+
+    void statusTextChanged(const std::string& text) override;
+    void countdownChanged(const std::string& text) override;
+    void ambientChanged(const std::string& label) override;
+    void resistancesChanged() override;
+    void resultsChanged(int polarity) override;
+    void chartCleared() override;
+    void pointsAppended(int series, std::size_t first, std::size_t count) override;
+    void measureControlsChanged() override;
+    void runEnded(int state) override;
+
+private:
+    void showMarks();
+
+    TMainForm& form_;
+    RunPresenter& presenter_;
+    RunProgress& progress_;
+};
+
+}  // namespace zm::app
