@@ -12,7 +12,6 @@ int notYet(const char* name) {
 }
 }  // namespace
 
-int runMeasure(const Args&) { return notYet("measure"); }
 int runHistory(const Args&) { return notYet("history"); }
 
 }  // namespace zm::cli
