@@ -1,6 +1,7 @@
 #include "history/HistoryCsv.h"
 
 #include "common/AtomicFile.h"
+#include "history/CellNumbers.h"
 
 namespace zm {
 namespace {
@@ -25,7 +26,7 @@ std::string csvText(const std::string& text) {
 }
 
 bool isHeaderForExport(const HistoryRow& row, const NumberFormat& nf) {
-    const auto dTmaxMinus = parseDouble(row.cells[kDTmaxMinusColumn], nf);
+    const auto dTmaxMinus = parseCellNumber(row.cells[kDTmaxMinusColumn], nf);
     return !dTmaxMinus || *dTmaxMinus == kHeaderMarker;
 }
 
@@ -57,14 +58,14 @@ public:
 private:
     bool appendNumber(std::string& line, const HistoryRow& row, int rowIndex, int column, std::string& error) {
         const std::string& cell = row.cells[column];
-        const auto value = parseDouble(cell, nf_);
+        const auto value = parseCellNumber(cell, nf_);
         if (!value) {
             error = "Row " + std::to_string(rowIndex) + ", column " + std::to_string(column) + ": '" + cell +
                     "' is not a valid number";
             return false;
         }
         line += kSeparator;
-        line += formatGeneral(*value, NumberFormat::invariant(), 15);
+        line += generalInvariant(*value);
         return true;
     }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "history/CellNumbers.h"
+
 namespace zm {
 namespace {
 
@@ -31,7 +33,7 @@ std::optional<std::string> forEachValue(const HistoryTable& table, const NumberF
         for (int q = 0; q < kStatQuantities; ++q) {
             const std::string& cell = row.cells[kStatColumns[q]];
             if (cell.empty()) continue;
-            const auto value = parseDouble(cell, nf);
+            const auto value = parseCellNumber(cell, nf);
             if (!value)
                 return "Row " + std::to_string(r) + ", column " + std::to_string(kStatColumns[q]) + ": '" + cell +
                        "' is not a valid number";

@@ -34,7 +34,6 @@ void HistoryTable::appendBlock(const std::vector<HistoryCells>& block) {
         rows_.pop_back();
         rowCounter_ = 0;
     }
-    rows_.reserve(rows_.size() + block.size());
     for (const HistoryCells& cells : block) {
         HistoryRow row{cells, 0};
         if (row.isHeader()) {
