@@ -200,11 +200,7 @@ void VEKInterface::readerLoop() {
 
 void VEKInterface::readPass(FrameDecoder& decoder) {
     std::uint32_t waiting = 0;
-    {
-        std::lock_guard lock(deviceLock_);
-        if (!device::ok(device_->getQueueStatus(waiting))) return;
-    }
-    if (waiting == 0) return;
+    if (!device::ok(waitingBytes(waiting)) || waiting == 0) return;
     const bool brace = link_.braceMode();
     const char start = brace ? '{' : '<';
     const char end = brace ? '}' : ';';
@@ -212,11 +208,16 @@ void VEKInterface::readPass(FrameDecoder& decoder) {
     while (waiting > 0) {
         std::uint32_t got = 0;
         {
+            // Looked at again under the same lock as the read: a purge from
+            // QueueCommand in between must not leave the read waiting out its
+            // time-out for bytes that are gone.
             std::lock_guard lock(deviceLock_);
-            const auto count = std::min<std::uint32_t>(waiting, kMaxBlock);
+            std::uint32_t now = 0;
+            if (!device::ok(device_->getQueueStatus(now)) || now == 0) return;
+            const auto count = std::min({waiting, now, static_cast<std::uint32_t>(kMaxBlock)});
             if (!device::ok(device_->read(block.data(), count, got))) return;
         }
-        if (got == 0) return;  // purged meanwhile
+        if (got == 0) return;
         waiting -= std::min(got, waiting);
         decoder.FeedBlock(block.data(), got, start, end);
         const bool hasPrompt = std::find(block.begin(), block.begin() + got, kPrompt) != block.begin() + got;
@@ -225,6 +226,11 @@ void VEKInterface::readPass(FrameDecoder& decoder) {
             link_.events.PromptWanted.reset();
         }
     }
+}
+
+device::Status VEKInterface::waitingBytes(std::uint32_t& waiting) {
+    std::lock_guard lock(deviceLock_);
+    return device_->getQueueStatus(waiting);
 }
 
 void VEKInterface::writerLoop() {

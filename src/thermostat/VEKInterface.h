@@ -121,6 +121,7 @@ private:
     void readPass(class FrameDecoder& decoder);
     bool writeBytes(std::string_view bytes);
     device::Status purgeDevice();
+    device::Status waitingBytes(std::uint32_t& waiting);
 
     device::Backend& backend_;
     Clock& clock_;
