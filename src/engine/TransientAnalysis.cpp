@@ -70,19 +70,41 @@ double TransientAnalyzer::bisectTimeConstant(double lo, double hi, double step, 
 
 TransientSums TransientAnalyzer::sumsAt(double tau) const {
     taus_.push_back(tau);
-    // One pass, one exponential per sample: b and c are shared by all four
-    // sums.
-    TransientSums s;
-    for (int i = 1; i < count_; ++i) {
-        const double t = time_[i];
-        const double b = std::exp(-t / tau);
-        const double c = 1.0 - b;
-        s.s1 += c * c;
-        s.s2 += b * c * t;
-        s.s3 += c * ua_[i];
-        s.s4 += b * ua_[i] * t;
+    // One exponential per sample, b and c shared by all four sums. The
+    // exponentials of a chunk are taken first and summed afterwards: a call
+    // clobbers every floating-point register, so a call inside the summing
+    // loop would spill and reload the sums on every sample. Each sum is kept
+    // as two interleaved partial sums so that the additions of
+    // neighbouring samples need not wait for each other.
+    constexpr int kChunk = 256;
+    double b[kChunk];
+    TransientSums lane0, lane1;
+    for (int first = 1; first < count_; first += kChunk) {
+        const int n = std::min(kChunk, count_ - first);
+        const double* t = &time_[first];
+        const double* ua = &ua_[first];
+        for (int k = 0; k < n; ++k) b[k] = std::exp(-t[k] / tau);
+        int k = 0;
+        for (; k + 1 < n; k += 2) {
+            const double c0 = 1.0 - b[k], c1 = 1.0 - b[k + 1];
+            lane0.s1 += c0 * c0;
+            lane1.s1 += c1 * c1;
+            lane0.s2 += b[k] * c0 * t[k];
+            lane1.s2 += b[k + 1] * c1 * t[k + 1];
+            lane0.s3 += c0 * ua[k];
+            lane1.s3 += c1 * ua[k + 1];
+            lane0.s4 += b[k] * ua[k] * t[k];
+            lane1.s4 += b[k + 1] * ua[k + 1] * t[k + 1];
+        }
+        if (k < n) {
+            const double c = 1.0 - b[k];
+            lane0.s1 += c * c;
+            lane0.s2 += b[k] * c * t[k];
+            lane0.s3 += c * ua[k];
+            lane0.s4 += b[k] * ua[k] * t[k];
+        }
     }
-    return s;
+    return {lane0.s1 + lane1.s1, lane0.s2 + lane1.s2, lane0.s3 + lane1.s3, lane0.s4 + lane1.s4};
 }
 
 double TransientAnalyzer::sumOfSquares() const {
