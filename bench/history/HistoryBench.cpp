@@ -90,7 +90,7 @@ int main() {
 
     report("CSV export (+ write)", millisecondsOf([&] { ok &= zm::writeHistoryCsv(loaded, nf, csvPath).ok; }));
 
-    zm::StatisticsCells cells{};
+    zm::StatisticsCells cells;
     report("statistics", millisecondsOf([&] {
                const zm::HistoryStatistics s = zm::computeHistoryStatistics(loaded, nf);
                ok &= s.ok;

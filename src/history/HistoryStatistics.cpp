@@ -86,7 +86,7 @@ HistoryStatistics computeHistoryStatistics(const HistoryTable& table, const Numb
 }
 
 StatisticsCells statisticsCells(const HistoryStatistics& statistics, const NumberFormat& nf) {
-    StatisticsCells cells{};
+    StatisticsCells cells;  // strings start empty
     for (int q = 0; q < kStatQuantities; ++q) {
         const QuantityStatistics& s = statistics.quantities[q];
         if (s.count == 0) continue;
