@@ -1,7 +1,5 @@
 #include "history/HistoryBlock.h"
 
-#include <cstdio>
-
 namespace zm {
 namespace {
 
@@ -13,14 +11,8 @@ bool qualifies(const ChannelResult& r, bool resistanceMode) {
     return r.present && (bothPolaritiesValid(r) || resistanceMode);
 }
 
-std::string oneDecimal(double value, const NumberFormat& nf) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", value);
-    std::string text = buf;
-    for (char& c : text)
-        if (c == '.') c = nf.decimalSeparator;
-    return text;
-}
+// The "0.0" pattern: one decimal, halves rounded away from zero.
+std::string oneDecimal(double value, const NumberFormat& nf) { return formatFixed(value, 15, 1, nf); }
 
 // Columns 2..10: minus, plus and mean of dTmax, Z and the time constant.
 void fillPolarityColumns(HistoryCells& cells, const ChannelResult& r, const NumberFormat& nf) {
@@ -65,8 +57,12 @@ double referredResistance(double resistance, double ambient, double reference) {
 }
 
 std::string blockTitle(const HistoryContext& context, const NumberFormat& nf) {
-    return "#" + context.coolerType + "  " + context.ambientCaption + " " + context.referenceCaption + " = " +
-           oneDecimal(context.referenceTemperature, nf);
+    std::string title = "#" + context.coolerType + "  " + context.ambientCaption + " " + context.referenceCaption +
+                        " = " + oneDecimal(context.referenceTemperature, nf);
+    // A TAB or a line break would split the title over cells or lines of the file.
+    for (char& c : title)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return title;
 }
 
 std::vector<HistoryCells> buildHistoryBlock(ChannelResults& results, const HistoryContext& context,

@@ -62,6 +62,10 @@ void syncFolder(const std::string& path) {
 
 }  // namespace
 
+std::string journalPathIn(const std::string& userFolder) {
+    return (std::filesystem::path(userFolder) / kJournalFileName).string();
+}
+
 bool HistoryJournal::append(const HistoryBlock& block, std::string* error) const {
     if (block.empty()) return true;
     const bool existed = ::access(path_.c_str(), F_OK) == 0;

@@ -15,6 +15,9 @@ inline constexpr const char* kJournalFileName = "history.journal";
 
 using HistoryBlock = std::vector<HistoryCells>;
 
+// The journal's place in the user folder.
+std::string journalPathIn(const std::string& userFolder);
+
 class HistoryJournal {
 public:
     explicit HistoryJournal(std::string path) : path_(std::move(path)) {}

@@ -96,6 +96,14 @@ TEST(HistoryBlock, CorrectionsPolarityCheckAndReducedResistance) {
     EXPECT_EQ(handedOn, (std::vector<int>{0, 1}));
 }
 
+TEST(HistoryBlock, TitleStaysOnOneCell) {
+    HistoryContext ctx = context();
+    ctx.coolerType = "A\tB\r\nC";
+    EXPECT_EQ(blockTitle(ctx, point), "#A B  C  Tamb = 23.4 Reference T [°С]  = 25.0");
+    ctx.referenceTemperature = -5.25;
+    EXPECT_EQ(blockTitle(ctx, comma).substr(blockTitle(ctx, comma).size() - 4), "-5,3");
+}
+
 TEST(HistoryBlock, NoQualifyingChannelAddsNothing) {
     ChannelResults results{};
     HistoryTable table;

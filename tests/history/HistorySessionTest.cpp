@@ -60,7 +60,7 @@ protected:
         ChannelResults results = run(channels);
         return session.add(results, context);
     }
-    std::string journalPath() const { return folder.file(kJournalFileName); }
+    std::string journalPath() const { return journalPathIn(folder.path().string()); }
 
     test::ScratchFolder folder;
     HistoryTable table;
