@@ -62,6 +62,12 @@ void TUSBThread::actOnState() {
     }
 }
 
+void TUSBThread::sync(ReportCall call) {
+    WorkerReports& reports = reports_;
+    WorkerData& data = data_;
+    ui_.invokeAndWait([&reports, &data, call] { (reports.*call)(data); });
+}
+
 void TUSBThread::sendIndicatorMask(unsigned mask) {
     char command[16];
     std::snprintf(command, sizeof command, "l1 %05X", mask);

@@ -82,11 +82,10 @@ private:
     void noReply();
     void copyResistances();
 
-    // Marshalled calls.
-    template <typename Call>
-    void sync(Call call) {
-        ui_.invokeAndWait([&] { (reports_.*call)(data_); });
-    }
+    // A marshalled call: runs on the user-interface thread while this
+    // thread waits.
+    using ReportCall = void (WorkerReports::*)(WorkerData&);
+    void sync(ReportCall call);
 
     std::unique_ptr<InstrumentPort> port_;
     WorkerReports& reports_;
