@@ -132,6 +132,22 @@ TEST_F(WorkerRun, AbsentAndInvalidChannelsAreMarked) {
     });
 }
 
+// A measuring time of 0 s stores one block per polarity: too few to fit or
+// to average the ohmic voltage, so no channel has a result.
+TEST_F(WorkerRun, TooShortAPolarityLeavesEveryChannelWithoutResult) {
+    startWith({}, 20);
+    EXPECT_EQ(h.measure(inputs(0, 20)), run::kFinished);
+    EXPECT_EQ(h.instrument->commands()[h.instrument->find("st", 1)].blocksDelivered, 2);
+    h.onUi([&] {
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            EXPECT_TRUE(h.presenter.results()[ch].present);
+            EXPECT_FALSE(h.presenter.results()[ch].valid[0]);
+            EXPECT_FALSE(h.presenter.results()[ch].valid[1]);
+            EXPECT_TRUE(h.presenter.errorMark(ch));
+        }
+    });
+}
+
 TEST_F(WorkerRun, HeaterPhaseExtendsTheFirstPolarityOnly) {
     // Channel 1 warms up under the heater (OK), channel 2 cools (NOK).
     h.configure = [](ScriptedInstrument& in) {
