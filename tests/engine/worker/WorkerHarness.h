@@ -34,7 +34,10 @@ private:
 
 class RunRecorder final : public RunView {
 public:
-    void statusTextChanged(const std::string& text) override { statuses.push_back(text); }
+    void statusTextChanged(const std::string& text) override {
+        statuses.push_back(text);
+        if (onStatus) onStatus(text);
+    }
     void countdownChanged(const std::string& text) override {
         countdowns.push_back(text);
         if (onCountdown) onCountdown(text);
@@ -46,6 +49,7 @@ public:
     std::vector<std::string> statuses;
     std::vector<std::string> countdowns;
     std::function<void(const std::string&)> onCountdown;
+    std::function<void(const std::string&)> onStatus;
     std::function<void(int)> onResults;
 
 };

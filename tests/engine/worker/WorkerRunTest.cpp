@@ -185,6 +185,23 @@ TEST_F(WorkerRun, HeaterPhaseExtendsTheFirstPolarityOnly) {
     });
 }
 
+TEST_F(WorkerRun, CancelDuringTheHeaterPhaseSwitchesTheHeaterOff) {
+    startWith({}, 100);
+    h.onUi([&] {
+        h.view.onStatus = [&](const std::string& text) {
+            if (text == "Heater is on: 0.50 [sec]") h.presenter.requestCancel();
+        };
+    });
+    auto in = inputs(5, 100);
+    in.polarityCheck = true;
+    in.polarityCheckPeriod = 2;
+    EXPECT_EQ(h.measure(in), run::kFinished);
+    const auto texts = h.instrument->commandTexts();
+    const int heaterOn = h.instrument->find("ht 1");
+    ASSERT_GE(heaterOn, 0);
+    EXPECT_THAT(std::vector<std::string>(texts.begin() + heaterOn, texts.end()), ElementsAre("ht 1", "st", "ht 0"));
+}
+
 TEST_F(WorkerRun, WaitsSixLargestTimeConstantsWithACountdown) {
     std::array<Module, kChannelCount> modules{};
     modules[0] = {20.0, 1.2};
