@@ -1,0 +1,118 @@
+#include "cli/MeasureOptions.h"
+
+#include <cstdio>
+
+#include "common/NumberFormat.h"
+#include "engine/TransientAnalysis.h"
+
+namespace zm::cli {
+namespace {
+
+struct Range {
+    long long lo, hi;
+    bool contains(long long v) const { return v >= lo && v <= hi; }
+};
+constexpr Range kCurrentRange{1, 100};     // mA
+constexpr Range kTimeRange{0, 1200};       // s
+constexpr Range kStepRange{20, 1000};      // ms
+constexpr int kStepIncrement = 20;         // ms
+constexpr Range kHeaterRange{0, 3600};     // s
+
+std::optional<int> intArg(const Args& args, std::size_t& i, Range range) {
+    if (i + 1 >= args.size()) return std::nullopt;
+    const auto value = parseInteger(args[++i]);
+    if (!value || !range.contains(*value)) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+bool isFormat(const std::string& s) { return s == "text" || s == "csv" || s == "json"; }
+
+bool fail(const char* message, const std::string& what) {
+    std::fprintf(stderr, "zmeter-cli measure: %s \"%s\"\n", message, what.c_str());
+    return false;
+}
+
+}  // namespace
+
+void measureUsage() {
+    std::fprintf(stderr,
+                 "usage: zmeter-cli measure [--simulate] [--port \"DESCRIPTION=PATH\"]... [options]\n"
+                 "  --current MA         test current, 1 to 100 mA (default 25)\n"
+                 "  --time SECONDS       measuring time, 0 to 1200 s (default 10)\n"
+                 "  --step MS            time step, 20 to 1000 ms in steps of 20 (default 20)\n"
+                 "  --heater SECONDS     polarity check with the heater on for that long\n"
+                 "  --resistance-only    measure only the ambient temperature and resistances\n"
+                 "  --format FORMAT      text, csv or json (default text)\n"
+                 "  --dump-samples FILE  write every stored sample as CSV\n"
+                 "  --time-scale X       run the simulated instrument X times faster\n"
+                 "  --user-folder DIR    use \"Parameters.ini\" and the TEC base in DIR: corrected\n"
+                 "                       results; current, time and step default to the settings\n"
+                 "  --type ID            cooler type of the TEC base (default \"Default\")\n"
+                 "  --history FILE       append the run as a block to a history file\n");
+}
+
+bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        std::optional<int> n;
+        if (a == "--simulate") {
+            o.devices.simulate = true;
+        } else if (a == "--port" && hasValue) {
+            const auto mapping = device::parsePortMapping(args[++i]);
+            if (!mapping) return fail("bad port mapping", args[i]);
+            o.devices.ports.push_back(*mapping);
+        } else if (a == "--current" && (n = intArg(args, i, kCurrentRange))) {
+            o.current = n;
+        } else if (a == "--time" && (n = intArg(args, i, kTimeRange))) {
+            o.time = n;
+        } else if (a == "--step" && (n = intArg(args, i, kStepRange)) && *n % kStepIncrement == 0) {
+            o.step = n;
+        } else if (a == "--heater" && (n = intArg(args, i, kHeaterRange))) {
+            o.heaterSeconds = n;
+        } else if (a == "--resistance-only") {
+            o.resistanceOnly = true;
+        } else if (a == "--format" && hasValue && isFormat(args[i + 1])) {
+            o.format = args[++i];
+        } else if (a == "--dump-samples" && hasValue) {
+            o.dumpFile = args[++i];
+        } else if (a == "--time-scale" && hasValue) {
+            const auto x = parseDouble(args[++i], NumberFormat::invariant());
+            if (!x || !(*x > 0.0)) return fail("bad time scale", args[i]);
+            o.timeScale = *x;
+        } else if (a == "--user-folder" && hasValue) {
+            o.userFolder = args[++i];
+        } else if (a == "--type" && hasValue) {
+            o.typeId = args[++i];
+        } else if (a == "--history" && hasValue) {
+            o.historyFile = args[++i];
+        } else {
+            return fail("bad or incomplete option", a);
+        }
+    }
+    if ((o.typeId || !o.historyFile.empty()) && o.userFolder.empty()) {
+        std::fprintf(stderr, "zmeter-cli measure: --type and --history need --user-folder\n");
+        return false;
+    }
+    return true;
+}
+
+std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const RunParameters& defaults) {
+    const RunParameters p{o.current.value_or(defaults.current), o.time.value_or(defaults.time),
+                          o.step.value_or(defaults.step)};
+    // Values from a settings file have not been checked yet.
+    if (!kCurrentRange.contains(p.current) || !kTimeRange.contains(p.time) || !kStepRange.contains(p.step) ||
+        p.step % kStepIncrement != 0) {
+        std::fprintf(stderr, "zmeter-cli measure: current %d mA, measuring time %d s or time step %d ms out of range\n",
+                     p.current, p.time, p.step);
+        return std::nullopt;
+    }
+    // Fewer than 10 samples per polarity leave nothing to analyse.
+    if (!o.resistanceOnly && p.time * 1000 / p.step + 1 < kOhmicSamples) {
+        std::fprintf(stderr, "zmeter-cli measure: measuring time too short for the time step\n");
+        return std::nullopt;
+    }
+    return p;
+}
+
+}  // namespace zm::cli

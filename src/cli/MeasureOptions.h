@@ -1,0 +1,44 @@
+#pragma once
+// The options of zmeter-cli measure. Current, measuring time and time step
+// may be left open on the command line: they then come from the user
+// folder's settings, or from the built-in defaults without one.
+#include <optional>
+#include <string>
+
+#include "cli/Commands.h"
+#include "device/BackendSelect.h"
+
+namespace zm::cli {
+
+struct MeasureOptions {
+    device::DeviceOptions devices;
+    std::optional<int> current;  // mA
+    std::optional<int> time;     // s
+    std::optional<int> step;     // ms
+    std::optional<int> heaterSeconds;
+    bool resistanceOnly = false;
+    std::string format = "text";
+    std::string dumpFile;
+    double timeScale = 1.0;
+    std::string userFolder;         // empty: raw values, no settings
+    std::optional<std::string> typeId;
+    std::string historyFile;        // empty: no history
+};
+
+// What a run uses when the command line leaves a value open.
+struct RunParameters {
+    int current = 25;  // mA
+    int time = 10;     // s
+    int step = 20;     // ms
+};
+
+void measureUsage();
+
+// Fills `o` from the arguments; false (with a message) on anything wrong.
+bool parseMeasureArgs(const Args& args, MeasureOptions& o);
+
+// The command line's values over `defaults`; nullopt (with a message)
+// when the result is out of range or leaves too few samples to analyse.
+std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const RunParameters& defaults);
+
+}  // namespace zm::cli

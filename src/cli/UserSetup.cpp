@@ -1,0 +1,77 @@
+#include "cli/UserSetup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "settings/AppSettings.h"
+#include "settings/MeasurementParameters.h"
+#include "settings/UserFolder.h"
+#include "tecbase/TecBase.h"
+
+namespace zm::cli {
+namespace {
+
+CorrectionState correctionState(const settings::GeneralSettings& general) {
+    CorrectionState state;
+    state.choice = static_cast<CorrectionChoice>(general.corrMode);
+    state.operand = static_cast<ManualOperand>(general.manualMode);
+    state.flags = {general.coeffFlags[0], general.coeffFlags[1], general.coeffFlags[2]};
+    return state;  // the manual coefficient is not stored: 1.0 as at start
+}
+
+RunParameters startupParameters(const settings::ParameterSettings& p) {
+    return {p.currentMa, p.measuringTimeS, p.timeStepMs};
+}
+
+// "Auto Load Tecs Settings": the type's own current, time and step.
+RunParameters autoLoadedParameters(const IniFile& file, const std::string& typeId, const RunParameters& current) {
+    settings::MeasurementParameters values;
+    values.currentMa = current.current;
+    values.measuringTimeS = current.time;
+    values.timeStepMs = current.step;
+    values = settings::loadMeasurementParameters(file, typeId, values);
+    return {values.currentMa, values.measuringTimeS, values.timeStepMs};
+}
+
+}  // namespace
+
+std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::optional<std::string>& typeId,
+                                       std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        error = "the user folder \"" + folder + "\" does not exist";
+        return std::nullopt;
+    }
+    const IniFile settingsFile(settings::joinPath(folder, std::string(settings::kSettingsFileName)));
+    const settings::StartupSettings startup = settings::loadStartupSettings(settingsFile);
+    const int coolerMode = startup.general.coolerType;
+
+    UserSetup setup;
+    setup.corrections = correctionState(startup.general);
+    setup.inputs.mode = static_cast<CoolerMode>(coolerMode);
+    setup.inputs.referenceC = settings::loadReferenceTemperature(settingsFile);
+    setup.parameters = startupParameters(startup.parameters);
+    setup.typeId = typeId.value_or(std::string(kDefaultCoolerId));
+
+    const TecBase base(settings::joinPath(folder, startup.baseFile));
+    RecordState record;
+    const RecordReadOutcome read = readRecord(base, coolerMode, setup.typeId, record);
+    using Status = RecordReadOutcome::Status;
+    if (typeId && (read.status == Status::NotFound || read.status == Status::Invalid)) {
+        error = read.status == Status::Invalid ? read.message
+                                               : "cooler type \"" + *typeId + "\" is not in section " +
+                                                     std::string(sectionForMode(coolerMode)) + " of " + base.path();
+        return std::nullopt;
+    }
+    // Start-up without a "Default" record leaves the type box empty.
+    if (read.status == Status::NotFound) setup.typeId.clear();
+    if (read.status == Status::Invalid || read.status == Status::MissingParameters) setup.notice = read.message;
+
+    setup.inputs.record = record.record;
+    setup.inputs.geometryValid = record.geometryValid;
+    if (startup.general.autoLoadTec && !setup.typeId.empty())
+        setup.parameters = autoLoadedParameters(settingsFile, setup.typeId, setup.parameters);
+    return setup;
+}
+
+}  // namespace zm::cli

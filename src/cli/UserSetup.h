@@ -1,0 +1,28 @@
+#pragma once
+// What zmeter-cli measure takes from a user folder, as the main window
+// does at start-up: the settings of "Parameters.ini", the record of the
+// cooler type from the TEC base in use, the corrections and cooler mode in
+// force, and the reference temperature.
+#include <optional>
+#include <string>
+
+#include "cli/MeasureOptions.h"
+#include "corrections/CorrectionState.h"
+
+namespace zm::cli {
+
+struct UserSetup {
+    std::string typeId;  // text of the cooler type box; empty when there is none
+    CorrectionState corrections;
+    CorrectionInputs inputs;  // ambient and current are filled in by the run
+    RunParameters parameters;
+    std::string notice;  // for the operator (a record with missing parameters)
+};
+
+// `typeId` unset takes the type selected at start-up, "Default". Nothing
+// (with `error` set) for a folder that does not exist, or a type asked for
+// by name that the TEC base has no usable record of.
+std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::optional<std::string>& typeId,
+                                       std::string& error);
+
+}  // namespace zm::cli
