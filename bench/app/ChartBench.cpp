@@ -126,7 +126,7 @@ void fullRunBench(double scale) {
         model->setModule(ch, m);
     }
     backend->attach(model);
-    zm::app::TMainForm form(zm::app::AppContext{backend, &clock, zm::NumberFormat::invariant()});
+    zm::app::TMainForm form(zm::app::AppContext{backend, &clock, zm::NumberFormat::invariant(), {}});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) std::printf("program: window not exposed\n");
     form.widgets().curEdit->setValue(10);

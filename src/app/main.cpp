@@ -6,6 +6,7 @@
 
 #include "app/main/AppWindows.h"
 #include "app/main/CommandLine.h"
+#include "settings/UserFolder.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     try {
         zm::app::AppContext context;
         context.backend = zm::app::backendFor(options.device);
+        context.userFolder = zm::settings::resolveUserFolder(zm::settings::currentProcessEnvironment());
         zm::app::AppWindows windows = zm::app::AppWindows::create(std::move(context));
         windows.mainForm->show();
         return app.exec();

@@ -1,10 +1,12 @@
 // The main window against the simulated Z-meter: device scan, full run,
 // cancel, resistance mode, channel selection and closing during a run.
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
 
 #include "ScaledClock.h"
+#include "app/history/MainHistory.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/TMainForm.h"
 #include "app/widgets/ChannelGrid.h"
@@ -67,7 +69,7 @@ protected:
     }
     void open(bool attach = true) {
         if (attach) backend->attach(model);
-        form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant()});
+        form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
         form->setCancelConfirmation([] { return true; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -227,4 +229,33 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheWorkerFirst) {
     EXPECT_FALSE(backend->isOpen(model->description()));
     EXPECT_FALSE(model->streaming());
     EXPECT_EQ(model->commandLog().back(), "st");
+}
+
+TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
+    ScaledClock clock(10.0);
+    auto backend = std::make_shared<device::SimulatedBackend>(clock);
+    backend->attach(std::make_shared<ZMeterSimulator>());
+    const QString folder = QDir::tempPath() + QStringLiteral("/zm-app-history-") +
+                           QString::number(QCoreApplication::applicationPid());
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        TMainForm form(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
+        form.show();
+        form.menus().resistanceMode->setChecked(true);
+        form.MeasureBtnClick();  // without "Auto Add to History": nothing added
+        QTRY_VERIFY_WITH_TIMEOUT(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
+        EXPECT_TRUE(form.history().table().isSaved());
+        const int rowsBefore = form.history().table().rowCount();
+
+        form.menus().autoAddHistory->setChecked(true);
+        form.MeasureBtnClick();
+        QTRY_VERIFY_WITH_TIMEOUT(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
+        EXPECT_FALSE(form.history().table().isSaved());
+        EXPECT_GE(form.history().table().rowCount(), rowsBefore + 10);
+        form.close();
+    }
+    const QStringList written = QDir(folder + QStringLiteral("/history")).entryList({QStringLiteral("*.txt")});
+    EXPECT_EQ(written.size(), 1);
+    QDir(folder).removeRecursively();
 }

@@ -28,7 +28,7 @@ TEST(Screenshot, MainWindowAfterASimulatedRun) {
     model->setModule(6, absent);
     backend->attach(model);
 
-    TMainForm form(AppContext{backend, &clock, NumberFormat::invariant()});
+    TMainForm form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.widgets().curEdit->setValue(10);

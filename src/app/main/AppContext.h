@@ -2,6 +2,7 @@
 // What the main window is given from outside: how to reach instruments, the
 // clock the worker runs on and the locale's number format.
 #include <memory>
+#include <string>
 
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
@@ -13,6 +14,8 @@ struct AppContext {
     std::shared_ptr<device::Backend> backend;
     Clock* clock = &Clock::system();
     NumberFormat numberFormat = NumberFormat::fromCurrentLocale();
+    // Where "history" and the settings live; empty: nothing is written.
+    std::string userFolder;
 };
 
 }  // namespace zm::app

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
+#include "app/history/MainHistory.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/RunProgress.h"
 #include "app/main/RunScreen.h"
@@ -32,6 +33,7 @@ TMainForm::TMainForm(AppContext context, QWidget* parent)
     m_ = buildMainFormMenus(this);
     w_ = buildMainFormWidgets(this);
     panes_ = StatusPanes::build(statusBar());
+    history_ = std::make_unique<MainHistory>(this, context_.numberFormat, context_.userFolder);
     progress_ = std::make_unique<RunProgress>(panes_.progress, panes_.remaining);
     screen_ = std::make_unique<RunScreen>(*this, presenter_, *progress_);
     presenter_.addView(screen_.get());
@@ -73,7 +75,18 @@ void TMainForm::wireRunHooks() {
         screen_->applyGridUpdate(polarityUpdate(presenter_.results(), polarity, correctionState_,
                                                 correctionInputs_, options, context_.numberFormat));
     };
+    hooks.addToHistory = [this] { addRunToHistory(); };
     presenter_.setHooks(std::move(hooks));
+}
+
+void TMainForm::addRunToHistory() {
+    HistoryContext context;
+    context.ambientCaption = w_.tamLabel->text().toStdString();
+    context.referenceTemperature = correctionInputs_.referenceC;
+    context.ambientTemperature = presenter_.ambient();
+    context.polarityCheck = presenter_.inputs().polarityCheck;
+    context.resistanceMode = m_.resistanceMode->isChecked();
+    history_->session().add(presenter_.results(), context);
 }
 
 void TMainForm::recalculateGrid() {
@@ -125,6 +138,7 @@ void TMainForm::GridMouseDown(int, int row) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    history_->saveOnClose();
     // The worker is stopped (serving its pending calls meanwhile) before
     // its destruction sends the final "st" and closes the device.
     session_->stop();

@@ -16,6 +16,7 @@
 namespace zm::app {
 
 class DeviceSession;
+class MainHistory;
 class RunProgress;
 class RunScreen;
 
@@ -33,6 +34,7 @@ public:
     ToolSettings& tools() { return tools_; }
     DeviceSession& session() { return *session_; }
     RunProgress& progress() { return *progress_; }
+    MainHistory& history() { return *history_; }
     CorrectionState& correctionState() { return correctionState_; }
     CorrectionInputs& correctionInputs() { return correctionInputs_; }
 
@@ -54,6 +56,7 @@ private:
     void scanDevice();
     void wireRunHooks();
     MeasurementInputs inputsFromEdits() const;
+    void addRunToHistory();
 
     AppContext context_;
     MainFormWidgets w_;
@@ -65,6 +68,7 @@ private:
     CorrectionState correctionState_;
     CorrectionInputs correctionInputs_;
     std::function<bool()> confirmCancel_;
+    std::unique_ptr<MainHistory> history_;
     std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<RunScreen> screen_;
     // Last: the worker goes first when the window is destroyed.
