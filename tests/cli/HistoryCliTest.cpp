@@ -1,0 +1,145 @@
+// zmeter-cli history: statistics and CSV export of a history file, as the
+// history window computes them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliSupport.h"
+#include "common/NumberFormat.h"
+#include "history/HistoryCsv.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryStatistics.h"
+#include "history/HistoryTable.h"
+
+namespace zm::test {
+namespace {
+
+HistoryCells header(const std::string& title) {
+    HistoryCells cells;
+    cells[kTitleColumn] = title;
+    return cells;
+}
+
+// R, dTmax -/+/mean, Z -/+/mean, Tconst -/+/mean, check, K.
+HistoryCells dataRow(std::vector<std::string> values) {
+    HistoryCells cells;
+    for (std::size_t i = 0; i < values.size(); ++i) cells[1 + i] = values[i];
+    return cells;
+}
+
+// Two blocks, a decimal comma in one cell as a machine with that locale writes it.
+HistoryTable sampleTable() {
+    HistoryTable table;
+    table.appendBlock({header("#T1  Ambient T [\xC2\xB0" "C] = 23.4 Reference T = 25.0"),
+                       dataRow({"1.613", "67.10", "67.20", "67.15", "2.51", "2.52", "2.52", "0.81", "0.82", "0.82",
+                                "OK", "1.04110"}),
+                       dataRow({"1.714", "67.50", "67.50", "67.50", "2.54", "2.54", "2.54", "1.09", "1.09", "1.09",
+                                "NOK", "1.04040"})});
+    table.appendBlock({header("#T2  \"quoted\"; title"),
+                       dataRow({"2,016", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+                                "----", "0.00"}),
+                       dataRow({"1.815", "68.50", "68.40", "68.45", "2.60", "2.61", "2.61", "1.40", "1.41", "1.41", "",
+                                "1.03980"})});
+    return table;
+}
+
+class HistoryCliTest : public ::testing::Test {
+protected:
+    void writeHistory(const HistoryTable& table) {
+        ASSERT_TRUE(writeHistoryFile(table, history).ok);
+    }
+    // The table as a load gives it.
+    HistoryTable loaded() const {
+        HistoryTable table;
+        HistoryFileRows file = readHistoryFile(history, nf);
+        EXPECT_TRUE(file.ok) << file.error;
+        table.replaceRows(std::move(file.rows));
+        return table;
+    }
+
+    ScratchFolder folder;
+    std::string history = folder.file("batch.txt");
+    std::string csv = folder.file("batch.csv");
+    NumberFormat nf = NumberFormat::invariant();
+};
+
+TEST_F(HistoryCliTest, CsvExportIsTheHistoryWindowsExport) {
+    writeHistory(sampleTable());
+    const CliResult run = runCli({"history", history, "--csv", csv}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const CsvExport expected = exportHistoryCsv(loaded(), nf);
+    ASSERT_TRUE(expected.ok);
+    EXPECT_EQ(readBytes(csv), expected.text);
+    EXPECT_EQ(readBytes(csv).rfind(std::string(kCsvNamesLine) + "\r\n", 0), 0u);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(HistoryCliTest, ACellThatDoesNotConvertLeavesNoCsvFile) {
+    HistoryTable table = sampleTable();
+    table.appendBlock({dataRow({"1.9x5", "1", "1", "1", "1", "1", "1", "1", "1", "1", "", "1"})});
+    writeHistory(table);
+
+    const CliResult run = runCli({"history", history, "--csv", csv}, folder);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("1.9x5"), std::string::npos) << run.err;
+    EXPECT_FALSE(fileExists(csv));
+}
+
+TEST_F(HistoryCliTest, StatisticsPrintTheStatisticsGrid) {
+    writeHistory(sampleTable());
+    const CliResult run = runCli({"history", history, "--stats"}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const HistoryStatistics statistics = computeHistoryStatistics(loaded(), nf);
+    ASSERT_TRUE(statistics.ok);
+    const StatisticsCells cells = statisticsCells(statistics, nf);
+    std::vector<std::vector<std::string>> expected = {{}};
+    for (const char* title : kStatisticsColumnTitles) expected[0].push_back(title);
+    for (int q = 0; q < kStatQuantities; ++q) {
+        expected.push_back({kStatisticsRowTitles[q]});
+        for (const std::string& cell : cells[q]) expected.back().push_back(cell);
+    }
+
+    std::istringstream lines(run.out);
+    std::vector<std::vector<std::string>> printed;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        printed.emplace_back();
+        for (std::string word; words >> word;) printed.back().push_back(word);
+    }
+    EXPECT_EQ(printed, expected) << run.out;
+}
+
+TEST_F(HistoryCliTest, StatisticsAndExportTogether) {
+    writeHistory(sampleTable());
+    const CliResult run = runCli({"history", history, "--stats", "--csv", csv}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Tconst"), std::string::npos);
+    EXPECT_TRUE(fileExists(csv));
+}
+
+TEST_F(HistoryCliTest, RefusesWhatItCannotDo) {
+    writeHistory(sampleTable());
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"history", folder.file("missing.txt"), "--stats"}, 1},
+        {{"history", history}, 2},  // nothing asked for
+        {{"history", "--stats"}, 2},
+        {{"history", history, "--csv"}, 2},
+        {{"history", history, "--stats", "--bogus"}, 2},
+    };
+    for (const auto& c : cases) {
+        const CliResult run = runCli(c.args, folder);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
+        EXPECT_NE(run.err, "") << c.args.back();
+        EXPECT_EQ(run.out, "") << c.args.back();
+    }
+}
+
+}  // namespace
+}  // namespace zm::test
