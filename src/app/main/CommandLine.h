@@ -1,7 +1,11 @@
 #pragma once
 // Options of the desktop program: "--simulate" runs on the built-in
 // simulated instruments, "--port DESCRIPTION=PATH" (repeatable) opens that
-// instrument on a serial device path.
+// instrument on a serial device path, "--help" prints the usage. Qt's own
+// options ("-platform offscreen", "-style fusion", ...) are let through.
+//
+// The arguments are checked before any QApplication exists, so a wrong
+// option is reported even where no display can be opened.
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -11,10 +15,20 @@
 
 namespace zm::app {
 
+inline constexpr const char* kUsageText =
+    "usage: zmeter [--simulate] [--port \"DESCRIPTION=PATH\"]... [Qt options]\n"
+    "  --simulate                 use the built-in simulated instruments\n"
+    "  --port \"DESCRIPTION=PATH\"  open the instrument with this USB description on a serial device\n"
+    "  -h, --help                 print this text and exit\n";
+
 struct CommandLine {
     device::DeviceOptions device;
+    bool help = false;
     std::string error;  // set when the arguments could not be used
 };
+
+// The program's arguments as given, program name first; needs no QApplication.
+QStringList argumentList(int argc, char** argv);
 
 CommandLine parseCommandLine(const QStringList& arguments);
 
