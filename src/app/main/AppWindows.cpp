@@ -4,6 +4,9 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "app/history/HistoryMenu.h"
+#include "app/history/MainHistory.h"
+
 namespace zm::app {
 
 void applyVisualStyle(QApplication& app) {
@@ -26,7 +29,9 @@ void applyVisualStyle(QApplication& app) {
 AppWindows AppWindows::create(AppContext context) {
     AppWindows windows;
     windows.mainForm = std::make_unique<TMainForm>(std::move(context));
-    windows.historyForm = std::make_unique<THistoryForm>();
+    windows.historyForm = std::make_unique<THistoryForm>(windows.mainForm->history());
+    new HistoryMenu(windows.mainForm->menus(), windows.mainForm->history(), *windows.historyForm,
+                    windows.mainForm.get());
     windows.commentForm = std::make_unique<TForm1>();
     windows.previewForm = std::make_unique<TPreviewForm>();
     windows.propertiesForm = std::make_unique<TfrmProperties>();
