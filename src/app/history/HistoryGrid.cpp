@@ -27,7 +27,7 @@ HistoryGrid::HistoryGrid(const HistoryTable& table, QWidget* parent) : QAbstract
     setObjectName(QStringLiteral("HGrid"));
     rowHeight_ = static_cast<int>(QFontMetrics(font()).height() * kRowHeightFactor);
     widths_.fill(kDefaultColumnWidth);
-    for (int column = 0; column <= kLastTitledColumn; ++column) fitColumn(column);
+    for (int column = 1; column <= kLastTitledColumn; ++column) fitToTitle(column);
     verticalScrollBar()->setSingleStep(1);
     tableChanged();
 }
@@ -41,8 +41,14 @@ void HistoryGrid::tableChanged() {
 void HistoryGrid::fitColumn(int column) {
     const QFontMetrics fm(font());
     int widest = 0;
-    for (const HistoryRow& row : table_.rows()) widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(row.cells[column])));
+    for (const HistoryRow& row : table_.rows())
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(row.cells[column])));
     widths_[column] = widest + kGridLineWidth + kFitExtra;
+}
+
+void HistoryGrid::fitToTitle(int column) {
+    const QFontMetrics fm(font());
+    widths_[column] = fm.horizontalAdvance(QString::fromStdString(table_.cell(column, 0))) + kGridLineWidth + kFitExtra;
 }
 
 int HistoryGrid::fixedWidth() const { return widths_[0] + kGridLineWidth; }
@@ -73,6 +79,10 @@ void HistoryGrid::scrollToRow(int row) {
 
 int HistoryGrid::firstBodyRow() const { return 1 + verticalScrollBar()->value(); }
 
+int HistoryGrid::rowTop(int row) const {
+    return row == 0 ? 0 : (rowHeight_ + kGridLineWidth) * (row - firstBodyRow() + 1);
+}
+
 int HistoryGrid::columnLeft(int column) const {
     if (column == 0) return 0;
     int x = fixedWidth() - horizontalScrollBar()->value();
@@ -82,13 +92,8 @@ int HistoryGrid::columnLeft(int column) const {
 
 QRect HistoryGrid::cellRect(int column, int row) const {
     if (column < 0 || column >= kHistoryColumns || row < 0 || row >= table_.rowCount()) return {};
-    const int pitch = rowHeight_ + kGridLineWidth;
-    int y = 0;
-    if (row > 0) {
-        if (row < firstBodyRow()) return {};
-        y = pitch * (row - firstBodyRow() + 1);
-    }
-    const QRect rect(columnLeft(column), y, widths_[column], rowHeight_);
+    if (row > 0 && row < firstBodyRow()) return {};
+    const QRect rect(columnLeft(column), rowTop(row), widths_[column], rowHeight_);
     if (column > 0 && rect.right() < fixedWidth()) return {};
     return rect.intersects(viewport()->rect()) ? rect : QRect();
 }
@@ -124,9 +129,9 @@ void HistoryGrid::paintEvent(QPaintEvent*) {
 
     // Scrolling cells first, then the fixed column and row over them.
     painter.setClipRect(fixedWidth(), pitch, width, height);
-    for (int row = firstBodyRow(); row <= lastRow; ++row) drawRow(painter, row, cellRect(0, row).top(), 1, kHistoryColumns - 1);
+    for (int row = firstBodyRow(); row <= lastRow; ++row) drawRow(painter, row, rowTop(row), 1, kHistoryColumns - 1);
     painter.setClipRect(0, pitch, fixedWidth(), height);
-    for (int row = firstBodyRow(); row <= lastRow; ++row) drawRow(painter, row, cellRect(0, row).top(), 0, 0);
+    for (int row = firstBodyRow(); row <= lastRow; ++row) drawRow(painter, row, rowTop(row), 0, 0);
     painter.setClipRect(fixedWidth(), 0, width, pitch);
     drawRow(painter, 0, 0, 1, kHistoryColumns - 1);
     painter.setClipping(false);
@@ -154,7 +159,8 @@ void HistoryGrid::drawHeaderBand(QPainter& painter, int row, int y) {
     const QRect band(left, y, bodyWidth(), rowHeight_);
     painter.fillRect(band.adjusted(0, 0, 0, kGridLineWidth), gridcolors::kGridLine);
     painter.fillRect(band, kHeaderBand);
-    MarkupPainter::drawCellText(painter, band, QString::fromStdString(table_.cell(kTitleColumn, row)), row, kTitleColumn);
+    const QString title = QString::fromStdString(table_.cell(kTitleColumn, row));
+    MarkupPainter::drawCellText(painter, band, title, row, kTitleColumn);
 }
 
 void HistoryGrid::mouseReleaseEvent(QMouseEvent* event) {

@@ -44,8 +44,10 @@ protected:
 
 private:
     void fitColumn(int column);
+    void fitToTitle(int column);
     void updateScrollBars();
     int firstBodyRow() const;
+    int rowTop(int row) const;  // row 0 or a row from firstBodyRow() on
     int columnLeft(int column) const;
     int fixedWidth() const;
     int bodyWidth() const;

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/history/HistoryGrid.h"
 #include "app/history/MainHistory.h"
@@ -26,6 +27,7 @@ constexpr int kStatisticColumns = 8, kStatisticRows = 4;
 constexpr int kStatisticRowHeight = 21;
 constexpr int kStatisticLeft = 8, kStatisticTop = 14;
 constexpr int kCsvButtonSize = 50;
+constexpr int kCsvButtonPadding = 12;
 constexpr int kGridLineWidth = 1;
 // Additions come from the main window while this window is open.
 constexpr int kWatchIntervalMs = 300;
@@ -52,7 +54,9 @@ THistoryForm::THistoryForm(MainHistory& history, QWidget* parent) : QWidget(pare
     buildStatisticGrid(panel);
     saveToCsv_ = new QPushButton(QString::fromLatin1(kSaveToCsvCaption), panel);
     saveToCsv_->setObjectName(QStringLiteral("btnSaveToCsv"));
-    saveToCsv_->setFixedSize(kCsvButtonSize, kCsvButtonSize);
+    // 50 x 50 as designed, wider where the caption would not fit.
+    const int captionWidth = saveToCsv_->fontMetrics().horizontalAdvance(saveToCsv_->text()) + kCsvButtonPadding;
+    saveToCsv_->setFixedSize(std::max(kCsvButtonSize, captionWidth), kCsvButtonSize);
     column->addWidget(panel);
 
     popup_ = new QMenu(this);
@@ -89,7 +93,7 @@ void THistoryForm::buildStatisticGrid(QWidget* panel) {
 // Equal value columns sharing the width; the last one takes what is left.
 void THistoryForm::layoutStatisticGrid() {
     QWidget* panel = StatisticGrid_->parentWidget();
-    const int clientWidth = panel->width() - kStatisticLeft - kCsvButtonSize - 2 * kStatisticLeft;
+    const int clientWidth = panel->width() - saveToCsv_->width() - 3 * kStatisticLeft;
     const int first = StatisticGrid_->columnWidth(0);
     const int w = (clientWidth - first) / (kStatisticColumns - 1);
     int used = first + kGridLineWidth;
@@ -99,7 +103,7 @@ void THistoryForm::layoutStatisticGrid() {
     }
     StatisticGrid_->setColumnWidth(kStatisticColumns - 1, std::max(0, clientWidth - used));
     StatisticGrid_->resize(clientWidth, kStatisticRows * (kStatisticRowHeight + kGridLineWidth));
-    saveToCsv_->move(panel->width() - kCsvButtonSize - kStatisticLeft, kStatisticTop);
+    saveToCsv_->move(panel->width() - saveToCsv_->width() - kStatisticLeft, kStatisticTop);
 }
 
 void THistoryForm::resizeEvent(QResizeEvent* event) {
