@@ -1,6 +1,9 @@
 #include "limits/Judge.h"
 
 #include <cmath>
+#include <limits>
+
+#include "corrections/Results.h"
 
 namespace zm::limits {
 
@@ -35,7 +38,8 @@ double roundToSteps(double value, int stepsPerUnit) {
 }
 
 double reducedResistance(double resistance, double ambientC, double referenceC) {
-    return resistance / ((ambientC - referenceC) * 0.005 + 1);
+    // A resistance that cannot be referred is not a number: it cannot fail.
+    return referenceResistance(resistance, ambientC, referenceC).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 Judgement judge(ChannelResults& results, const LimitSet& limits, const JudgeContext& context) {

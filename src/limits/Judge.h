@@ -32,7 +32,8 @@ Judgement judge(ChannelResults& results, const LimitSet& limits, const JudgeCont
 // decimal text of the result, so 1.2 rounded compares equal to a 1.2 limit.
 double roundToSteps(double value, int stepsPerUnit);
 
-// Resistance referred to the reference temperature.
+// Resistance referred to the reference temperature, as the grid shows it;
+// NaN when it cannot be formed.
 double reducedResistance(double resistance, double ambientC, double referenceC);
 
 }  // namespace zm::limits

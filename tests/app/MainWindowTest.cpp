@@ -243,6 +243,7 @@ TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
         TMainForm form(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
         form.show();
         form.menus().resistanceMode->setChecked(true);
+        form.menus().autoAddHistory->setChecked(false);  // on by default in a new user folder
         form.MeasureBtnClick();  // without "Auto Add to History": nothing added
         QTRY_VERIFY_WITH_TIMEOUT(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
         EXPECT_TRUE(form.history().table().isSaved());

@@ -70,6 +70,9 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     bold.setBold(true);
     w.tamLabel->setFont(bold);
     column->addWidget(w.tamLabel);
+    w.stripArea = new QVBoxLayout;
+    w.stripArea->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(w.stripArea);
 
     w.grid = new ChannelGrid(central);
     column->addWidget(w.grid);
@@ -82,7 +85,11 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     rightColumn->setContentsMargins(0, 0, 0, 0);
     auto* controls = new QGroupBox(QStringLiteral("Controls"), right);
     controls->setObjectName(QStringLiteral("Controls"));
-    auto* form = new QFormLayout(controls);
+    auto* controlsRow = new QHBoxLayout(controls);
+    auto* form = new QFormLayout;
+    controlsRow->addLayout(form, 1);
+    w.controlsSide = new QVBoxLayout;
+    controlsRow->addLayout(w.controlsSide);
     w.curEdit = addSpin(form, kCurrent);
     w.timeMEdit = addSpin(form, kMeasuringTime);
     w.timeStepEdit = addSpin(form, kTimeStep);

@@ -34,6 +34,11 @@ struct MainFormWidgets {
     QSpinBox* timeMEdit = nullptr;
     QSpinBox* timeStepEdit = nullptr;
     QPushButton* measureBtn = nullptr;
+    // Between the ambient label and the grid: the cooler type strip and
+    // the heat-sink panel.
+    QVBoxLayout* stripArea = nullptr;
+    // Right of the spin edits inside "Controls": the tool images.
+    QVBoxLayout* controlsSide = nullptr;
     // The right pane below the controls, where tabs of other features go.
     QVBoxLayout* toolArea = nullptr;
 };

@@ -3,7 +3,13 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
+#include "app/cooler/CoolerStrip.h"
+#include "app/cooler/CorrectionsTab.h"
+#include "app/cooler/HeatSinkPanel.h"
 #include "app/history/MainHistory.h"
+#include "app/main/CoolerBinding.h"
+#include "app/main/LimitsBinding.h"
+#include "app/main/SettingsBinding.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/RunProgress.h"
 #include "app/main/RunScreen.h"
@@ -41,6 +47,7 @@ TMainForm::TMainForm(AppContext context, QWidget* parent)
                                                *context_.clock);
     confirmCancel_ = [this] { return askAreYouSure(this); };
     w_.chart->setNumberFormat(context_.numberFormat);
+    mountFeatures();
 
     connect(m_.exit, &QAction::triggered, this, &QWidget::close);
     connect(m_.rescanDevice, &QAction::triggered, this, &TMainForm::Devices1Click);
@@ -52,13 +59,65 @@ TMainForm::TMainForm(AppContext context, QWidget* parent)
 
 TMainForm::~TMainForm() = default;
 
+void TMainForm::mountFeatures() {
+    pages_ = new QTabWidget;
+    pages_->setObjectName(QStringLiteral("PageControl"));
+    w_.toolArea->addWidget(pages_);
+
+    CoolerBinding::Hooks coolerHooks;
+    coolerHooks.recalculate = [this] { recalculateGrid(); };
+    coolerHooks.autoLoad = [this](const std::string& typeId) { settings_->autoLoad(typeId); };
+    coolerHooks.baseFile = [this](const std::string& name) { return settings_->baseFile(name); };
+    cooler_ = new CoolerBinding(correctionState_, correctionInputs_, context_.userFolder, context_.numberFormat,
+                                w_.stripArea, m_.options, std::move(coolerHooks), this);
+
+    LimitsBinding::Hooks limitsHooks;
+    limitsHooks.coolerMode = [this] { return cooler_->coolerMode(); };
+    limitsHooks.toolSelected = [this](limits::Tool tool, int command) {
+        toolSelected(static_cast<int>(tool), command);
+    };
+    limits_ = new LimitsBinding(m_.options, w_.controlsSide, w_.grid, context_.numberFormat,
+                                std::move(limitsHooks), this);
+    limits_->mountPage(pages_);
+    pages_->addTab(cooler_->correctionsTab(), QStringLiteral("Corrections"));
+
+    settings_ = std::make_unique<SettingsBinding>(
+        context_.userFolder, context_.numberFormat,
+        SettingsBinding::Targets{w_, m_, *cooler_, *limits_, correctionState_});
+}
+
 void TMainForm::FormCreate() {
     wireRunHooks();
-    resize(kWindowWidth, kWindowHeight);
+    const int storedTool = settings_->loadAtStart();
+    prepareWindow(storedTool);
     version_ = programVersionText();
     w_.grid->setSelectedChannel(0);
     scanDevice();
     setWindowTitle(QString::fromLatin1(kMainCaption) + version_);
+}
+
+void TMainForm::prepareWindow(int storedTool) {
+    HeatSinkPanel* heatSink = cooler_->heatSinkPanel();
+    const bool heatSinkShown = cooler_->coolerMode() == static_cast<int>(CoolerMode::SingleStageHeatSink);
+    resize(kWindowWidth, heatSinkShown ? kWindowHeight : kWindowHeight - heatSink->sizeHint().height());
+    heatSink->setVisible(heatSinkShown);
+    const bool known = storedTool >= 0 && storedTool <= static_cast<int>(limits::Tool::Fan);
+    limits_->selectStoredTool(known ? static_cast<limits::Tool>(storedTool) : limits::Tool::None);
+}
+
+void TMainForm::toolSelected(int tool, int runCommand) {
+    tools_.activeTool = tool;
+    // Without a worker the command would wait for the next device scan; in
+    // a run it would replace the worker's own state. The worker switches the
+    // output for the tool in force at its next run in both cases.
+    if (!session_ || !session_->connected() || presenter_.resultsInProgress() || !presenter_.gridEnabled()) return;
+    presenter_.requestAuxiliaryOutput(runCommand == limits::kRunCommandAuxiliaryOn);
+}
+
+void TMainForm::applyGridUpdate(const GridUpdate& update) {
+    screen_->applyGridUpdate(update);
+    if (update.captions) cooler_->showCaptions(*update.captions);
+    w_.grid->update();
 }
 
 void TMainForm::wireRunHooks() {
@@ -72,9 +131,21 @@ void TMainForm::wireRunHooks() {
         correctionInputs_.ambientC = presenter_.ambient();
         correctionInputs_.currentMa = presenter_.inputs().current;
         const RecalculationOptions options{presenter_.selectedChannel(), presenter_.inputs().polarityCheck};
-        screen_->applyGridUpdate(polarityUpdate(presenter_.results(), polarity, correctionState_,
-                                                correctionInputs_, options, context_.numberFormat));
+        applyGridUpdate(polarityUpdate(presenter_.results(), polarity, correctionState_, correctionInputs_, options,
+                                       context_.numberFormat));
     };
+    hooks.limitsHandOver = [this](IndicatorSender& indicators) {
+        limits::JudgeContext judging;
+        judging.ambientC = presenter_.ambient();
+        judging.referenceC = correctionInputs_.referenceC;
+        // The verdict of the heater belongs to the run: a tool switched
+        // after it must not fail every channel for a check never made.
+        judging.polarityCheck = presenter_.inputs().polarityCheck;
+        // The judged values are the corrected ones in force now.
+        limits_->handOver(presenter_.results(), judging, presenter_.runCommand(), indicators,
+                          [this] { recalculateGrid(); });
+    };
+    hooks.ambientUpdated = [this](double ambient) { cooler_->setLastAmbient(ambient); };
     hooks.addToHistory = [this] { addRunToHistory(); };
     presenter_.setHooks(std::move(hooks));
 }
@@ -92,9 +163,10 @@ void TMainForm::addRunToHistory() {
 void TMainForm::recalculateGrid() {
     if (presenter_.resultsInProgress() || !presenter_.resultsAvailable()) return;
     correctionInputs_.ambientC = presenter_.ambient();
+    correctionInputs_.currentMa = w_.curEdit->value();
     const RecalculationOptions options{presenter_.selectedChannel(), presenter_.inputs().polarityCheck};
-    screen_->applyGridUpdate(fullRecalculation(presenter_.results(), correctionState_, correctionInputs_, options,
-                                               context_.numberFormat));
+    applyGridUpdate(fullRecalculation(presenter_.results(), correctionState_, correctionInputs_, options,
+                                      context_.numberFormat));
 }
 
 void TMainForm::scanDevice() {
@@ -113,13 +185,15 @@ MeasurementInputs TMainForm::inputsFromEdits() const {
     inputs.current = w_.curEdit->value();
     inputs.measuringTime = w_.timeMEdit->value();
     inputs.timeStep = w_.timeStepEdit->value();
-    inputs.polarityCheck = tools_.tool() == Tool::Heater;
+    inputs.polarityCheck = limits_->selector().polarityCheck();
+    inputs.polarityCheckPeriod = limits_->selector().polarityCheckPeriod();
     return inputs;
 }
 
 void TMainForm::MeasureBtnClick() {
     if (w_.measureBtn->text() == QString::fromLatin1(RunPresenter::kMeasureCaption)) {
         w_.grid->setPassFailMask(0);
+        settings_->saveMeasurementParameters();
         presenter_.setInputs(inputsFromEdits());
         w_.grid->clearResults();
         presenter_.startMeasure(m_.resistanceMode->isChecked());
@@ -135,9 +209,12 @@ void TMainForm::GridMouseDown(int, int row) {
     if (!presenter_.selectChannel(row - 1)) return;
     w_.grid->setSelectedChannel(row - 1);
     w_.grid->update();
+    // The Corrections tab follows the selected channel's coefficients.
+    recalculateGrid();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    settings_->saveAtExit();
     history_->saveOnClose();
     // The worker is stopped (serving its pending calls meanwhile) before
     // its destruction sends the final "st" and closes the device.

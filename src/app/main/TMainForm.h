@@ -3,6 +3,7 @@
 // Measure button, menus and status panes. It owns the run presenter (the
 // state the worker reports into) and the device session (the worker).
 #include <QMainWindow>
+#include <QTabWidget>
 #include <functional>
 #include <memory>
 
@@ -10,15 +11,19 @@
 #include "app/main/MainFormLayout.h"
 #include "app/main/StatusPanes.h"
 #include "corrections/CorrectionState.h"
+#include "corrections/Recalculation.h"
 #include "engine/RunPresenter.h"
 #include "engine/ToolSettings.h"
 
 namespace zm::app {
 
+class CoolerBinding;
 class DeviceSession;
+class LimitsBinding;
 class MainHistory;
 class RunProgress;
 class RunScreen;
+class SettingsBinding;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -37,6 +42,10 @@ public:
     MainHistory& history() { return *history_; }
     CorrectionState& correctionState() { return correctionState_; }
     CorrectionInputs& correctionInputs() { return correctionInputs_; }
+    CoolerBinding& cooler() { return *cooler_; }
+    LimitsBinding& limits() { return *limits_; }
+    SettingsBinding& settings() { return *settings_; }
+    QTabWidget* pageControl() const { return pages_; }
 
     // The "Are you sure?" question of Cancel Measure; replaceable for tests.
     void setCancelConfirmation(std::function<bool()> confirm) { confirmCancel_ = std::move(confirm); }
@@ -55,6 +64,10 @@ private:
     void FormCreate();
     void scanDevice();
     void wireRunHooks();
+    void mountFeatures();
+    void prepareWindow(int storedTool);
+    void toolSelected(int tool, int runCommand);
+    void applyGridUpdate(const GridUpdate& update);
     MeasurementInputs inputsFromEdits() const;
     void addRunToHistory();
 
@@ -71,6 +84,10 @@ private:
     std::unique_ptr<MainHistory> history_;
     std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<RunScreen> screen_;
+    QTabWidget* pages_ = nullptr;
+    CoolerBinding* cooler_ = nullptr;
+    LimitsBinding* limits_ = nullptr;
+    std::unique_ptr<SettingsBinding> settings_;
     // Last: the worker goes first when the window is destroyed.
     std::unique_ptr<DeviceSession> session_;
 };

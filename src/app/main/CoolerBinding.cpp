@@ -1,0 +1,179 @@
+#include "app/main/CoolerBinding.h"
+
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "app/cooler/CoolerMenus.h"
+#include "app/cooler/CoolerStrip.h"
+#include "app/cooler/CorrectionsTab.h"
+#include "app/cooler/HeatSinkPanel.h"
+#include "limits/CoolerModeView.h"
+#include "settings/SettingsKeys.h"
+#include "settings/UserFolder.h"
+
+namespace zm::app {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QStringList toQStringList(const std::vector<std::string>& items) {
+    QStringList list;
+    for (const auto& item : items) list << qs(item);
+    return list;
+}
+
+void showMessageBox(const QString& caption, const QString& text) {
+    QMessageBox::information(nullptr, caption, text);
+}
+
+}  // namespace
+
+CoolerBinding::CoolerBinding(CorrectionState& state, CorrectionInputs& inputs, std::string userFolder,
+                             NumberFormat nf, QVBoxLayout* stripArea, QMenu* options, Hooks hooks, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      inputs_(inputs),
+      userFolder_(std::move(userFolder)),
+      nf_(nf),
+      hooks_(std::move(hooks)),
+      strip_(new CoolerStrip),
+      heatSink_(new HeatSinkPanel),
+      menus_(new CoolerMenus(options)),
+      tab_(new CorrectionsTab) {
+    if (!hooks_.showMessage) hooks_.showMessage = showMessageBox;
+    stripArea->addWidget(strip_);
+    stripArea->addWidget(heatSink_);
+    inputs_.referenceC = strip_->refT();
+
+    connect(strip_, &CoolerStrip::typeTextChanged, this, &CoolerBinding::typeSelected);
+    connect(strip_, &CoolerStrip::refTChanged, this, [this](double celsius) {
+        inputs_.referenceC = celsius;
+        recalculate();
+    });
+    connect(heatSink_, &HeatSinkPanel::applied, this, [this](const HeatSinkValues& v) {
+        inputs_.heatSink = HeatSink{v.sa, v.sb, v.sl, v.ks};
+        recalculate();
+    });
+    connect(menus_, &CoolerMenus::modeClicked, this, &CoolerBinding::modeClicked);
+    connect(menus_, &CoolerMenus::baseChosen, this, &CoolerBinding::baseChosen);
+
+    connect(tab_, &CorrectionsTab::choiceChanged, this, [this](int choice) {
+        state_.choice = static_cast<CorrectionChoice>(choice);
+        recalculate();
+    });
+    connect(tab_, &CorrectionsTab::termChanged, this, [this](int term, bool on) {
+        const short flag = on ? 1 : 0;
+        if (term == 0) state_.flags.interPellets = flag;
+        if (term == 1) state_.flags.jouleHeating = flag;
+        if (term == 2) state_.flags.leadingWires = flag;
+        recalculate();
+    });
+    connect(tab_, &CorrectionsTab::manualCoefChanged, this, [this](double value) {
+        state_.manualCoefficient = value;
+        recalculate();
+    });
+    connect(tab_, &CorrectionsTab::operandChanged, this, [this](int operand) {
+        state_.operand = static_cast<ManualOperand>(operand);
+        recalculate();
+    });
+    applyModeView();
+}
+
+std::string CoolerBinding::typeId() const { return strip_->typeText().toStdString(); }
+
+void CoolerBinding::setBase(const std::string& name, const std::string& file) {
+    baseName_ = name;
+    baseFile_ = file;
+}
+
+void CoolerBinding::buildBaseMenu(const QStringList& names) { menus_->buildBaseMenu(names, qs(baseName_)); }
+
+void CoolerBinding::showLoadedMode(int coolerMode) {
+    mode_ = coolerMode;
+    inputs_.mode = static_cast<CoolerMode>(coolerMode);
+    menus_->showMode(coolerMode);
+    strip_->setModeText(coolerMode);
+    // Joule heating stays enabled here whatever the mode: only a mode click
+    // switches it.
+    heatSink_->setVisible(limits::heatSinkPanelVisible(coolerMode));
+}
+
+void CoolerBinding::showLoadedCorrections(const CorrectionState& loaded) {
+    const std::array<short, 3> flags = {loaded.flags.interPellets, loaded.flags.jouleHeating,
+                                        loaded.flags.leadingWires};
+    for (int term = 0; term < 3; ++term)
+        if (flags[static_cast<std::size_t>(term)] == 1) tab_->setTermOn(term, true);
+    state_.flags = loaded.flags;
+    state_.operand = loaded.operand;
+    tab_->setOperand(static_cast<int>(loaded.operand));
+    tab_->setChoice(static_cast<int>(loaded.choice));
+    state_.choice = loaded.choice;
+}
+
+void CoolerBinding::loadTypeList() {
+    const std::string path = userFolder_.empty() ? std::string() : settings::joinPath(userFolder_, baseFile_);
+    const TecBase base(path);
+    strip_->setTypes(toQStringList(base.identifiers(limits::typeSection(mode_))));
+}
+
+void CoolerBinding::typeSelected(const QString& text) {
+    const std::string id = text.toStdString();
+    const std::string path = userFolder_.empty() ? std::string() : settings::joinPath(userFolder_, baseFile_);
+    const RecordReadOutcome outcome = readRecord(TecBase(path), mode_, id, record_);
+    using Status = RecordReadOutcome::Status;
+    switch (outcome.status) {
+        case Status::Loaded:
+        case Status::LoadedDefault:
+            inputs_.record = record_.record;
+            inputs_.geometryValid = record_.geometryValid;
+            if (outcome.status == Status::LoadedDefault) showCaptions(zeroCaptions());
+            break;
+        case Status::MissingParameters:
+            inputs_.geometryValid = false;
+            hooks_.showMessage(qs(outcome.caption), qs(outcome.message));
+            break;
+        case Status::Invalid:
+            hooks_.showMessage(qs(outcome.caption), qs(outcome.message));
+            break;
+        case Status::NotFound:
+            break;
+    }
+    if (menus_->autoLoadTec()->isChecked() && hooks_.autoLoad) hooks_.autoLoad(id);
+    recalculate();
+}
+
+void CoolerBinding::baseChosen(const QString& name) {
+    baseName_ = name.toStdString();
+    baseFile_ = hooks_.baseFile ? hooks_.baseFile(baseName_) : std::string(settings::kDefaultBaseFile);
+    loadTypeList();
+}
+
+void CoolerBinding::modeClicked(int mode) {
+    menus_->showMode(mode);
+    mode_ = mode;
+    inputs_.mode = static_cast<CoolerMode>(mode);
+    applyModeView();
+    loadTypeList();
+}
+
+void CoolerBinding::applyModeView() {
+    heatSink_->setVisible(limits::heatSinkPanelVisible(mode_));
+    tab_->setJouleHeatingEnabled(limits::jouleHeatingEnabled(mode_));
+    strip_->setModeText(mode_);
+}
+
+void CoolerBinding::showCaptions(const CorrectionCaptions& captions) {
+    tab_->choiceButton(0)->setText(qs(captions.total));
+    tab_->termBox(0)->setText(qs(captions.interPellets));
+    tab_->termBox(1)->setText(qs(captions.jouleHeating));
+    tab_->termBox(2)->setText(qs(captions.leadingWires));
+}
+
+void CoolerBinding::setLastAmbient(double celsius) { strip_->setLastAmbient(celsius); }
+
+void CoolerBinding::recalculate() {
+    if (hooks_.recalculate) hooks_.recalculate();
+}
+
+}  // namespace zm::app

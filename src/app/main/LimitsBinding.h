@@ -1,0 +1,82 @@
+#pragma once
+// The limits tab, the additional tools and the pass/fail marking, tied to
+// the main window: the tool menu and images, the run commands 200/201, the
+// end-of-run judgement with the instrument's lamps, and the grid marking.
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "common/NumberFormat.h"
+#include "engine/ChannelResult.h"
+#include "engine/WorkerData.h"
+#include "limits/Judge.h"
+#include "limits/LimitsTabModel.h"
+#include "limits/ToolSelector.h"
+
+class QMenu;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace zm::app {
+
+class ChannelGrid;
+class LimitsTab;
+class ToolController;
+class ToolImagesPanel;
+struct ToolsMenu;
+
+class LimitsBinding : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<int()> coolerMode;
+        // A tool was selected: the tool the worker reads, then the run
+        // command it acts on (200 / 201).
+        std::function<void(limits::Tool tool, int runCommand)> toolSelected;
+    };
+
+    LimitsBinding(QMenu* options, QVBoxLayout* controlsSide, ChannelGrid* grid, NumberFormat nf, Hooks hooks,
+                  QObject* parent = nullptr);
+    ~LimitsBinding() override;
+
+    limits::LimitsTabModel& model() { return model_; }
+    limits::ToolSelector& selector() { return selector_; }
+    LimitsTab* tab() const { return tab_; }
+    ToolController& tools() const { return *controller_; }
+    const ToolsMenu& toolsMenu() const { return *menu_; }
+    ToolImagesPanel* images() const { return images_; }
+
+    // Adds the tab "Checking the measurement results" to the page control.
+    void mountPage(QTabWidget* tabs);
+
+    // Start-up: the stored check flags through the boxes' click handling;
+    // in Two Stage the dTmax check is switched off and its box disabled.
+    void showLoadedChecks(const std::array<bool, limits::kCheckCount>& flags, int coolerMode);
+    // Start-up: the stored tool selected as if clicked; "Check Polarity"
+    // marked for the heater.
+    void selectStoredTool(limits::Tool tool);
+
+    // Current limits as a set of values (flags as in force).
+    const limits::LimitSet& limits() const { return model_.limits(); }
+    void setLimitValues(const limits::LimitSet& values) { model_.setLimitValues(values); }
+
+    // The end-of-run hand-over, on the user-interface thread while the
+    // worker waits: judge, light the lamps, repaint. False when nothing was
+    // judged (redraw, fan, or no check enabled).
+    // `beforeJudging` runs only when a judgement follows.
+    bool handOver(ChannelResults& results, const limits::JudgeContext& context, int runCommand,
+                  IndicatorSender& indicators, const std::function<void()>& beforeJudging = {});
+
+private:
+    limits::LimitsTabModel model_;
+    limits::ToolSelector selector_{model_};
+    Hooks hooks_;
+    // The window's widgets go before this binding when the window closes.
+    QPointer<ChannelGrid> grid_;
+    LimitsTab* tab_;
+    ToolImagesPanel* images_;
+    std::unique_ptr<ToolsMenu> menu_;
+    ToolController* controller_;
+};
+
+}  // namespace zm::app

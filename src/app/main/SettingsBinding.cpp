@@ -1,0 +1,148 @@
+#include "app/main/SettingsBinding.h"
+
+#include <QSpinBox>
+
+#include "app/cooler/CoolerMenus.h"
+#include "app/cooler/CoolerStrip.h"
+#include "app/cooler/CorrectionsTab.h"
+#include "app/main/CoolerBinding.h"
+#include "app/main/LimitsBinding.h"
+#include "app/main/MainFormLayout.h"
+#include "settings/BaseList.h"
+#include "settings/UserFolder.h"
+
+namespace zm::app {
+
+namespace {
+
+using limits::Check;
+
+CorrectionState correctionStateOf(const settings::GeneralSettings& g) {
+    CorrectionState state;
+    state.choice = static_cast<CorrectionChoice>(g.corrMode);
+    state.operand = static_cast<ManualOperand>(g.manualMode);
+    state.flags = TermFlags{g.coeffFlags[0], g.coeffFlags[1], g.coeffFlags[2]};
+    return state;
+}
+
+limits::LimitSet limitSetOf(const settings::ResultLimits& r, const limits::LimitSet& current) {
+    limits::LimitSet set = current;
+    auto put = [&set](Check c, double min, double max) {
+        set[c].min = min;
+        set[c].max = max;
+    };
+    put(Check::Resistance, r.rMin, r.rMax);
+    put(Check::DTmax, r.dTMin, r.dTMax);
+    put(Check::Z, r.zMin, r.zMax);
+    put(Check::Tconst, r.timeMin, r.timeMax);
+    return set;
+}
+
+settings::ResultLimits resultLimitsOf(const limits::LimitSet& set) {
+    return {set[Check::Resistance].min, set[Check::Resistance].max, set[Check::DTmax].min, set[Check::DTmax].max,
+            set[Check::Z].min,          set[Check::Z].max,          set[Check::Tconst].min, set[Check::Tconst].max};
+}
+
+QStringList toQStringList(const std::vector<std::string>& items) {
+    QStringList list;
+    for (const auto& item : items) list << QString::fromStdString(item);
+    return list;
+}
+
+}  // namespace
+
+SettingsBinding::SettingsBinding(std::string userFolder, NumberFormat nf, Targets targets)
+    : userFolder_(std::move(userFolder)), nf_(nf), t_(targets) {}
+
+std::string SettingsBinding::settingsPath() const {
+    return writable() ? settings::joinPath(userFolder_, std::string(settings::kSettingsFileName)) : std::string();
+}
+
+std::string SettingsBinding::baseFile(const std::string& baseName) const {
+    return settings::baseFileName(file(), baseName);
+}
+
+int SettingsBinding::loadAtStart() {
+    const settings::StartupSettings s =
+        writable() ? settings::loadStartupSettings(file()) : settings::StartupSettings{};
+    loaded_ = s.general;
+    t_.cooler.setBase(s.general.defBase, s.baseFile);
+    showGeneral(s.general);
+    showParameters(s.parameters);
+    t_.cooler.buildBaseMenu(writable() ? toQStringList(settings::baseNames(file())) : QStringList());
+    t_.cooler.loadTypeList();
+    t_.cooler.strip()->setRefT(writable() ? settings::loadReferenceTemperature(file())
+                                          : settings::kRefChoice.fallback / 10.0);
+    return s.parameters.activeTool;
+}
+
+void SettingsBinding::showGeneral(const settings::GeneralSettings& g) {
+    t_.menus.autoAddHistory->setChecked(g.autoAddHistory);
+    t_.cooler.menus()->autoLoadTec()->setChecked(g.autoLoadTec);
+    t_.cooler.showLoadedCorrections(correctionStateOf(g));
+    t_.cooler.showLoadedMode(g.coolerType);
+}
+
+void SettingsBinding::showParameters(const settings::ParameterSettings& p) {
+    t_.widgets.curEdit->setValue(p.currentMa);
+    t_.widgets.timeMEdit->setValue(p.measuringTimeS);
+    t_.widgets.timeStepEdit->setValue(p.timeStepMs);
+    t_.limits.selector().loadTimers({p.timerHeaterSec, p.timerFanSec, p.timerSetpointSec});
+    t_.limits.showLoadedChecks({p.checkR, p.checkDT, p.checkZ, p.checkTc}, t_.cooler.coolerMode());
+}
+
+settings::MeasurementParameters SettingsBinding::currentParameters() const {
+    settings::MeasurementParameters values;
+    values.currentMa = t_.widgets.curEdit->value();
+    values.measuringTimeS = t_.widgets.timeMEdit->value();
+    values.timeStepMs = t_.widgets.timeStepEdit->value();
+    values.limits = resultLimitsOf(t_.limits.limits());
+    return values;
+}
+
+WriteOutcome SettingsBinding::saveMeasurementParameters() const {
+    if (!writable()) return {true, {}};
+    return settings::saveMeasurementParameters(file(), t_.cooler.typeId(), currentParameters(), nf_);
+}
+
+void SettingsBinding::autoLoad(const std::string& typeId) {
+    if (!writable()) return;
+    const settings::MeasurementParameters loaded = settings::loadMeasurementParameters(file(), typeId, currentParameters());
+    t_.widgets.curEdit->setValue(loaded.currentMa);
+    t_.widgets.timeMEdit->setValue(loaded.measuringTimeS);
+    t_.widgets.timeStepEdit->setValue(loaded.timeStepMs);
+    t_.limits.setLimitValues(limitSetOf(loaded.limits, t_.limits.limits()));
+}
+
+WriteOutcome SettingsBinding::saveAtExit() const {
+    if (!writable()) return {true, {}};
+    settings::GeneralSettings g = loaded_;
+    g.defBase = t_.cooler.baseName();
+    g.coolerType = t_.cooler.coolerMode();
+    g.corrMode = static_cast<int>(t_.corrections.choice);
+    g.manualMode = static_cast<int>(t_.corrections.operand);
+    g.coeffFlags = {t_.corrections.flags.interPellets, t_.corrections.flags.jouleHeating,
+                    t_.corrections.flags.leadingWires};
+    g.autoAddHistory = t_.menus.autoAddHistory->isChecked();
+    g.autoLoadTec = t_.cooler.menus()->autoLoadTec()->isChecked();
+
+    settings::ParameterSettings p;
+    p.currentMa = t_.widgets.curEdit->value();
+    p.measuringTimeS = t_.widgets.timeMEdit->value();
+    p.timeStepMs = t_.widgets.timeStepEdit->value();
+    const limits::LimitSet& set = t_.limits.limits();
+    p.checkR = set[Check::Resistance].enabled;
+    p.checkZ = set[Check::Z].enabled;
+    p.checkDT = set[Check::DTmax].enabled;
+    p.checkTc = set[Check::Tconst].enabled;
+    const limits::ToolSelector& tools = t_.limits.selector();
+    p.checkPolarity = tools.polarityCheck();
+    p.checkPolarityTime = tools.polarityCheckPeriod();
+    p.timerHeaterSec = tools.timers().heaterSec;
+    p.timerFanSec = tools.timers().fanSec;
+    p.timerSetpointSec = tools.timers().setpointSec;
+    p.activeTool = static_cast<int>(tools.activeTool());
+    return settings::saveExitSettings(file(), g, p, t_.cooler.strip()->refT());
+}
+
+}  // namespace zm::app

@@ -1,0 +1,69 @@
+#pragma once
+// "Parameters.ini" and the main window: the start-up load with the showing
+// of the loaded state, the save of the measurement parameters at every
+// measurement start, the per-type auto-load, and the exit save. Without a
+// user folder the defaults are shown and nothing is written.
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "common/NumberFormat.h"
+#include "corrections/CorrectionState.h"
+#include "settings/AppSettings.h"
+#include "settings/IniFile.h"
+#include "settings/MeasurementParameters.h"
+
+namespace zm::app {
+
+class CoolerBinding;
+class LimitsBinding;
+struct MainFormMenus;
+struct MainFormWidgets;
+
+class SettingsBinding {
+public:
+    struct Targets {
+        const MainFormWidgets& widgets;
+        const MainFormMenus& menus;
+        CoolerBinding& cooler;
+        LimitsBinding& limits;
+        CorrectionState& corrections;
+    };
+
+    SettingsBinding(std::string userFolder, NumberFormat nf, Targets targets);
+
+    bool writable() const { return !userFolder_.empty(); }
+    std::string settingsPath() const;
+
+    // The start-up: the general settings and parameters shown as loaded,
+    // the base menu, the cooler type list and the reference temperature.
+    // The stored tool is returned for the window to select once it is
+    // prepared.
+    int loadAtStart();
+
+    // Start of a measurement: the current, times and limits for the type
+    // shown in the cooler type list.
+    WriteOutcome saveMeasurementParameters() const;
+    // "Auto Load Tecs Settings": the type's stored parameters into the spin
+    // edits and limits (values never stored stay as they are).
+    void autoLoad(const std::string& typeId);
+    // Closing: `General`, `Parameters` and the reference temperature.
+    WriteOutcome saveAtExit() const;
+
+    // The file of a base named in `ListTECBASE`.
+    std::string baseFile(const std::string& baseName) const;
+
+private:
+    IniFile file() const { return IniFile(settingsPath()); }
+    settings::MeasurementParameters currentParameters() const;
+    void showGeneral(const settings::GeneralSettings& general);
+    void showParameters(const settings::ParameterSettings& parameters);
+
+    std::string userFolder_;
+    NumberFormat nf_;
+    Targets t_;
+    // Kept as loaded and written back unchanged at exit.
+    settings::GeneralSettings loaded_;
+};
+
+}  // namespace zm::app

@@ -1,0 +1,162 @@
+// The limits, the additional tools and the pass/fail lamps in the main
+// window, against the simulated Z-meter: the judgement after a real run, the
+// mask on the instrument, the marked cells, the heater's polarity check and
+// the fan's run commands.
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <algorithm>
+
+#include "ScaledClock.h"
+#include "app/limits/LimitsTab.h"
+#include "app/main/DeviceSession.h"
+#include "app/main/LimitsBinding.h"
+#include "app/main/TMainForm.h"
+#include "app/tools/ToolsMenu.h"
+#include "app/widgets/ChannelGrid.h"
+#include "device/sim/SimulatedBackend.h"
+#include "device/sim/ZMeterSimulator.h"
+
+using namespace zm;
+using namespace zm::app;
+using device::ZMeterSimulator;
+using limits::Bound;
+using limits::Check;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+const QColor kMarked(240, 139, 134);
+
+}  // namespace
+
+// Channel 1 holds a 1.5 Ohm module, channel 2 a 3.0 Ohm module; the other
+// channels are open, so they are never judged.
+class MainWindowLimitsTest : public ::testing::Test {
+protected:
+    ScaledClock clock{10.0};
+    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
+    std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override {
+        ZMeterSimulator::Module open;
+        open.connection = ZMeterSimulator::Connection::Open;
+        for (int ch = 0; ch < 10; ++ch) model->setModule(ch, open);
+        model->setModule(0, module(1.5));
+        model->setModule(1, module(3.0));
+        backend->attach(model);
+        form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+        form->setCancelConfirmation([] { return true; });
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(form->session().connected());
+        form->widgets().curEdit->setValue(10);
+        form->widgets().timeMEdit->setValue(1);
+        form->widgets().timeStepEdit->setValue(20);
+    }
+    void TearDown() override { form->close(); }
+
+    static ZMeterSimulator::Module module(double ohm) {
+        ZMeterSimulator::Module m;
+        m.resistanceOhm = ohm;
+        m.timeConstantS = 0.2;
+        return m;
+    }
+    LimitsTab& tab() { return *form->limits().tab(); }
+    void setCheck(Check check, bool on, double min, double max) {
+        tab().edit(check, Bound::Min)->setValue(min);
+        tab().edit(check, Bound::Max)->setValue(max);
+        if (tab().checkBox(check)->isChecked() != on) QTest::mouseClick(tab().checkBox(check), Qt::LeftButton);
+    }
+    void runToEnd(bool resistanceMode = false) {
+        form->menus().resistanceMode->setChecked(resistanceMode);
+        form->MeasureBtnClick();
+        QTRY_VERIFY_WITH_TIMEOUT(form->widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
+    }
+    // Indicator commands the instrument received, without the zero mask
+    // that opens every run.
+    std::vector<std::string> verdictCommands() const {
+        std::vector<std::string> found;
+        for (const auto& c : model->commandLog())
+            if (c.rfind("l1 ", 0) == 0 && c != "l1 00000") found.push_back(c);
+        return found;
+    }
+    QColor cellColour(int column, int row) {
+        ChannelGrid* grid = form->widgets().grid;
+        const QImage image = grid->grab().toImage();
+        const QRect cell = grid->cellRect(column, row);
+        return image.pixelColor(cell.left() + 2, cell.bottom() - 2);
+    }
+};
+
+TEST_F(MainWindowLimitsTest, ChannelOnePassesChannelTwoFailsMaskReachesTheInstrument) {
+    setCheck(Check::Resistance, true, 1.0, 2.0);
+    runToEnd();
+    EXPECT_EQ(verdictCommands(), std::vector<std::string>{"l1 00009"});
+    EXPECT_EQ(model->lastIndicatorMask(), 9u);
+    EXPECT_EQ(form->widgets().grid->passFailMask(), 9u);
+    // The failing channel's resistance is marked, the passing one's not,
+    // and a column without an enabled check stays unmarked.
+    EXPECT_EQ(cellColour(1, 2), kMarked);
+    EXPECT_NE(cellColour(1, 1), kMarked);
+    EXPECT_NE(cellColour(7, 2), kMarked);
+}
+
+TEST_F(MainWindowLimitsTest, NoIndicatorCommandAfterARunWithAllChecksOffEvenWithTheHeater) {
+    form->limits().selector().loadTimers({1, 8, 30});
+    form->limits().toolsMenu().item(limits::Tool::Heater)->trigger();
+    ASSERT_TRUE(form->limits().selector().polarityCheck());
+    runToEnd();
+    EXPECT_TRUE(verdictCommands().empty());
+    EXPECT_EQ(form->widgets().grid->passFailMask(), 0u);
+}
+
+TEST_F(MainWindowLimitsTest, ResistanceModeChannelsAreNeverJudged) {
+    setCheck(Check::Resistance, true, 1.0, 2.0);
+    runToEnd(/*resistanceMode=*/true);
+    EXPECT_EQ(model->lastIndicatorMask(), 0u);
+    EXPECT_EQ(form->widgets().grid->passFailMask(), 0u);
+    EXPECT_NE(cellColour(1, 2), kMarked);
+}
+
+TEST_F(MainWindowLimitsTest, HeaterShowsNokForAReversedModuleAndFailsIt) {
+    ZMeterSimulator::Module reversed = module(1.5);
+    reversed.reversed = true;
+    model->setModule(1, reversed);
+    form->limits().selector().loadTimers({1, 8, 30});
+    form->limits().toolsMenu().item(limits::Tool::Heater)->trigger();
+    EXPECT_TRUE(form->limits().toolsMenu().item(limits::Tool::Heater)->isChecked());
+    setCheck(Check::Resistance, true, 1.0, 2.0);  // both resistances inside
+    runToEnd();
+    const ChannelGrid* grid = form->widgets().grid;
+    EXPECT_EQ(grid->cellText(11, 1), QStringLiteral("OK"));
+    EXPECT_EQ(grid->cellText(11, 2), QStringLiteral("NOK"));
+    EXPECT_EQ(model->lastIndicatorMask(), 9u);
+    EXPECT_EQ(cellColour(11, 2), kMarked);
+    EXPECT_NE(cellColour(1, 2), kMarked);  // its resistance is inside
+    EXPECT_GE(std::count(model->commandLog().begin(), model->commandLog().end(), "ht 1"), 1);
+}
+
+TEST_F(MainWindowLimitsTest, FanSwitchesTheOutputOnAndTakesTheLimitsAwayUntilNone) {
+    setCheck(Check::Resistance, true, 1.0, 2.0);
+    setCheck(Check::Z, true, 0.0, 5.0);
+    const auto& menu = form->limits().toolsMenu();
+    QTabWidget* pages = form->pageControl();
+    const int page = pages->indexOf(&tab());
+
+    menu.item(limits::Tool::Fan)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(model->heaterOn(), 5000);
+    EXPECT_EQ(model->commandLog().back(), "ht 1");
+    for (Check check : limits::kAllChecks) EXPECT_FALSE(tab().checkBox(check)->isChecked());
+    EXPECT_FALSE(pages->isTabEnabled(page));
+    EXPECT_TRUE(form->limits().limits()[Check::Resistance].enabled) << "the flags keep their values";
+
+    menu.item(limits::Tool::None)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->heaterOn(), 5000);
+    EXPECT_TRUE(pages->isTabEnabled(page));
+    EXPECT_TRUE(tab().checkBox(Check::Resistance)->isChecked());
+    EXPECT_TRUE(tab().checkBox(Check::Z)->isChecked());
+    EXPECT_FALSE(tab().checkBox(Check::DTmax)->isChecked());
+    EXPECT_TRUE(tab().edit(Check::Z, Bound::Max)->isEnabled());
+}

@@ -1,0 +1,231 @@
+// The main window with a user folder: the settings shown as loaded at
+// start, the cooler modes and the type list from the TEC base, the per-type
+// parameters, and the settings written at a measurement start and at exit.
+#include <QDir>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ScaledClock.h"
+#include "app/cooler/CoolerMenus.h"
+#include "app/cooler/CoolerStrip.h"
+#include "app/cooler/CorrectionsTab.h"
+#include "app/cooler/HeatSinkPanel.h"
+#include "app/limits/LimitsTab.h"
+#include "app/main/CoolerBinding.h"
+#include "app/main/LimitsBinding.h"
+#include "app/main/TMainForm.h"
+#include "app/tools/ToolsMenu.h"
+#include "device/sim/SimulatedBackend.h"
+#include "device/sim/ZMeterSimulator.h"
+#include "settings/IniFile.h"
+
+using namespace zm;
+using namespace zm::app;
+using limits::Check;
+
+namespace {
+
+constexpr const char* kSingle = "30 30 30 30 0.8 254 1.4 1.4 1.6 1.75E-5 100 0.5";
+constexpr const char* kTwo = "30 30 40 40 0.8 71 127 1.4 1.4 1.6 1.75E-5 100 0.5";
+
+std::string read(const std::string& path, std::string_view section, std::string_view key) {
+    return IniFile(path).load().value(section, key).value_or("<missing>");
+}
+
+}  // namespace
+
+class MainWindowSettingsTest : public ::testing::Test {
+protected:
+    ScaledClock clock{10.0};
+    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
+    QString folder;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override {
+        folder = QDir::tempPath() + QStringLiteral("/zm-app-settings-") +
+                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        write("vekltd.tec", std::string("[1stage]\nDefault=") + kSingle + "\nBig One=" + kSingle +
+                                "\nPartial=30 30 30 30 0.8 * 1.4 1.4 1.6 1.75E-5 100 0.5\nABC=" + kSingle +
+                                "\n[2stage]\nDefault=" + kTwo + "\nTS=" + kTwo + "\n");
+    }
+    void TearDown() override {
+        if (form) form->close();
+        form.reset();
+        QDir(folder).removeRecursively();
+    }
+    void write(const char* name, const std::string& text) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    std::string settingsPath() const { return (folder + QStringLiteral("/Parameters.ini")).toStdString(); }
+    void open() {
+        form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    CoolerBinding& cooler() { return form->cooler(); }
+    QStringList typeItems() {
+        QStringList items;
+        for (int i = 0; i < cooler().strip()->typeList()->count(); ++i)
+            items << cooler().strip()->typeList()->itemText(i);
+        return items;
+    }
+};
+
+TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
+    open();
+    const MainFormWidgets& w = form->widgets();
+    EXPECT_EQ(w.curEdit->value(), 40);
+    EXPECT_EQ(w.timeMEdit->value(), 40);
+    EXPECT_EQ(w.timeStepEdit->value(), 20);
+    EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 20.0);
+    EXPECT_EQ(cooler().strip()->modeLabel()->text(), QStringLiteral("Mode : Single Stage"));
+    EXPECT_EQ(cooler().strip()->typeText(), QStringLiteral("Default"));
+    EXPECT_FALSE(cooler().heatSinkPanel()->isVisible());
+    EXPECT_TRUE(cooler().correctionsTab()->choiceButton(0)->isChecked());
+    for (int term = 0; term < 3; ++term) EXPECT_TRUE(cooler().correctionsTab()->termBox(term)->isChecked());
+    EXPECT_TRUE(form->menus().autoAddHistory->isChecked());
+    EXPECT_TRUE(form->limits().toolsMenu().item(limits::Tool::None)->isChecked());
+    EXPECT_FALSE(form->limits().limits().anyEnabled());
+}
+
+TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
+    write("Parameters.ini",
+          "[General]\nCoolerType=1\nCorrMode=1\nCoeffMode=101\nManualMode=0\nAutoAddHistory=0\nMode=7\n"
+          "[Parameters]\nIcur=25\nTmeas=3\nT=40\nCheckR=1\nCheckDT=1\nActiveTool=1\nTimer_Heater_Sec=5\n"
+          "CheckPolarity=0\nCheckPolarityTime=99\n"
+          "[RefTemperature]\nChoice=235\n[Custom]\nKeep=me\n");
+    open();
+    const MainFormWidgets& w = form->widgets();
+    EXPECT_EQ(w.curEdit->value(), 25);
+    EXPECT_EQ(w.timeStepEdit->value(), 40);
+    EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 23.5);
+    EXPECT_DOUBLE_EQ(form->correctionInputs().referenceC, 23.5);
+    EXPECT_EQ(cooler().strip()->modeLabel()->text(), QStringLiteral("Mode : Single Stage + Heat Sink"));
+    EXPECT_TRUE(cooler().heatSinkPanel()->isVisible());
+    EXPECT_TRUE(cooler().correctionsTab()->choiceButton(1)->isChecked());
+    EXPECT_FALSE(cooler().correctionsTab()->operandButton()->isHidden());
+    EXPECT_FALSE(cooler().correctionsTab()->termBox(1)->isChecked());
+    EXPECT_EQ(form->correctionState().flags.jouleHeating, 0);
+    EXPECT_EQ(form->correctionState().operand, ManualOperand::Addition);
+    EXPECT_FALSE(form->menus().autoAddHistory->isChecked());
+    // The stored tool is selected as if clicked; the polarity check and its
+    // period follow the tool and the heater period, not their stored keys.
+    EXPECT_TRUE(form->limits().toolsMenu().item(limits::Tool::Heater)->isChecked());
+    EXPECT_TRUE(form->limits().selector().polarityCheck());
+    EXPECT_EQ(form->limits().selector().polarityCheckPeriod(), 5);
+    EXPECT_TRUE(form->limits().tab()->checkBox(Check::Resistance)->isChecked());
+    EXPECT_TRUE(form->limits().tab()->checkBox(Check::DTmax)->isChecked());
+
+    w.curEdit->setValue(33);
+    cooler().strip()->setRefT(25.5);
+    cooler().menus()->modeItem(0)->trigger();
+    form->close();
+
+    const std::string path = settingsPath();
+    EXPECT_EQ(read(path, "Parameters", "Icur"), "33");
+    EXPECT_EQ(read(path, "Parameters", "T"), "40");
+    EXPECT_EQ(read(path, "General", "CoolerType"), "0");
+    EXPECT_EQ(read(path, "General", "CorrMode"), "1");
+    EXPECT_EQ(read(path, "General", "CoeffMode"), "101");
+    EXPECT_EQ(read(path, "General", "ManualMode"), "0");
+    EXPECT_EQ(read(path, "General", "Mode"), "7");
+    EXPECT_EQ(read(path, "General", "AutoAddHistory"), "0");
+    EXPECT_EQ(read(path, "RefTemperature", "Choice"), "255");
+    EXPECT_EQ(read(path, "Parameters", "ActiveTool"), "1");
+    EXPECT_EQ(read(path, "Parameters", "CheckPolarity"), "1");
+    EXPECT_EQ(read(path, "Parameters", "CheckPolarityTime"), "5");
+    EXPECT_EQ(read(path, "Parameters", "CheckR"), "1");
+    EXPECT_EQ(read(path, "Parameters", "CheckZ"), "0");
+    EXPECT_EQ(read(path, "Custom", "Keep"), "me");
+}
+
+TEST_F(MainWindowSettingsTest, StoredTwoStageSwitchesTheDTmaxCheckOffAndDisablesIt) {
+    write("Parameters.ini", "[General]\nCoolerType=2\n[Parameters]\nCheckDT=1\nCheckZ=1\n");
+    open();
+    LimitsTab* tab = form->limits().tab();
+    EXPECT_FALSE(tab->checkBox(Check::DTmax)->isChecked());
+    EXPECT_FALSE(tab->checkBox(Check::DTmax)->isEnabled());
+    EXPECT_FALSE(form->limits().limits()[Check::DTmax].enabled);
+    EXPECT_TRUE(tab->checkBox(Check::Z)->isChecked());
+    EXPECT_EQ(typeItems(), (QStringList{"Default", "TS"}));
+}
+
+TEST_F(MainWindowSettingsTest, TwoStageModeLoadsItsTypesAndDisablesJouleHeating) {
+    open();
+    EXPECT_EQ(typeItems(), (QStringList{"ABC", "Big One", "Default", "Partial"}));
+    cooler().menus()->modeItem(1)->trigger();
+    EXPECT_TRUE(cooler().heatSinkPanel()->isVisible());
+    cooler().menus()->modeItem(2)->trigger();
+    EXPECT_EQ(typeItems(), (QStringList{"Default", "TS"}));
+    EXPECT_EQ(cooler().strip()->typeText(), QStringLiteral("Default"));
+    EXPECT_FALSE(cooler().correctionsTab()->termBox(1)->isEnabled());
+    EXPECT_FALSE(cooler().heatSinkPanel()->isVisible());
+    EXPECT_EQ(cooler().strip()->modeLabel()->text(), QStringLiteral("Mode : Two Stage"));
+    EXPECT_EQ(form->correctionInputs().mode, CoolerMode::TwoStage);
+    // The item already checked keeps its check and the mode.
+    cooler().menus()->modeItem(2)->trigger();
+    EXPECT_TRUE(cooler().menus()->modeItem(2)->isChecked());
+    EXPECT_EQ(cooler().coolerMode(), 2);
+}
+
+TEST_F(MainWindowSettingsTest, TypingEnablesCorrectionsOnceTheTextMatchesACompleteRecord) {
+    open();
+    EXPECT_FALSE(form->correctionInputs().geometryValid);  // "Default"
+    QComboBox* list = cooler().strip()->typeList();
+    list->lineEdit()->clear();
+    QTest::keyClicks(list->lineEdit(), QStringLiteral("AB"));
+    EXPECT_FALSE(form->correctionInputs().geometryValid);
+    QTest::keyClicks(list->lineEdit(), QStringLiteral("C"));
+    EXPECT_TRUE(form->correctionInputs().geometryValid);
+    EXPECT_DOUBLE_EQ(form->correctionInputs().record.pelletHeight, 1.6);
+}
+
+TEST_F(MainWindowSettingsTest, RecordWithMissingParametersShowsTheMessageAndSwitchesCorrectionsOff) {
+    open();
+    QStringList messages;
+    // The message box stands in a modal loop; answer it from a timer.
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        messages << QApplication::activeModalWidget()->windowTitle();
+        QApplication::activeModalWidget()->close();
+    });
+    cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
+    EXPECT_TRUE(form->correctionInputs().geometryValid);
+    cooler().strip()->typeList()->setCurrentText(QStringLiteral("Partial"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Information ..")});
+    EXPECT_FALSE(form->correctionInputs().geometryValid);
+}
+
+TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypeParameters) {
+    write("Parameters.ini",
+          "[General]\nAutoLoadTec=1\n[Parameters]\nIcur=12\nRMin=0,5\nRMax=2.5\n"
+          "[TECsParameter]\nBig One_Icur=55\nBig One_RMin=1,25\nBig One_RMax=1.75\n");
+    backend->attach(std::make_shared<device::ZMeterSimulator>());
+    open();
+    // "Default" was auto-loaded while the type list was filled.
+    EXPECT_EQ(form->widgets().curEdit->value(), 12);
+    EXPECT_DOUBLE_EQ(form->limits().limits()[Check::Resistance].min, 0.5);
+    cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
+    EXPECT_EQ(form->widgets().curEdit->value(), 55);
+    EXPECT_DOUBLE_EQ(form->limits().limits()[Check::Resistance].min, 1.25);
+    EXPECT_DOUBLE_EQ(form->limits().tab()->edit(Check::Resistance, limits::Bound::Max)->value(), 1.75);
+
+    form->widgets().curEdit->setValue(60);
+    form->widgets().timeMEdit->setValue(1);
+    form->menus().resistanceMode->setChecked(true);
+    form->MeasureBtnClick();
+    QTRY_VERIFY_WITH_TIMEOUT(form->widgets().measureBtn->text() == QStringLiteral("Measure"), 60000);
+    const std::string path = settingsPath();
+    EXPECT_EQ(read(path, "TECsParameter", "Big One_Icur"), "60");
+    EXPECT_EQ(read(path, "TECsParameter", "Big One_Tmeas"), "1");
+    EXPECT_EQ(read(path, "TECsParameter", "Big One_RMax"), "1.75");
+    EXPECT_EQ(read(path, "Parameters", "Icur"), "12") << "the Default parameters stay";
+}
