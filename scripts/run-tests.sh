@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything in build/ and runs every test.
+# Installs the dependencies, builds everything in build/ and runs every test;
+# then builds the core again under ThreadSanitizer and under AddressSanitizer
+# with UndefinedBehaviorSanitizer and runs its tests there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
+
+run_suite() {  # build-dir, extra cmake arguments...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j2
+}
+
+run_suite build
+run_suite build-tsan -DZM_SANITIZE=thread -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
+run_suite build-asan -DZM_SANITIZE=address,undefined -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
