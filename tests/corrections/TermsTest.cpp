@@ -16,7 +16,7 @@ TEST(Terms, LeadingWiresOfATypicalWire) {
 
 TEST(Terms, InterPelletsInputOfASingleStageCooler) {
     const CoolerRecord r = test::singleStageRecord();
-    // fill factor 254 * 1.96 / 900 = 0.553156: air part 0.0140020, radiation part 0.0040862
+    // fill factor 254 * 1.96 / 900 = 0.553156: air term 0.0140020, radiation term 0.0040862
     EXPECT_NEAR(*terms::interPelletsSingleStage(r, 25.0), 0.0180883, 5e-8);
     // Without an ambient report the term works at 273 K.
     const double phi = 254 * 1.96 / 900;
