@@ -67,12 +67,12 @@ protected:
     void setCheck(Check check, bool on, double min, double max) {
         tab().edit(check, Bound::Min)->setValue(min);
         tab().edit(check, Bound::Max)->setValue(max);
-        if (tab().checkBox(check)->isChecked() != on) QTest::mouseClick(tab().checkBox(check), Qt::LeftButton);
+        if (tab().checkBox(check)->isChecked() != on) tab().checkBox(check)->click();
     }
     void runToEnd(bool resistanceMode = false) {
         form->menus().resistanceMode->setChecked(resistanceMode);
         form->MeasureBtnClick();
-        QTRY_VERIFY_WITH_TIMEOUT(form->widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->widgets().measureBtn->text() == QStringLiteral("Measure"); }, kRunTimeoutMs));
     }
     // Indicator commands the instrument received, without the zero mask
     // that opens every run.
@@ -146,14 +146,17 @@ TEST_F(MainWindowLimitsTest, FanSwitchesTheOutputOnAndTakesTheLimitsAwayUntilNon
     const int page = pages->indexOf(&tab());
 
     menu.item(limits::Tool::Fan)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(model->heaterOn(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->heaterOn(); }, 5000));
     EXPECT_EQ(model->commandLog().back(), "ht 1");
+    // The worker reports its state back once it has served the request.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->presenter().runCommand() != 201; }, 20000));
     for (Check check : limits::kAllChecks) EXPECT_FALSE(tab().checkBox(check)->isChecked());
     EXPECT_FALSE(pages->isTabEnabled(page));
     EXPECT_TRUE(form->limits().limits()[Check::Resistance].enabled) << "the flags keep their values";
 
     menu.item(limits::Tool::None)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!model->heaterOn(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->heaterOn(); }, 20000));
+    EXPECT_EQ(model->commandLog().back(), "ht 0");
     EXPECT_TRUE(pages->isTabEnabled(page));
     EXPECT_TRUE(tab().checkBox(Check::Resistance)->isChecked());
     EXPECT_TRUE(tab().checkBox(Check::Z)->isChecked());

@@ -193,7 +193,7 @@ TEST_F(MainWindowSettingsTest, RecordWithMissingParametersShowsTheMessageAndSwit
     QStringList messages;
     // The message box stands in a modal loop; answer it from a timer.
     QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
         messages << QApplication::activeModalWidget()->windowTitle();
         QApplication::activeModalWidget()->close();
     });
@@ -222,7 +222,7 @@ TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypePa
     form->widgets().timeMEdit->setValue(1);
     form->menus().resistanceMode->setChecked(true);
     form->MeasureBtnClick();
-    QTRY_VERIFY_WITH_TIMEOUT(form->widgets().measureBtn->text() == QStringLiteral("Measure"), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->widgets().measureBtn->text() == QStringLiteral("Measure"); }, 60000));
     const std::string path = settingsPath();
     EXPECT_EQ(read(path, "TECsParameter", "Big One_Icur"), "60");
     EXPECT_EQ(read(path, "TECsParameter", "Big One_Tmeas"), "1");

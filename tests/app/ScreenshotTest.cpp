@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ScaledClock.h"
+#include "app/cooler/CoolerMenus.h"
+#include "app/cooler/CorrectionsTab.h"
+#include "app/limits/LimitsTab.h"
+#include "app/main/CoolerBinding.h"
+#include "app/main/LimitsBinding.h"
 #include "app/main/TMainForm.h"
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
@@ -34,9 +39,19 @@ TEST(Screenshot, MainWindowAfterASimulatedRun) {
     form.widgets().curEdit->setValue(10);
     form.widgets().timeMEdit->setValue(6);
     form.widgets().timeStepEdit->setValue(20);
+    // Two Stage, with a resistance window that the later channels miss.
+    form.cooler().menus()->modeItem(2)->trigger();
+    limits::LimitsTabModel& limitsModel = form.limits().model();
+    limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Min, 1.0);
+    limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Max, 2.0);
+    limitsModel.setBoxChecked(limits::Check::Resistance, true);
     form.MeasureBtnClick();
     QTRY_VERIFY_WITH_TIMEOUT(form.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
+    form.pageControl()->setCurrentWidget(form.cooler().correctionsTab());
     QTest::qWait(100);  // the chart's batched repaint
+    const std::uint32_t mask = form.widgets().grid->passFailMask();
+    EXPECT_NE(mask, 0u);
+    EXPECT_TRUE(limits::hasFailed(mask, 9)) << "channel 10 lies above the resistance window";
 
     const QImage image = form.grab().toImage();
     const QString path = qEnvironmentVariableIsSet("ZM_SCREENSHOT")
