@@ -79,6 +79,7 @@ public:
     void setAutoAddHistory(bool on) { autoAddHistory_ = on; }
     void setHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
     void addView(RunView* view) { views_.push_back(view); }
+    void removeView(RunView* view) { std::erase(views_, view); }
 
     // Requests of the main window.
     void startMeasure(bool resistanceMode);

@@ -1,5 +1,6 @@
 // The main window against the simulated Z-meter: device scan, full run,
 // cancel, resistance mode, channel selection and closing during a run.
+#include "WaitFor.h"
 #include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,13 +32,19 @@ struct Snapshot {
 
 class SnapshotView final : public RunView {
 public:
-    explicit SnapshotView(ChannelGrid& grid) : grid_(grid) {}
+    // Registered for its own lifetime only: the worker may still report
+    // after a test body ends.
+    SnapshotView(RunPresenter& presenter, ChannelGrid& grid) : presenter_(presenter), grid_(grid) {
+        presenter_.addView(this);
+    }
+    ~SnapshotView() override { presenter_.removeView(this); }
     void resistancesChanged() override { afterResistances.push_back(take()); }
     void resultsChanged(int polarity) override { afterPolarity[polarity].push_back(take()); }
     std::vector<Snapshot> afterResistances;
     std::array<std::vector<Snapshot>, 2> afterPolarity;
 
 private:
+    RunPresenter& presenter_;
     Snapshot take() const {
         Snapshot s;
         for (int ch = 0; ch < 10; ++ch)
@@ -80,7 +87,11 @@ protected:
         w().timeMEdit->setValue(seconds);
         w().timeStepEdit->setValue(stepMs);
     }
-    bool idle() { return w().measureBtn->text() == QStringLiteral("Measure"); }
+    // The Measure caption comes back with the final state; the run flags
+    // are reported right after it.
+    bool idle() {
+        return w().measureBtn->text() == QStringLiteral("Measure") && !form->presenter().resultsInProgress();
+    }
     void pressMeasure() { QTest::mouseClick(w().measureBtn, Qt::LeftButton); }
     int commandCount(const std::string& command) {
         const auto& log = model->commandLog();
@@ -116,13 +127,12 @@ TEST_F(MainWindowTest, FullRunFillsResistanceThenMinusThenTheRest) {
     open.connection = ZMeterSimulator::Connection::Open;
     model->setModule(0, open);  // channel 1 absent: the selection moves to channel 2
     this->open();
-    SnapshotView snapshots(*w().grid);
-    form->presenter().addView(&snapshots);
+    SnapshotView snapshots(form->presenter(), *w().grid);
     setParameters(10, 2, 20);
     pressMeasure();
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
     EXPECT_FALSE(w().grid->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(idle(), kRunTimeoutMs);
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
     EXPECT_TRUE(w().grid->isEnabled());
 
     ASSERT_FALSE(snapshots.afterResistances.empty());
@@ -162,7 +172,7 @@ TEST_F(MainWindowTest, CancelDuringTheWaitBetweenPolarities) {
     open();
     setParameters(10, 1, 20);
     pressMeasure();
-    QTRY_VERIFY_WITH_TIMEOUT(form->panes().time->text().startsWith(QStringLiteral("Waiting for ")), kRunTimeoutMs);
+    ZM_WAIT_FOR(form->panes().time->text().startsWith(QStringLiteral("Waiting for ")), kRunTimeoutMs);
     EXPECT_TRUE(form->panes().progress->isVisible());
     bool asked = false;
     form->setCancelConfirmation([&] {
@@ -174,8 +184,8 @@ TEST_F(MainWindowTest, CancelDuringTheWaitBetweenPolarities) {
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
     form->setCancelConfirmation([] { return true; });
     pressMeasure();
-    QTRY_VERIFY_WITH_TIMEOUT(idle(), 5000);  // far less than the wait
-    QTRY_COMPARE(form->panes().time->text(), QString());
+    ZM_WAIT_FOR(idle(), 5000);  // far less than the wait
+    ZM_WAIT_FOR(form->panes().time->text() == QString(), 5000);
     EXPECT_EQ(commandCount("go"), 1);
     EXPECT_EQ(model->commandLog().back(), "st");
     for (int ch = 0; ch < 10; ++ch) {
@@ -188,7 +198,7 @@ TEST_F(MainWindowTest, ResistanceModeMeasuresOnlyResistances) {
     open();
     form->menus().resistanceMode->setChecked(true);
     pressMeasure();
-    QTRY_VERIFY_WITH_TIMEOUT(idle(), kRunTimeoutMs);
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
     for (const char* c : {"di 0", "di 1", "go"}) EXPECT_EQ(commandCount(c), 0) << c;
     EXPECT_EQ(commandCount("gr"), 1);
     for (int ch = 0; ch < 10; ++ch) {
@@ -201,14 +211,14 @@ TEST_F(MainWindowTest, ClickOnRowFiveAfterARunShowsChannelFivesTraces) {
     open();
     setParameters(10, 1, 20);
     pressMeasure();
-    QTRY_VERIFY_WITH_TIMEOUT(idle(), kRunTimeoutMs);
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
     // Header and number column clicks select nothing.
     QTest::mouseClick(w().grid, Qt::LeftButton, {}, w().grid->cellRect(3, 0).center());
     EXPECT_EQ(w().grid->selectedChannel(), 0);
     const auto logBefore = model->commandLog().size();
     QTest::mouseClick(w().grid, Qt::LeftButton, {}, w().grid->cellRect(4, 5).center());
     EXPECT_EQ(w().grid->selectedChannel(), 4);
-    QTRY_VERIFY_WITH_TIMEOUT(form->presenter().runCommand() == run::kFinished && w().chart->series(0).size() == 50u,
+    ZM_WAIT_FOR(form->presenter().runCommand() == run::kFinished && w().chart->series(0).size() == 50u,
                              kRunTimeoutMs);
     const auto& store = form->session().worker()->data().store[4];
     for (std::size_t i = 0; i < 50; ++i) {
@@ -222,7 +232,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheWorkerFirst) {
     open();
     setParameters(10, 600, 20);
     pressMeasure();
-    QTRY_VERIFY_WITH_TIMEOUT(w().chart->series(0).size() > 20, kRunTimeoutMs);
+    ZM_WAIT_FOR(w().chart->series(0).size() > 20, kRunTimeoutMs);
     EXPECT_TRUE(model->streaming());
     form->close();
     EXPECT_FALSE(form->session().connected());
@@ -245,15 +255,15 @@ TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
         form.menus().resistanceMode->setChecked(true);
         form.menus().autoAddHistory->setChecked(false);  // on by default in a new user folder
         form.MeasureBtnClick();  // without "Auto Add to History": nothing added
-        QTRY_VERIFY_WITH_TIMEOUT(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
+        ZM_WAIT_FOR(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
         EXPECT_TRUE(form.history().table().isSaved());
         const int rowsBefore = form.history().table().rowCount();
 
         form.menus().autoAddHistory->setChecked(true);
         form.MeasureBtnClick();
-        QTRY_VERIFY_WITH_TIMEOUT(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
+        // The history hook is the worker's last report of a run.
+        ZM_WAIT_FOR(form.history().table().rowCount() >= rowsBefore + 10, kRunTimeoutMs);
         EXPECT_FALSE(form.history().table().isSaved());
-        EXPECT_GE(form.history().table().rowCount(), rowsBefore + 10);
         form.close();
     }
     const QStringList written = QDir(folder + QStringLiteral("/history")).entryList({QStringLiteral("*.txt")});

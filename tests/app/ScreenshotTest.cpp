@@ -1,6 +1,7 @@
 // Renders the main window after a simulated run to a PNG next to the test
 // binary (or to $ZM_SCREENSHOT), for a look at the drawn headers and the
 // traces. Meant to run under a real X server (xvfb-run).
+#include "WaitFor.h"
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(Screenshot, MainWindowAfterASimulatedRun) {
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Max, 2.0);
     limitsModel.setBoxChecked(limits::Check::Resistance, true);
     form.MeasureBtnClick();
-    QTRY_VERIFY_WITH_TIMEOUT(form.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
+    ZM_WAIT_FOR(form.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
     form.pageControl()->setCurrentWidget(form.cooler().correctionsTab());
     QTest::qWait(100);  // the chart's batched repaint
     const std::uint32_t mask = form.widgets().grid->passFailMask();

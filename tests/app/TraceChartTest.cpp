@@ -1,4 +1,5 @@
 // The trace chart: decimation, axes and batched repaints.
+#include "WaitFor.h"
 #include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -97,14 +98,14 @@ TEST_F(TraceChartTest, LabelsAreSampleTimes) {
 }
 
 TEST_F(TraceChartTest, ManyAppendsCauseOneRepaint) {
-    QTRY_VERIFY(!chart.repaintPending());
+    ZM_WAIT_FOR(!chart.repaintPending(), 5000);
     QApplication::processEvents();
     const int before = chart.repaintCount();
     chart.clear(60000);
     for (int i = 0; i < 5000; ++i) chart.addSample(0, i % 100);
     EXPECT_TRUE(chart.repaintPending());
     EXPECT_EQ(chart.repaintCount(), before);
-    QTRY_VERIFY(!chart.repaintPending());
+    ZM_WAIT_FOR(!chart.repaintPending(), 5000);
     QApplication::processEvents();
     EXPECT_EQ(chart.repaintCount(), before + 1);
 }
