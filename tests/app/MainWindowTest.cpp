@@ -1,6 +1,9 @@
 // The main window against the simulated Z-meter: device scan, full run,
 // cancel, resistance mode, channel selection and closing during a run.
 #include "WaitFor.h"
+#include "app/cooler/CoolerStrip.h"
+#include "app/main/CoolerBinding.h"
+#include "history/HistoryTable.h"
 #include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -161,6 +164,30 @@ TEST_F(MainWindowTest, FullRunFillsResistanceThenMinusThenTheRest) {
     EXPECT_TRUE(w().tamLabel->text().startsWith(QStringLiteral("Ambient T [°C] = 23.4")));
     EXPECT_EQ(form->panes().time->text(), QString());
     EXPECT_FALSE(form->panes().progress->isVisible());
+}
+
+TEST_F(MainWindowTest, AddToHistoryByHandKeepsTheCorrectionsInForce) {
+    open();
+    setParameters(10, 2, 20);
+    pressMeasure();
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+    const int rowsBefore = form->history().table().rowCount();
+
+    form->correctionState().choice = CorrectionChoice::Manual;
+    form->correctionState().operand = ManualOperand::Multiplication;
+    form->correctionState().manualCoefficient = 1.5;
+    form->addRunToHistory();
+
+    const HistoryTable& table = form->history().table();
+    ASSERT_GE(table.rowCount(), rowsBefore + 10);  // a title and ten channels (a blank row may take the title)
+    const int title = table.rowCount() - 11;
+    EXPECT_EQ(table.cell(1, title).rfind("#" + form->cooler().strip()->typeText().toStdString(), 0), 0u);
+    for (int ch = 0; ch < 10; ++ch) {
+        const int row = title + 1 + ch;
+        EXPECT_EQ(table.cell(12, row), "1.50000") << ch;
+        for (int c = 1; c <= 10; ++c)
+            EXPECT_EQ(QString::fromStdString(table.cell(c, row)), w().grid->cellText(c, ch + 1)) << ch << "," << c;
+    }
 }
 
 TEST_F(MainWindowTest, CancelDuringTheWaitBetweenPolarities) {

@@ -216,13 +216,21 @@ protected:
     QMainWindow mainWindow;
     MainFormMenus menus = buildMainFormMenus(&mainWindow);
     HistoryMenu* menu = nullptr;
+    int additions = 0;
 
     void SetUp() override {
         HistoryWindowTest::SetUp();
         form->hide();
-        menu = new HistoryMenu(menus, history, *form, &mainWindow);
+        menu = new HistoryMenu(menus, history, *form, [this] { ++additions; }, &mainWindow);
     }
 };
+
+TEST_F(HistoryMenuTest, AddToHistoryAddsTheCurrentResults) {
+    ASSERT_NE(menu->addToHistory(), nullptr);
+    EXPECT_EQ(menu->addToHistory()->text(), QStringLiteral("Add to History"));
+    menu->addToHistory()->trigger();
+    EXPECT_EQ(additions, 1);
+}
 
 TEST_F(HistoryMenuTest, ShowTogglesTheWindowAndOpeningTheMenuReflectsTheState) {
     menus.showHistory->trigger();

@@ -18,23 +18,32 @@ QAction* addItem(QMenu* menu, const char* text, const char* name) {
 
 }  // namespace
 
-HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, THistoryForm& form, QObject* parent)
-    : QObject(parent), history_(history), form_(form), show_(menus.showHistory) {
+HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, THistoryForm& form,
+                         std::function<void()> addResults, QObject* parent)
+    : QObject(parent), history_(history), form_(form), show_(menus.showHistory), addResults_(std::move(addResults)) {
     show_->setCheckable(true);
     new_ = addItem(menus.history, "New", "New1");
     load_ = addItem(menus.history, "Load", "Load1");
     save_ = addItem(menus.history, "Save", "Save1");
     QAction* saveAs = addItem(menus.history, "Save As", "SaveAs1");
     saveAs->setVisible(false);
+    add_ = addItem(menus.history, "Add to History", "AddtoHistory1");
 
     connect(show_, &QAction::triggered, this, &HistoryMenu::ShowClick);
     connect(new_, &QAction::triggered, this, &HistoryMenu::NewClick);
     connect(load_, &QAction::triggered, this, &HistoryMenu::LoadClick);
     connect(save_, &QAction::triggered, this, &HistoryMenu::SaveClick);
+    connect(add_, &QAction::triggered, this, &HistoryMenu::AddToHistoryClick);
     connect(menus.history, &QMenu::aboutToShow, this, &HistoryMenu::MenuOpening);
 }
 
 void HistoryMenu::ShowClick(bool checked) { form_.setVisible(checked); }
+
+// By hand the statistics follow at once; the automatic addition leaves them.
+void HistoryMenu::AddToHistoryClick() {
+    if (addResults_) addResults_();
+    form_.recalculateStatistics();
+}
 
 void HistoryMenu::NewClick() {
     history_.session().newHistory();

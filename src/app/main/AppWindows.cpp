@@ -30,8 +30,9 @@ AppWindows AppWindows::create(AppContext context) {
     AppWindows windows;
     windows.mainForm = std::make_unique<TMainForm>(std::move(context));
     windows.historyForm = std::make_unique<THistoryForm>(windows.mainForm->history());
-    new HistoryMenu(windows.mainForm->menus(), windows.mainForm->history(), *windows.historyForm,
-                    windows.mainForm.get());
+    TMainForm* mainForm = windows.mainForm.get();
+    new HistoryMenu(mainForm->menus(), mainForm->history(), *windows.historyForm,
+                    [mainForm] { mainForm->addRunToHistory(); }, mainForm);
     windows.commentForm = std::make_unique<TForm1>();
     windows.previewForm = std::make_unique<TPreviewForm>();
     windows.propertiesForm = std::make_unique<TfrmProperties>();

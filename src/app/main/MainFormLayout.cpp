@@ -54,7 +54,7 @@ MainFormMenus buildMainFormMenus(QMainWindow* window) {
     m.resistanceMode = addCheckable(m.options, QStringLiteral("Resistance Mode"), "ResistanceMode1");
     m.autoAddHistory = addCheckable(m.options, QStringLiteral("Auto Add to History"), "AutoAddHistory1");
     m.history = bar->addMenu(QStringLiteral("&History"));
-    m.showHistory = m.history->addAction(QStringLiteral("&Show History"));
+    m.showHistory = m.history->addAction(QStringLiteral("Show"));
     return m;
 }
 

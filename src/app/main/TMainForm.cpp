@@ -151,22 +151,30 @@ void TMainForm::wireRunHooks() {
 }
 
 void TMainForm::addRunToHistory() {
+    // The rows carry the corrections in force now: recompute them into the
+    // results and keep each channel's K.
+    const std::optional<GridUpdate> corrected = recalculateGrid();
+    if (!corrected) return;
     HistoryContext context;
+    context.coolerType = cooler_->strip()->typeText().toStdString();
     context.ambientCaption = w_.tamLabel->text().toStdString();
     context.referenceTemperature = correctionInputs_.referenceC;
     context.ambientTemperature = presenter_.ambient();
     context.polarityCheck = presenter_.inputs().polarityCheck;
     context.resistanceMode = m_.resistanceMode->isChecked();
+    context.correct = [&corrected](int channel, ChannelResult&) { return corrected->rows[channel].coefficients.k; };
     history_->session().add(presenter_.results(), context);
 }
 
-void TMainForm::recalculateGrid() {
-    if (presenter_.resultsInProgress() || !presenter_.resultsAvailable()) return;
+std::optional<GridUpdate> TMainForm::recalculateGrid() {
+    if (presenter_.resultsInProgress() || !presenter_.resultsAvailable()) return std::nullopt;
     correctionInputs_.ambientC = presenter_.ambient();
     correctionInputs_.currentMa = w_.curEdit->value();
     const RecalculationOptions options{presenter_.selectedChannel(), presenter_.inputs().polarityCheck};
-    applyGridUpdate(fullRecalculation(presenter_.results(), correctionState_, correctionInputs_, options,
-                                      context_.numberFormat));
+    GridUpdate update = fullRecalculation(presenter_.results(), correctionState_, correctionInputs_, options,
+                                          context_.numberFormat);
+    applyGridUpdate(update);
+    return update;
 }
 
 void TMainForm::scanDevice() {

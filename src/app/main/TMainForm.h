@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The main window: channel grid, trace chart, measurement parameters and the
 // Measure button, menus and status panes. It owns the run presenter (the
 // state the worker reports into) and the device session (the worker).
@@ -49,8 +50,13 @@ public:
 
     // The "Are you sure?" question of Cancel Measure; replaceable for tests.
     void setCancelConfirmation(std::function<bool()> confirm) { confirmCancel_ = std::move(confirm); }
-    // Recomputes and rewrites every result cell (corrections changed).
-    void recalculateGrid();
+    // The full recalculation with the corrections in force, shown in the
+    // grid; nothing while a run is in progress or without results.
+    std::optional<GridUpdate> recalculateGrid();
+    // Appends the current results to the history as a block (by hand or
+    // from the worker's history hook); nothing while a run is in progress
+    // or when there are no results.
+    void addRunToHistory();
 
 public slots:
     void Devices1Click();
@@ -69,7 +75,6 @@ private:
     void toolSelected(int tool, int runCommand);
     void applyGridUpdate(const GridUpdate& update);
     MeasurementInputs inputsFromEdits() const;
-    void addRunToHistory();
 
     AppContext context_;
     MainFormWidgets w_;
