@@ -34,22 +34,18 @@ public:
             RowUpdate& row = update_.rows[ch];
             const auto rRef = referenceResistance(r.resistance, in_.ambientC, in_.referenceC);
             row.cells[kColR] = rRef ? cell(*rRef, 4, 3, nf_) : std::string();
-            if (r.valid[0] && r.valid[1]) {
+            if (r.valid[0] || r.valid[1]) {
                 row.coefficients = coefficients(ch);
-                correct(ch, 0, row.coefficients);
-                correct(ch, 1, row.coefficients);
+                for (int p = 0; p < kPolarityCount; ++p)
+                    if (r.valid[p]) correct(ch, p, row.coefficients);
             }
-            if (!twoStage()) {
-                row.cells[kColDTmaxMinus] = resultCell(r.dTmax[0], nf_);
-                row.cells[kColDTmaxPlus] = resultCell(r.dTmax[1], nf_);
-                row.cells[kColDTmax] = resultCell(mean(r.dTmax), nf_);
-            }
-            row.cells[kColZMinus] = resultCell(r.z[0], nf_);
-            row.cells[kColZPlus] = resultCell(r.z[1], nf_);
-            row.cells[kColZ] = resultCell(mean(r.z), nf_);
-            writeTimeConstants(r, row, 0);
-            writeTimeConstants(r, row, 1);
-            if (options_.polarityCheck) row.cells[kColCheck] = checkText(r);
+            // Figures of a polarity this run did not measure validly (a
+            // cancelled run, an invalid channel) are never shown: they would
+            // be left over from an earlier run.
+            for (int p = 0; p < kPolarityCount; ++p)
+                if (r.valid[p]) writePolarity(r, row, p);
+            if (r.valid[0] && r.valid[1]) writeMeans(r, row);
+            if (options_.polarityCheck && r.valid[0]) row.cells[kColCheck] = checkText(r);
         }
         return std::move(update_);
     }
@@ -61,20 +57,9 @@ public:
             RowUpdate& row = update_.rows[ch];
             row.coefficients = coefficients(ch);
             correct(ch, p, row.coefficients);
-            if (p == 0) {
-                if (!twoStage()) row.cells[kColDTmaxMinus] = resultCell(r.dTmax[0], nf_);
-                row.cells[kColZMinus] = resultCell(r.z[0], nf_);
-                writeTimeConstants(r, row, 0);
-                if (options_.polarityCheck) row.cells[kColCheck] = checkText(r);
-            } else {
-                if (!twoStage()) {
-                    row.cells[kColDTmaxPlus] = resultCell(r.dTmax[1], nf_);
-                    row.cells[kColDTmax] = resultCell(mean(r.dTmax), nf_);
-                }
-                row.cells[kColZPlus] = resultCell(r.z[1], nf_);
-                row.cells[kColZ] = resultCell(mean(r.z), nf_);
-                writeTimeConstants(r, row, 1);
-            }
+            writePolarity(r, row, p);
+            if (p == 0 && options_.polarityCheck) row.cells[kColCheck] = checkText(r);
+            if (p == 1 && r.valid[0]) writeMeans(r, row);
         }
         return std::move(update_);
     }
@@ -96,13 +81,17 @@ private:
         r.dTmax[p] = z ? deltaTmax(in_, *z).value_or(kNotFormed) : kNotFormed;
     }
 
-    // Tconst- / Tconst+ for polarity 0 / 1; the mean comes with polarity 1.
-    void writeTimeConstants(const ChannelResult& r, RowUpdate& row, int p) const {
-        if (p == 0) {
-            row.cells[kColTconstMinus] = resultCell(r.timeConstant[0], nf_);
-            return;
-        }
-        row.cells[kColTconstPlus] = resultCell(r.timeConstant[1], nf_);
+    // ΔTmax (not in Two Stage), Z and Tconst of polarity p: columns of the
+    // minus polarity for p = 0, of the plus polarity for p = 1.
+    void writePolarity(const ChannelResult& r, RowUpdate& row, int p) const {
+        if (!twoStage()) row.cells[p == 0 ? kColDTmaxMinus : kColDTmaxPlus] = resultCell(r.dTmax[p], nf_);
+        row.cells[p == 0 ? kColZMinus : kColZPlus] = resultCell(r.z[p], nf_);
+        row.cells[p == 0 ? kColTconstMinus : kColTconstPlus] = resultCell(r.timeConstant[p], nf_);
+    }
+
+    void writeMeans(const ChannelResult& r, RowUpdate& row) const {
+        if (!twoStage()) row.cells[kColDTmax] = resultCell(mean(r.dTmax), nf_);
+        row.cells[kColZ] = resultCell(mean(r.z), nf_);
         row.cells[kColTconst] = resultCell(mean(r.timeConstant), nf_);
     }
 

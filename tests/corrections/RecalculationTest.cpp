@@ -67,8 +67,13 @@ TEST_F(Recalculation, FullRecalculationWritesEveryPresentRow) {
     EXPECT_TRUE(std::isnan(results[3].z[0]));
     EXPECT_NE(u.rows[3].cells[kColZPlus], "");
 
-    // Not valid in both polarities: shown as stored, not recomputed.
-    EXPECT_EQ(u.rows[5].cells[kColZMinus], "0,00");
+    // Valid in polarity 0 only (a cancelled run): that polarity follows the
+    // corrections; the other polarity and the means, which would be left
+    // over from an earlier run, are not written.
+    EXPECT_EQ(u.rows[5].cells[kColZMinus], formatFixed(z0, 3, 2, kComma));
+    EXPECT_EQ(u.rows[5].cells[kColTconstMinus], "10,00");
+    for (int c : {kColDTmaxPlus, kColDTmax, kColZPlus, kColZ, kColTconstPlus, kColTconst})
+        EXPECT_FALSE(u.rows[5].cells[c]) << c;
     EXPECT_EQ(u.rows[5].cells[kColCheck], "OK");
     EXPECT_FALSE(u.captions);  // None leaves the captions alone
 }
@@ -107,8 +112,12 @@ TEST_F(Recalculation, PolarityUpdatesWriteTheirOwnColumns) {
     EXPECT_FALSE(m.cells[kColR] || m.cells[kColZPlus] || m.cells[kColZ] || m.cells[kColCheck]);
     EXPECT_DOUBLE_EQ(results[5].z[0], rawZ(1.2, 0.5, 30));
 
+    results[7] = measured(2.0, 1.2, 0.5, 1.1, 0.5);
+    results[7].valid[0] = false;  // the plus polarity alone has no mean
     const GridUpdate plus = polarityUpdate(results, 1, state, in, options, kComma);
     for (const auto& c : plus.rows[5].cells) EXPECT_FALSE(c);  // not valid in polarity 1
+    EXPECT_TRUE(plus.rows[7].cells[kColZPlus] && plus.rows[7].cells[kColTconstPlus]);
+    EXPECT_FALSE(plus.rows[7].cells[kColZ] || plus.rows[7].cells[kColDTmax] || plus.rows[7].cells[kColTconst]);
     const RowUpdate& p = plus.rows[0];
     EXPECT_TRUE(p.cells[kColZPlus] && p.cells[kColZ] && p.cells[kColDTmax] && p.cells[kColTconst]);
     EXPECT_FALSE(p.cells[kColZMinus] || p.cells[kColR]);
