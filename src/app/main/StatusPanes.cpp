@@ -1,5 +1,7 @@
 #include "app/main/StatusPanes.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 
 namespace zm::app {
@@ -13,7 +15,7 @@ constexpr int kTimePaneWidth = 127;
 QLabel* pane(QStatusBar* bar, const char* name, int width) {
     auto* label = new QLabel(bar);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFixedWidth(width);
+    label->setMinimumWidth(width);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     bar->addWidget(label);
@@ -50,6 +52,10 @@ void StatusPanes::showDevice(bool found, const QString& identity) {
     device->setPalette(palette);
     device->setText(found ? QStringLiteral("Device: ") + identity + QStringLiteral(" found")
                           : QStringLiteral("Not Found"));
+    // The designed width suits the designed font; a wider one must not cut
+    // the identity short.
+    const int margins = 2 * device->frameWidth() + 8;
+    device->setMinimumWidth(std::max(kDevicePaneWidth, device->fontMetrics().horizontalAdvance(device->text()) + margins));
 }
 
 }  // namespace zm::app
