@@ -102,22 +102,8 @@ void chartBench() {
     std::printf("chart: resident %ld kB\n", statusKb("VmRSS:"));
 }
 
-// Real time `scale` times faster, for the instrument and the worker alike.
-class ScaledClock final : public zm::Clock {
-public:
-    explicit ScaledClock(double scale) : scale_(scale), origin_(std::chrono::steady_clock::now()) {}
-    TimePoint now() const override {
-        return origin_ + std::chrono::duration_cast<Duration>((std::chrono::steady_clock::now() - origin_) * scale_);
-    }
-    void sleepFor(Duration d) override { std::this_thread::sleep_for(std::chrono::duration_cast<Duration>(d / scale_)); }
-
-private:
-    double scale_;
-    TimePoint origin_;
-};
-
 void fullRunBench(double scale) {
-    ScaledClock clock(scale);
+    zm::ScaledClock clock(scale);
     auto backend = std::make_shared<zm::device::SimulatedBackend>(clock);
     auto model = std::make_shared<zm::device::ZMeterSimulator>();
     for (int ch = 0; ch < 10; ++ch) {

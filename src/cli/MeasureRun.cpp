@@ -17,24 +17,6 @@
 namespace zm::cli {
 namespace {
 
-// Time that runs `scale` times faster than the steady clock, for a
-// simulated instrument and everything that waits on it.
-class ScaledClock final : public Clock {
-public:
-    explicit ScaledClock(double scale) : scale_(scale), origin_(std::chrono::steady_clock::now()) {}
-    TimePoint now() const override {
-        const auto real = std::chrono::steady_clock::now() - origin_;
-        return origin_ + std::chrono::duration_cast<Duration>(real * scale_);
-    }
-    void sleepFor(Duration d) override {
-        std::this_thread::sleep_for(std::chrono::duration_cast<Duration>(d / scale_));
-    }
-
-private:
-    double scale_;
-    TimePoint origin_;
-};
-
 // Progress on stderr, and the end of the run for the main thread.
 class ProgressView final : public RunView {
 public:

@@ -81,22 +81,6 @@ std::optional<Options> parse(const Args& args) {
     return o;
 }
 
-// Runs faster than real time by `scale`, for the simulated thermostat: the
-// link's 30-second rule then passes as quickly as the model settles.
-class ScaledClock final : public Clock {
-public:
-    explicit ScaledClock(double scale) : scale_(scale), origin_(std::chrono::steady_clock::now()) {}
-    TimePoint now() const override {
-        const auto real = std::chrono::steady_clock::now() - origin_;
-        return origin_ + std::chrono::duration_cast<Duration>(real * scale_);
-    }
-    void sleepFor(Duration d) override { std::this_thread::sleep_for(d / scale_); }
-
-private:
-    double scale_;
-    TimePoint origin_;
-};
-
 std::string faultTexts(std::uint16_t word) {
     struct Bit {
         std::uint16_t mask;

@@ -41,17 +41,6 @@ private:
     bool released_ = false;
 };
 
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // The file a write really has to replace: the target of a symbolic link.
 std::string resolveLinks(const std::string& path) {
@@ -135,6 +124,18 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
     temp.release();
     syncFolder(folderOf(target));
     return {true, {}};
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 }  // namespace zm

@@ -27,6 +27,10 @@ struct WriteOutcome {
     explicit operator bool() const { return ok; }
 };
 
+// Writes all of `data` to the open descriptor, retrying short writes and
+// interruptions; false on an error (errno tells which).
+bool writeAll(int fd, std::string_view data);
+
 // Replaces the file at `path` (which may not exist yet) by `content`.
 // The folder must exist. An existing file keeps its permission bits; a path
 // that is a symbolic link has the link's target replaced.

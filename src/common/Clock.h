@@ -39,6 +39,22 @@ private:
     std::atomic<Duration::rep> ticks_{std::chrono::duration_cast<Duration>(std::chrono::hours(1)).count()};
 };
 
+// Runs `scale` times faster than the steady clock: a simulated instrument
+// and everything that waits on it keep their proportions and finish sooner.
+class ScaledClock final : public Clock {
+public:
+    explicit ScaledClock(double scale) : scale_(scale), origin_(std::chrono::steady_clock::now()) {}
+    TimePoint now() const override {
+        const auto real = std::chrono::steady_clock::now() - origin_;
+        return origin_ + std::chrono::duration_cast<Duration>(real * scale_);
+    }
+    void sleepFor(Duration d) override;
+
+private:
+    double scale_;
+    TimePoint origin_;
+};
+
 inline std::int64_t toMilliseconds(Clock::Duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }

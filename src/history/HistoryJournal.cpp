@@ -30,18 +30,6 @@ void setError(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
 }
 
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // A write cut short by a crash leaves a partial last line; start the next
 // block on a line of its own so the partial line cannot merge into it.
 bool endsWithPartialLine(int fd) {
