@@ -3,7 +3,9 @@
 // for 30 s" rules are checked without waiting.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace zm {
 
@@ -16,6 +18,14 @@ public:
     virtual TimePoint now() const = 0;
     // Blocks the calling thread; a manual clock advances instead.
     virtual void sleepFor(Duration d) = 0;
+    // Waits on `cv` (with `lock` held on entry and on return) for at most
+    // `d` of this clock's time; a notification may end it sooner. Clocks
+    // that do not follow real time simply sleep.
+    virtual void waitFor(std::condition_variable& /*cv*/, std::unique_lock<std::mutex>& lock, Duration d) {
+        lock.unlock();
+        sleepFor(d);
+        lock.lock();
+    }
 
     // The process-wide steady clock.
     static Clock& system();
@@ -25,6 +35,9 @@ class SystemClock final : public Clock {
 public:
     TimePoint now() const override { return std::chrono::steady_clock::now(); }
     void sleepFor(Duration d) override;
+    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Duration d) override {
+        cv.wait_for(lock, d);
+    }
 };
 
 // Advances only when told to (or when someone "sleeps" on it). Safe to read
@@ -49,6 +62,9 @@ public:
         return origin_ + std::chrono::duration_cast<Duration>(real * scale_);
     }
     void sleepFor(Duration d) override;
+    void waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Duration d) override {
+        cv.wait_for(lock, std::chrono::duration_cast<Duration>(d / scale_));
+    }
 
 private:
     double scale_;

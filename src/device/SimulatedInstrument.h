@@ -28,6 +28,12 @@ public:
     // Output the instrument produced on its own up to `now` (appended).
     virtual void advance(Clock::TimePoint now, std::string& out) = 0;
 
+    // When the instrument will next produce output on its own, so that a
+    // waiting read can sleep until then (host writes wake it earlier);
+    // TimePoint::max() when it only answers. The default asks to be polled
+    // every millisecond.
+    virtual Clock::TimePoint nextOutputAt(Clock::TimePoint now) const { return now + std::chrono::milliseconds(1); }
+
     // Fault injection hooks every model honours.
     virtual bool readFails() const { return false; }
     virtual bool writeFails() const { return false; }

@@ -10,7 +10,7 @@ namespace zm::device {
 namespace {
 
 // How long a waiting read sleeps between looks at the queue.
-constexpr auto kReadPollInterval = std::chrono::milliseconds(1);
+constexpr auto kMinimumWait = std::chrono::microseconds(100);
 
 bool isPolled(Operation op) { return op == Operation::GetStatus || op == Operation::Read || op == Operation::Write; }
 
@@ -137,9 +137,10 @@ Status SimulatedDevice::read(void* buffer, std::uint32_t count, std::uint32_t& g
         const auto now = clock_.now();
         port_->pump(now);
         if (port_->rx.size() >= count || now >= deadline) break;
-        lock.unlock();
-        clock_.sleepFor(kReadPollInterval);
-        lock.lock();
+        // Sleep until the model's next output or the deadline; a host write
+        // from another thread wakes the wait at once.
+        const auto wakeAt = std::min(deadline, port_->model->nextOutputAt(now));
+        clock_.waitFor(port_->changed, lock, std::max<Clock::Duration>(wakeAt - now, kMinimumWait));
     }
     got = static_cast<std::uint32_t>(std::min<std::size_t>(count, port_->rx.size()));
     std::memcpy(buffer, port_->rx.data(), got);
@@ -156,6 +157,7 @@ Status SimulatedDevice::write(const void* buffer, std::uint32_t count, std::uint
     port_->pump(now);  // output due before these bytes comes first
     port_->model->receive(std::string_view(static_cast<const char*>(buffer), count), now, port_->rx);
     written = count;
+    port_->changed.notify_all();
     return Status::Ok;
 }
 

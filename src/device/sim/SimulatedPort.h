@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     const std::string description;
 
     std::mutex mutex;
+    std::condition_variable changed;  // host bytes arrived: replies may be waiting
     bool open = false;
     bool unplugged = false;
     int openCount = 0;

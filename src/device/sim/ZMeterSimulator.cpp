@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace zm::device {
 namespace {
@@ -60,6 +61,16 @@ double ZMeterSimulator::instrumentMs(Clock::TimePoint now) {
 }
 
 void ZMeterSimulator::onOpen(Clock::TimePoint now) { instrumentMs(now); }
+
+Clock::TimePoint ZMeterSimulator::nextOutputAt(Clock::TimePoint now) const {
+    if (!origin_) return now + std::chrono::milliseconds(1);
+    double nextMs = std::numeric_limits<double>::infinity();
+    if (!pending_.empty()) nextMs = pending_.front().first;
+    if (streaming_) nextMs = std::min(nextMs, goAtMs_ + static_cast<double>(nextBlock_) * streamPeriodMs_);
+    if (!std::isfinite(nextMs)) return Clock::TimePoint::max();
+    const auto realFromOrigin = std::chrono::duration<double, std::milli>(nextMs / timeScale_);
+    return *origin_ + std::chrono::duration_cast<Clock::Duration>(realFromOrigin) + std::chrono::microseconds(1);
+}
 
 bool ZMeterSimulator::readFails() const {
     return faults_.readFails || (faults_.readFailsFrom && lastSeen_ >= *faults_.readFailsFrom);

@@ -90,6 +90,7 @@ public:
     explicit ZMeterSimulator(std::string model = "KT5310", std::uint32_t seed = 1);
 
     // --- configuration (before or between uses) ---
+    Clock::TimePoint nextOutputAt(Clock::TimePoint now) const override;
     void setTimeScale(double scale) { timeScale_ = scale > 0.0 ? scale : 1.0; }
     void setAmbientCelsius(double t) { ambientC_ = t; }
     void setModule(int channel, const Module& m) { modules_.at(channel) = m; }
