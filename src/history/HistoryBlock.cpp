@@ -1,5 +1,8 @@
 #include "history/HistoryBlock.h"
 
+#include <cmath>
+#include <limits>
+
 namespace zm {
 namespace {
 
@@ -11,6 +14,12 @@ bool qualifies(const ChannelResult& r, bool resistanceMode) {
     return r.present && (bothPolaritiesValid(r) || resistanceMode);
 }
 
+// A figure that could not be formed (NaN from the corrections) is an empty
+// cell, as in the result grid: never "NAN" in a history file.
+std::string resultCell(double value, int precision, int decimals, const NumberFormat& nf) {
+    return std::isfinite(value) ? formatFixed(value, precision, decimals, nf) : std::string();
+}
+
 // The "0.0" pattern: one decimal, halves rounded away from zero.
 std::string oneDecimal(double value, const NumberFormat& nf) { return formatFixed(value, 15, 1, nf); }
 
@@ -20,9 +29,9 @@ void fillPolarityColumns(HistoryCells& cells, const ChannelResult& r, const Numb
     int column = 2;
     for (const auto* values : quantities) {
         const double minus = (*values)[0], plus = (*values)[1];
-        cells[column++] = formatFixed(minus, 3, 2, nf);
-        cells[column++] = formatFixed(plus, 3, 2, nf);
-        cells[column++] = formatFixed((minus + plus) / 2, 3, 2, nf);
+        cells[column++] = resultCell(minus, 3, 2, nf);
+        cells[column++] = resultCell(plus, 3, 2, nf);
+        cells[column++] = resultCell((minus + plus) / 2, 3, 2, nf);
     }
 }
 
@@ -30,7 +39,7 @@ HistoryCells completeRow(int channel, ChannelResult& r, const HistoryContext& co
                          const NumberFormat& nf) {
     const double coefficient = context.correct ? context.correct(channel, r) : 1.0;
     HistoryCells cells;
-    cells[1] = formatFixed(rRef, 4, 3, nf);
+    cells[1] = resultCell(rRef, 4, 3, nf);
     fillPolarityColumns(cells, r, nf);
     if (context.polarityCheck) cells[11] = r.heaterCheck ? "OK" : "NOK";
     cells[12] = formatFixed(coefficient, 5, 5, nf);
@@ -43,7 +52,7 @@ HistoryCells resistanceOnlyRow(double rRef, const NumberFormat& nf) {
     // read them back under a decimal comma too.
     const std::string zero = formatFixed(0.0, 3, 2, nf);
     HistoryCells cells;
-    cells[1] = formatFixed(rRef, 4, 3, nf);
+    cells[1] = resultCell(rRef, 4, 3, nf);
     for (int column = 2; column <= 10; ++column) cells[column] = zero;
     cells[11] = "----";
     cells[12] = zero;
@@ -53,7 +62,8 @@ HistoryCells resistanceOnlyRow(double rRef, const NumberFormat& nf) {
 }  // namespace
 
 double referredResistance(double resistance, double ambient, double reference) {
-    return resistance / ((ambient - reference) * kResistanceTemperatureCoefficient + 1);
+    const double divisor = (ambient - reference) * kResistanceTemperatureCoefficient + 1;
+    return divisor > 0 ? resistance / divisor : std::numeric_limits<double>::quiet_NaN();
 }
 
 std::string blockTitle(const HistoryContext& context, const NumberFormat& nf) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "history/HistoryBlock.h"
 #include "history/HistoryTable.h"
 #include "HistoryTestSupport.h"
@@ -102,6 +104,21 @@ TEST(HistoryBlock, TitleStaysOnOneCell) {
     EXPECT_EQ(blockTitle(ctx, point), "#A B  C  Tamb = 23.4 Reference T [°С]  = 25.0");
     ctx.referenceTemperature = -5.25;
     EXPECT_EQ(blockTitle(ctx, comma).substr(blockTitle(ctx, comma).size() - 4), "-5,3");
+}
+
+TEST(HistoryBlock, FiguresThatCannotBeFormedAreEmptyCells) {
+    ChannelResults results{};
+    results[0] = completeChannel(2.5, 66.8656, 67.1, 0.71, 0.73, 7.0, 7.2);
+    results[0].z[1] = std::numeric_limits<double>::quiet_NaN();  // no ohmic voltage in polarity 1
+    results[0].dTmax[1] = std::numeric_limits<double>::quiet_NaN();
+    HistoryContext ctx = context();
+    ctx.ambientTemperature = -180.0;  // no reference resistance for such an ambient
+    const auto block = buildHistoryBlock(results, ctx, point);
+    ASSERT_EQ(block.size(), 2u);
+    const HistoryCells& row = block[1];
+    for (int column : {1, 3, 4, 6, 7}) EXPECT_EQ(row[column], "") << column;
+    EXPECT_EQ(row[2], "66.90");
+    EXPECT_EQ(row[5], "0.71");
 }
 
 TEST(HistoryBlock, NoQualifyingChannelAddsNothing) {
