@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ public:
 
     // What the widgets show.
     int runCommand() const { return runCommand_; }
+    std::optional<int> peekRunCommand() const override { return runCommand_.load(); }
     const ChannelResults& results() const { return results_; }
     ChannelResults& results() { return results_; }
     bool errorMark(int channel) const { return errorMarks_[channel]; }

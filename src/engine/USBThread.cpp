@@ -43,10 +43,19 @@ void TUSBThread::Resume() {
 
 void TUSBThread::loop() {
     while (!terminate_) {
-        sync(&WorkerReports::SyncReadCommand);
+        if (commandMayHaveChanged()) sync(&WorkerReports::SyncReadCommand);
         actOnState();
         clock_.sleepFor(kTurnPause);
     }
+}
+
+// A turn's SyncReadCommand changes nothing while the run command still holds
+// the state the worker wrote back and the status text stays the same (it
+// follows the heater time while the heater is on). Leaving it out spares a
+// blocking call onto the user-interface thread on most sampling turns.
+bool TUSBThread::commandMayHaveChanged() const {
+    const std::optional<int> command = reports_.peekRunCommand();
+    return !command || *command != data_.state || data_.heaterOn;
 }
 
 void TUSBThread::actOnState() {

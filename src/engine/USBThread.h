@@ -56,6 +56,7 @@ public:
 private:
     void openPort();
     void loop();
+    bool commandMayHaveChanged() const;
     void actOnState();
 
     // Full run, sampling and the other states.

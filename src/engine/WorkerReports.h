@@ -3,6 +3,8 @@
 // thread, in the order its run makes them. The worker blocks until each call
 // has run; the main window's side (RunPresenter) implements them, and every
 // front end, the desktop program and zmeter-cli alike, goes through it.
+#include <optional>
+
 #include "engine/WorkerData.h"
 
 namespace zm {
@@ -24,6 +26,12 @@ public:
     virtual void SyncRedrawTraces(WorkerData& worker) = 0;
     virtual void SyncCountdown(WorkerData& worker) = 0;
     virtual void SyncHistoryHook(WorkerData& worker) = 0;
+
+    // The run command as it stands, read on the worker's own thread without
+    // a marshalled call, or nothing where it cannot be read that way. While
+    // it equals the worker's state nothing new was requested, and the
+    // worker may leave out that turn's SyncReadCommand.
+    virtual std::optional<int> peekRunCommand() const { return std::nullopt; }
 };
 
 }  // namespace zm

@@ -74,7 +74,17 @@ public:
         return settled_.size();
     }
 
+    // The presenter's direct view of the run command is passed on only when
+    // asked for: with it the worker leaves out idle turns' SyncReadCommand,
+    // and a settled run is then no longer seen by waitForEnd.
+    std::atomic<bool> forwardPeek{false};
+    std::atomic<int> readCommandCalls{0};
+    std::optional<int> peekRunCommand() const override {
+        return forwardPeek ? target_.peekRunCommand() : std::nullopt;
+    }
+
     void SyncReadCommand(WorkerData& w) override {
+        ++readCommandCalls;
         {
             std::lock_guard lock(mutex_);
             if (ending_) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "WorkerHarness.h"
 
@@ -102,6 +104,44 @@ TEST_F(WorkerRun, FullRunSendsTheCommandsInOrderAndCountsBlocks) {
         EXPECT_EQ(h.presenter.chart().series(TraceModel::kSamplesFirst)[500].label, "10.00");
         EXPECT_EQ(h.presenter.chart().series(TraceModel::kFitFirst).size(), 500u);
     });
+}
+
+// With the run command readable on the worker's thread, sampling turns that
+// find nothing new requested make no blocking call for it, and a request
+// written meanwhile is still served at the next turn.
+TEST_F(WorkerRun, SamplingTurnsReadTheRunCommandOnlyWhenItChanged) {
+    std::array<Module, kChannelCount> modules{};
+    modules.fill({35.0, 0.2});  // a wait of 6 x 0.2 s between the polarities
+    startWith(modules, 20);
+    h.reports.forwardPeek = true;
+    const auto runCommand = [&] {
+        int command = 0;
+        h.onUi([&] { command = h.presenter.runCommand(); });
+        return command;
+    };
+    const auto waitFor = [&](auto condition) {
+        for (int i = 0; i < 20000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return condition();
+    };
+
+    h.onUi([&] {
+        h.presenter.setInputs(inputs(10, 20));
+        h.presenter.startMeasure(false);
+    });
+    ASSERT_TRUE(waitFor([&] { return runCommand() == run::kFinished; }));
+    // Two polarities of 501 blocks take over two thousand turns of 5 ms; the
+    // 1.2 s wait between them reads the command on each of its 240 turns.
+    EXPECT_LT(h.reports.readCommandCalls.load(), 260);
+    h.onUi([&] { EXPECT_TRUE(h.presenter.results()[0].valid[1]); });
+
+    h.onUi([&] {
+        h.presenter.setInputs(inputs(10, 20));
+        h.presenter.startMeasure(false);
+    });
+    ASSERT_TRUE(waitFor([&] { return runCommand() == run::kSampling; }));
+    h.onUi([&] { h.presenter.requestCancel(); });
+    ASSERT_TRUE(waitFor([&] { return runCommand() == run::kFinished; }));
+    EXPECT_EQ(h.instrument->commands().back().text, "st");
 }
 
 TEST_F(WorkerRun, AbsentAndInvalidChannelsAreMarked) {
