@@ -1,9 +1,9 @@
 // Life cycle, loop and the short actions of the measurement worker; the
 // full run and sampling are in USBThreadRun.cpp.
-#include <cstdio>
 
 #include "engine/RunCodes.h"
 #include "engine/USBThread.h"
+#include "engine/ZMeterCommands.h"
 #include "engine/ZMeterLinkPort.h"
 
 namespace zm {
@@ -77,11 +77,7 @@ void TUSBThread::sync(ReportCall call) {
     ui_.invokeAndWait([&reports, &data, call] { (reports.*call)(data); });
 }
 
-void TUSBThread::sendIndicatorMask(unsigned mask) {
-    char command[16];
-    std::snprintf(command, sizeof command, "l1 %05X", mask);
-    send(command);
-}
+void TUSBThread::sendIndicatorMask(unsigned mask) { send(formatIndicatorCommand(mask)); }
 
 void TUSBThread::cancelRun() {
     port_->setAwaitReply(-1);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "corrections/Results.h"
+
 namespace zm {
 namespace {
-
-constexpr double kResistanceTemperatureCoefficient = 0.005;  // 1/K
 
 bool bothPolaritiesValid(const ChannelResult& r) { return r.valid[0] && r.valid[1]; }
 
@@ -62,8 +62,7 @@ HistoryCells resistanceOnlyRow(double rRef, const NumberFormat& nf) {
 }  // namespace
 
 double referredResistance(double resistance, double ambient, double reference) {
-    const double divisor = (ambient - reference) * kResistanceTemperatureCoefficient + 1;
-    return divisor > 0 ? resistance / divisor : std::numeric_limits<double>::quiet_NaN();
+    return referenceResistance(resistance, ambient, reference).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 std::string blockTitle(const HistoryContext& context, const NumberFormat& nf) {
