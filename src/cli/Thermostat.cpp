@@ -19,7 +19,7 @@
 #include "device/PortMapping.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ThermostatSimulator.h"
-#include "thermostat/VEKInterface.h"
+#include "thermostat/ThermostatLink.h"
 
 namespace zm::cli {
 namespace {
@@ -98,13 +98,13 @@ std::string faultTexts(std::uint16_t word) {
     return text.empty() ? "none" : text;
 }
 
-bool pollStatus(VEKInterface& link) {
+bool pollStatus(ThermostatLink& link) {
     link.StatusReply().reset();
     link.QueueCommand("06");
     return link.StatusReply().wait(kReplyWait);
 }
 
-void printStatus(VEKInterface& link) {
+void printStatus(ThermostatLink& link) {
     std::printf("Identification: %s\n", link.Identification().c_str());
     std::printf("Status word: 0x%04X\n", link.StatusWord());
     std::printf("Control: %s\n", link.IsLocalMode() ? "LOCAL MODE" : "PC MODE");
@@ -124,7 +124,7 @@ int localModeMessage() {
     return kLocalMode;
 }
 
-int runStatus(VEKInterface& link) {
+int runStatus(ThermostatLink& link) {
     if (pollStatus(link)) {
         link.QueueCommand("14");
         std::this_thread::sleep_for(kRangeWait);
@@ -136,7 +136,7 @@ int runStatus(VEKInterface& link) {
     return link.StatusReply().isSet() || link.StatusWord() != 0 ? kDone : kNoDevice;
 }
 
-int runSet(VEKInterface& link, double value, double timeoutS) {
+int runSet(ThermostatLink& link, double value, double timeoutS) {
     if (link.IsLocalMode()) return localModeMessage();
     link.SetPointChanged().reset();
     const int started = link.StartAtSetPoint(value);
@@ -168,7 +168,7 @@ int runSet(VEKInterface& link, double value, double timeoutS) {
     }
 }
 
-int runStop(VEKInterface& link) {
+int runStop(ThermostatLink& link) {
     if (link.IsLocalMode()) return localModeMessage();
     link.CommandSent().reset();
     link.QueueCommand("06 0");
@@ -201,7 +201,7 @@ int runThermostat(const Args& args) {
     }
     const auto backend = device::makeBackend(options->device, simulated);
     ScaledClock clock(options->device.simulate ? options->timeScale : 1.0);
-    VEKInterface link(*backend, NumberFormat::invariant(), clock);
+    ThermostatLink link(*backend, NumberFormat::invariant(), clock);
     if (!link.Open()) {
         std::fprintf(stderr, "thermostat: \"%s\" not found (%s)\n", kThermostatDescription,
                      device::statusText(link.LastStatus()));

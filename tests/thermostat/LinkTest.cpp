@@ -16,7 +16,7 @@
 
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ThermostatSimulator.h"
-#include "thermostat/VEKInterface.h"
+#include "thermostat/ThermostatLink.h"
 
 namespace zm {
 namespace {
@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         sim_->setTimeScale(200);
         backend_.attach(sim_);
-        link_ = std::make_unique<VEKInterface>(backend_, NumberFormat{',', '.'}, clock_);
+        link_ = std::make_unique<ThermostatLink>(backend_, NumberFormat{',', '.'}, clock_);
         link_->setTimeouts({200ms, 2000ms, 300ms});
     }
 
@@ -59,7 +59,7 @@ protected:
     std::shared_ptr<ThermostatSimulator> sim_ = std::make_shared<ThermostatSimulator>();
     device::SimulatedBackend backend_;
     ManualClock clock_;
-    std::unique_ptr<VEKInterface> link_;
+    std::unique_ptr<ThermostatLink> link_;
 };
 
 TEST_F(LinkTest, OpenConfiguresAndIdentifies) {

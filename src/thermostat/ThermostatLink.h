@@ -34,15 +34,15 @@ struct ThermostatTimeouts {
     std::chrono::milliseconds closeCommand{1'000};
 };
 
-class VEKInterface {
+class ThermostatLink {
 public:
     // `displayFormat` gives the decimal separator of the display texts;
     // `clock` times the identification and the set-point-reached rule.
-    explicit VEKInterface(device::Backend& backend, const NumberFormat& displayFormat = NumberFormat::fromCurrentLocale(),
+    explicit ThermostatLink(device::Backend& backend, const NumberFormat& displayFormat = NumberFormat::fromCurrentLocale(),
                           Clock& clock = Clock::system());
-    ~VEKInterface();  // closes an open link first
-    VEKInterface(const VEKInterface&) = delete;
-    VEKInterface& operator=(const VEKInterface&) = delete;
+    ~ThermostatLink();  // closes an open link first
+    ThermostatLink(const ThermostatLink&) = delete;
+    ThermostatLink& operator=(const ThermostatLink&) = delete;
 
     // Opens, configures and identifies the device and starts both threads.
     // False (and nothing else changed) without a device; false after

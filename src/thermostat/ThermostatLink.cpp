@@ -1,4 +1,4 @@
-#include "thermostat/VEKInterface.h"
+#include "thermostat/ThermostatLink.h"
 
 #include <algorithm>
 #include <array>
@@ -29,15 +29,15 @@ std::string setPointCommandValue(double value) { return formatFixed(value, 15, 2
 
 }  // namespace
 
-VEKInterface::VEKInterface(device::Backend& backend, const NumberFormat& displayFormat, Clock& clock)
+ThermostatLink::ThermostatLink(device::Backend& backend, const NumberFormat& displayFormat, Clock& clock)
     : backend_(backend), clock_(clock), link_(clock, displayFormat), command_(16, 'X') {
     line_.setLatencyTimer = false;  // the thermostat keeps the chip's default
     link_.values.ApplyStatusWord(0);
 }
 
-VEKInterface::~VEKInterface() { Close(); }
+ThermostatLink::~ThermostatLink() { Close(); }
 
-bool VEKInterface::Open() {
+bool ThermostatLink::Open() {
     if (open_) return true;  // one reader and one writer per link
     {
         std::lock_guard lock(link_.LinkLock);
@@ -75,13 +75,13 @@ bool VEKInterface::Open() {
     return true;
 }
 
-void VEKInterface::MarkConnected() {
+void ThermostatLink::MarkConnected() {
     if (!open_) return;
     purgeDevice();
     connected_ = true;
 }
 
-bool VEKInterface::Close() {
+bool ThermostatLink::Close() {
     if (!open_) return true;
     commandSent_.reset();
     QueueCommand("02 0");
@@ -109,7 +109,7 @@ bool VEKInterface::Close() {
     return device::ok(status);
 }
 
-bool VEKInterface::QueueCommand(std::string_view text) {
+bool ThermostatLink::QueueCommand(std::string_view text) {
     text = text.substr(0, std::min(text.find('\0'), kCommandMaxLength));
     {
         std::lock_guard lock(link_.LinkLock);
@@ -124,7 +124,7 @@ bool VEKInterface::QueueCommand(std::string_view text) {
     return true;
 }
 
-bool VEKInterface::SetSetPoint(double value) {
+bool ThermostatLink::SetSetPoint(double value) {
     const std::string wireValue = setPointCommandValue(value);
     // Compare with what the thermostat can report back: the value at two
     // decimals, as sent.
@@ -144,19 +144,19 @@ bool VEKInterface::SetSetPoint(double value) {
     }
 }
 
-int VEKInterface::StartAtSetPoint(double value) {
+int ThermostatLink::StartAtSetPoint(double value) {
     if (IsLocalMode()) return -1;
     if (!SetSetPoint(value)) return 0;
     QueueCommand("06 1");
     return 1;
 }
 
-void VEKInterface::ClearError() {
+void ThermostatLink::ClearError() {
     link_.values.clearError();
     link_.events.ErrorReceived.reset();
 }
 
-bool VEKInterface::StartTrafficLog(const std::string& folder) {
+bool ThermostatLink::StartTrafficLog(const std::string& folder) {
     auto log = Log::startInFolder(folder);
     if (!log) return false;
     AttachLog(std::move(log));
@@ -164,41 +164,41 @@ bool VEKInterface::StartTrafficLog(const std::string& folder) {
     return true;
 }
 
-std::string VEKInterface::Identification() const {
+std::string ThermostatLink::Identification() const {
     std::lock_guard lock(link_.LinkLock);
     return identification_;
 }
 
-std::string VEKInterface::Description() const {
+std::string ThermostatLink::Description() const {
     std::lock_guard lock(link_.LinkLock);
     return description_;
 }
 
-std::string VEKInterface::PendingCommand() const {
+std::string ThermostatLink::PendingCommand() const {
     std::lock_guard lock(link_.LinkLock);
     return command_;
 }
 
-void VEKInterface::startThreads() {
+void ThermostatLink::startThreads() {
     readerStop_.reset();
     writerStop_.reset();
     reader_ = std::thread([this] { readerLoop(); });
     writer_ = std::thread([this] { writerLoop(); });
 }
 
-void VEKInterface::stopThreads() {
+void ThermostatLink::stopThreads() {
     readerStop_.set();
     if (reader_.joinable()) reader_.join();
     writerStop_.set();
     if (writer_.joinable()) writer_.join();
 }
 
-void VEKInterface::readerLoop() {
+void ThermostatLink::readerLoop() {
     FrameDecoder decoder(link_);  // a frame may span blocks and passes
     while (!readerStop_.wait(kPollPeriod)) readPass(decoder);
 }
 
-void VEKInterface::readPass(FrameDecoder& decoder) {
+void ThermostatLink::readPass(FrameDecoder& decoder) {
     std::uint32_t waiting = 0;
     if (!device::ok(waitingBytes(waiting)) || waiting == 0) return;
     const bool brace = link_.braceMode();
@@ -228,12 +228,12 @@ void VEKInterface::readPass(FrameDecoder& decoder) {
     }
 }
 
-device::Status VEKInterface::waitingBytes(std::uint32_t& waiting) {
+device::Status ThermostatLink::waitingBytes(std::uint32_t& waiting) {
     std::lock_guard lock(deviceLock_);
     return device_->getQueueStatus(waiting);
 }
 
-void VEKInterface::writerLoop() {
+void ThermostatLink::writerLoop() {
     auto& ev = link_.events;
     while (!writerStop_.wait(kPollPeriod)) {
         if (ev.SendRequest.wait(kPollPeriod)) {
@@ -255,7 +255,7 @@ void VEKInterface::writerLoop() {
     }
 }
 
-bool VEKInterface::writeBytes(std::string_view bytes) {
+bool ThermostatLink::writeBytes(std::string_view bytes) {
     std::lock_guard lock(deviceLock_);
     std::uint32_t written = 0;
     const auto status = device_->write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), written);
@@ -263,7 +263,7 @@ bool VEKInterface::writeBytes(std::string_view bytes) {
     return device::ok(status);
 }
 
-device::Status VEKInterface::purgeDevice() {
+device::Status ThermostatLink::purgeDevice() {
     std::lock_guard lock(deviceLock_);
     if (!device_) return device::Status::DeviceNotOpened;
     return device_->purge(kPurgeBoth);
