@@ -22,23 +22,11 @@ void replaceDecimalPoint(std::string& s, char separator) {
         if (c == '.') c = separator;
 }
 
-// Decimal digits and exponent of |value| rounded to `digits` significant
-// digits: value = 0.d1d2d3... x 10^exponent. Trailing zeros are kept.
+// Decimal digits and exponent of a magnitude: 0.d1d2d3... x 10^exponent.
 struct Decimal {
     std::string digits;
     int exponent = 0;
 };
-
-Decimal toDecimal(double value, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
-    Decimal d;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
-    d.exponent = (*p == 'e') ? std::atoi(p + 1) + 1 : 1;
-    return d;
-}
 
 std::string exponentNotation(const Decimal& d, bool negative, char sep) {
     std::string digits = d.digits;
@@ -52,6 +40,71 @@ std::string exponentNotation(const Decimal& d, bool negative, char sep) {
     out += 'E';
     out += std::to_string(d.exponent - 1);
     return out;
+}
+
+// The first `count` significant digits of |value| (finite, not zero),
+// rounded to nearest by the C library.
+Decimal leadingDigits(double value, int count) {
+    std::string buf(static_cast<std::size_t>(count) + 16, '\0');
+    std::snprintf(buf.data(), buf.size(), "%.*e", count - 1, std::fabs(value));
+    Decimal d;
+    const char* p = buf.c_str();
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+    d.exponent = (*p == 'e') ? std::atoi(p + 1) + 1 : 1;
+    return d;
+}
+
+// Digits enough to decide a rounding position of a double at once, and
+// enough to hold every digit of its exact binary value (at most 767).
+constexpr int kDecidingDigits = 40;
+constexpr int kExactDigits = 800;
+
+// True when the exact value of |value| at or beyond digit `position` (0
+// based, of the digits in `shown`) is at least half a unit of the digit
+// before it. `shown` holds the value's leading digits rounded to nearest.
+bool atLeastHalf(double value, const Decimal& shown, int position) {
+    if (position >= static_cast<int>(shown.digits.size())) return false;
+    const char digit = shown.digits[static_cast<std::size_t>(position)];
+    const bool trailingZeros =
+        shown.digits.find_first_not_of('0', static_cast<std::size_t>(position) + 1) == std::string::npos;
+    // A shown digit below or above 5, or a 5 followed by anything but zeros,
+    // lies strictly on one side of the half, and so does the exact value.
+    // A 5 followed by zeros may be an exact half or a rounded neighbour of
+    // one: only the exact digits tell.
+    if (digit != '5' || !trailingZeros) return digit >= '5';
+    if (static_cast<int>(shown.digits.size()) >= kExactDigits) return true;
+    return atLeastHalf(value, leadingDigits(value, kExactDigits), position);
+}
+
+// |value| (finite, not zero) rounded once, half away from zero, to at most
+// `precision` significant digits and at most `decimals` decimals. Digits
+// come without trailing padding; an empty digit string is zero.
+Decimal roundedDecimal(double value, int precision, int decimals) {
+    Decimal d = leadingDigits(value, kDecidingDigits);
+    const int keep = std::min(precision, d.exponent + decimals);
+    if (keep >= kDecidingDigits) d = leadingDigits(value, std::min(keep + kDecidingDigits, kExactDigits));
+    if (keep < 0) return {std::string(), d.exponent};
+    const bool up = atLeastHalf(value, d, keep);
+    if (keep < static_cast<int>(d.digits.size())) d.digits.resize(static_cast<std::size_t>(keep));
+    if (up) {
+        int k = keep - 1;
+        while (k >= 0 && d.digits[static_cast<std::size_t>(k)] == '9') d.digits[static_cast<std::size_t>(k--)] = '0';
+        if (k >= 0) {
+            ++d.digits[static_cast<std::size_t>(k)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        }
+    }
+    if (d.digits.find_first_not_of('0') == std::string::npos) d.digits.clear();
+    return d;
+}
+
+std::string zeroText(int decimals, char separator) {
+    std::string zero = "0";
+    if (decimals > 0) zero += separator + std::string(static_cast<std::size_t>(decimals), '0');
+    return zero;
 }
 
 }  // namespace
@@ -68,51 +121,32 @@ NumberFormat NumberFormat::fromCurrentLocale() {
 std::string formatFixed(double value, int precision, int decimals, const NumberFormat& nf) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    if (value == 0.0) {
-        std::string zero = "0";
-        if (decimals > 0) zero += nf.decimalSeparator + std::string(decimals, '0');
-        return zero;
-    }
-    const Decimal d = toDecimal(value, precision);
+    precision = std::max(precision, 1);
+    decimals = std::max(decimals, 0);
+    if (value == 0.0) return zeroText(decimals, nf.decimalSeparator);
+    const Decimal d = roundedDecimal(value, precision, decimals);
+    if (d.digits.empty()) return zeroText(decimals, nf.decimalSeparator);
     if (d.exponent > precision) return exponentNotation(d, value < 0, nf.decimalSeparator);
 
-    // Rounded to P significant digits already; now round to D decimals in
-    // decimal digits, so no locale-dependent conversion is involved.
-    std::string digits = d.digits;
-    int exponent = d.exponent;
-    const int keep = exponent + decimals;  // digits that survive
-    if (keep < static_cast<int>(digits.size())) {
-        const bool roundUp = keep >= 0 && digits[keep] >= '5';
-        digits.resize(std::max(keep, 0));
-        if (roundUp) {
-            int k = keep - 1;
-            while (k >= 0 && digits[k] == '9') digits[k--] = '0';
-            if (k >= 0) {
-                ++digits[k];
-            } else {
-                digits.insert(digits.begin(), '1');
-                ++exponent;
-            }
-        }
+    // Lay the digits out around the decimal separator, padding with zeros.
+    const auto digitAt = [&d](int pos) {
+        return pos >= 0 && pos < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(pos)] : '0';
+    };
+    std::string out = value < 0 ? "-" : "";
+    if (d.exponent <= 0) out.push_back('0');
+    for (int pos = 0; pos < d.exponent; ++pos) out.push_back(digitAt(pos));
+    if (decimals > 0) {
+        out.push_back(nf.decimalSeparator);
+        for (int pos = d.exponent; pos < d.exponent + decimals; ++pos) out.push_back(digitAt(pos));
     }
-    // Lay the digits out around the decimal separator.
-    std::string integerPart, fraction;
-    for (int pos = 0; pos < exponent; ++pos)
-        integerPart += pos < static_cast<int>(digits.size()) ? digits[pos] : '0';
-    if (integerPart.empty()) integerPart.push_back('0');
-    for (int pos = exponent; pos < exponent + decimals; ++pos)
-        fraction += (pos >= 0 && pos < static_cast<int>(digits.size())) ? digits[pos] : '0';
-    std::string out = integerPart;
-    if (decimals > 0) out += nf.decimalSeparator + fraction;
-    const bool allZero = out.find_first_not_of(std::string("0") + nf.decimalSeparator) == std::string::npos;
-    return (value < 0 && !allZero) ? "-" + out : out;
+    return out;
 }
 
 std::string formatGeneral(double value, const NumberFormat& nf, int precision) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (value == 0.0) return "0";
-    const Decimal d = toDecimal(value, precision);
+    const Decimal d = leadingDigits(value, precision);
     if (d.exponent > precision || d.exponent < -3) return exponentNotation(d, value < 0, nf.decimalSeparator);
 
     std::string digits = d.digits;

@@ -18,9 +18,11 @@ struct NumberFormat {
     static NumberFormat fromCurrentLocale();
 };
 
-// fixed(P, D): rounded to at most P significant digits, written in fixed
-// notation with exactly D decimals; scientific notation when the integer
-// part has more than P digits.
+// fixed(P, D): the exact binary value rounded once, half away from zero, to
+// at most P significant digits and at most D decimals (whichever keeps
+// fewer digits), written in fixed notation with exactly D decimals;
+// scientific notation ("1.23E3") when the rounded integer part has more
+// than P digits. A result of zero carries no sign.
 std::string formatFixed(double value, int precision, int decimals, const NumberFormat& nf);
 
 // General format with up to `precision` significant digits and no trailing

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
 #include "common/NumberFormat.h"
 
 namespace zm {
@@ -14,7 +19,7 @@ struct FixedCase {
     const char* expected;
 };
 
-TEST(NumberFormat, FixedRoundsToSignificantDigitsThenDecimals) {
+TEST(NumberFormat, FixedRoundsToSignificantDigitsAndDecimals) {
     const FixedCase cases[] = {
         {1.90476, 4, 3, "1.905"},  {66.8656, 3, 2, "66.90"},   {0.0, 3, 2, "0.00"},
         {2.5, 3, 2, "2.50"},       {-1.2345, 3, 2, "-1.23"},   {0.006, 3, 2, "0.01"},
@@ -25,6 +30,81 @@ TEST(NumberFormat, FixedRoundsToSignificantDigitsThenDecimals) {
     for (const auto& c : cases)
         EXPECT_EQ(formatFixed(c.value, c.precision, c.decimals, point), c.expected) << c.value;
     EXPECT_EQ(formatFixed(66.8656, 3, 2, comma), "66,90");
+}
+
+// fixed(P, D) rounds once, on the exact binary value, to whichever of P
+// significant digits and D decimals keeps fewer digits, half away from zero.
+// Rounding to P digits first and then to D decimals would turn 0.61246 into
+// 0.6125 and then 0.613.
+TEST(NumberFormat, FixedRoundsOnceHalfAwayFromZero) {
+    const FixedCase cases[] = {
+        // A digit beyond both limits must not reach the kept digits.
+        {0.61246, 4, 3, "0.612"},   {-0.61246, 4, 3, "-0.612"}, {0.7449, 3, 2, "0.74"},
+        {-0.7449, 3, 2, "-0.74"},   {0.4449, 3, 2, "0.44"},     {0.12449, 3, 2, "0.12"},
+        {0.15, 15, 1, "0.1"},       // 0.1499999999999999944...
+        // Exact binary halves go away from zero.
+        {0.125, 3, 2, "0.13"},      {-0.125, 3, 2, "-0.13"},    {1.125, 3, 2, "1.13"},
+        {-1.125, 3, 2, "-1.13"},    {2.5, 1, 0, "3"},           {0.5, 3, 0, "1"},
+        {-0.5, 3, 0, "-1"},         {0.375, 2, 3, "0.380"},     {20.25, 15, 1, "20.3"},
+        // Decimal halves that are not binary halves go by their binary value.
+        {1.005, 3, 2, "1.00"},      {2.675, 3, 2, "2.67"},      {9.995, 3, 2, "9.99"},
+        {0.005, 3, 2, "0.01"},      {20.05, 15, 1, "20.1"},     {1.115, 4, 3, "1.115"},
+        // Below the last decimal.
+        {0.0049, 3, 2, "0.00"},     {-0.0049, 3, 2, "0.00"},    {0.00999, 3, 2, "0.01"},
+        {-0.00999, 3, 2, "-0.01"},  {0.0, 4, 3, "0.000"},       {-0.0, 3, 2, "0.00"},
+        {0.0, 5, 0, "0"},
+        // A carry into a new leading digit.
+        {9.9951, 3, 2, "10.00"},    {0.9996, 3, 3, "1.000"},    {99.95, 3, 2, "100.00"},
+        // An integer part longer than P digits: scientific, P digits at most.
+        {999.4, 3, 2, "999.00"},    {999.6, 3, 2, "1E3"},       {1234.5, 3, 2, "1.23E3"},
+        {-1234.5, 3, 2, "-1.23E3"}, {12345.0, 4, 3, "1.235E4"}, {-12345.0, 4, 3, "-1.235E4"},
+        {1e20, 15, 2, "1E20"},      {123456.0, 3, 0, "1.23E5"},
+        // D = 0 and many significant digits.
+        {12.5, 3, 0, "13"},         {-12.5, 3, 0, "-13"},       {25.004999, 15, 2, "25.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFixed(c.value, c.precision, c.decimals, point), c.expected)
+            << c.value << " in (" << c.precision << ", " << c.decimals << ")";
+    EXPECT_EQ(formatFixed(-0.7449, 3, 2, comma), "-0,74");
+    EXPECT_EQ(formatFixed(-1234.5, 3, 2, comma), "-1,23E3");
+}
+
+// Away from exact halves, rounding once is what one correctly rounded
+// conversion gives: to D decimals when that keeps fewer digits than P
+// significant digits, else to P significant digits.
+TEST(NumberFormat, FixedAgreesWithOneCorrectlyRoundedConversion) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-6, 4);
+    const int formats[][2] = {{4, 3}, {3, 2}, {5, 5}, {15, 1}, {15, 2}, {2, 0}};
+    const auto print = [](const char* format, int digits, double v) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, format, digits, v);
+        return std::string(buf);
+    };
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+        for (const auto& f : formats) {
+            const int p = f[0], d = f[1];
+            const std::string exact = print("%.*e", 39, v);
+            const int e = std::stoi(exact.substr(exact.find('e') + 1)) + 1;  // v = 0.ddd x 10^e
+            if (e > p || v == 0) continue;
+            const std::string expected = p < e + d ? print("%.*e", p - 1, v) : print("%.*f", d, v);
+            const std::string shown = formatFixed(v, p, d, point);
+            if (shown.find('E') == std::string::npos) {
+                const auto separator = shown.find('.');
+                ASSERT_EQ(separator == std::string::npos ? 0 : shown.size() - separator - 1, static_cast<std::size_t>(d))
+                    << shown;
+            } else {
+                ASSERT_EQ(e, p) << shown << ": only a carry may lengthen the integer part beyond P digits";
+            }
+            ASSERT_EQ(*parseDouble(shown, point), std::stod(expected))
+                << v << " in (" << p << ", " << d << "): " << shown << " against " << expected;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 50000);
 }
 
 TEST(NumberFormat, GeneralIsShortestWithDelphiStyleExponent) {
