@@ -1,6 +1,6 @@
 // libFuzzer target for the thermostat's frame decoder. The input is cut
-// into blocks of at most 1024 bytes (the reader's block size); each block
-// is fed with the framing of the current polling pass, as the reader does.
+// into blocks of at most 1024 bytes (the reader's block size), as the
+// reader hands them over.
 // Besides memory safety, the decoder's own bookkeeping must hold: the error
 // text names exactly the error bits and the fault flag follows the status
 // word.
@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = 1 + (static_cast<std::size_t>(data[pos]) * 4) % 1024;
         ++pos;
         const std::size_t count = length < size - pos ? length : size - pos;
-        const bool brace = link.braceMode();
-        decoder.FeedBlock(data + pos, count, brace ? '{' : '<', brace ? '}' : ';');
+        decoder.FeedBlock(data + pos, count);
         pos += count;
         clock.advance(std::chrono::seconds(1));
         if (link.values.errorText() != errorTextFor(link.values.errorBits())) std::abort();

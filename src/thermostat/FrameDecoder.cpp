@@ -10,68 +10,48 @@ namespace {
 constexpr char kStatusMarker = '$';
 constexpr char kRangeMarker = '#';
 constexpr char kAuxMarker = '@';
+constexpr char kAngleOpen = '<';
 constexpr char kBraceOpen = '{';
+constexpr char kAngleEnd = ';';
+constexpr char kBraceEnd = '}';
 constexpr std::string_view kErrorMarker = "<ERROR-";
 constexpr int kCodeHeaderOffset = 2;  // the two digits of "<06", "<07", "<14"
 
 bool isMarker(char c) { return c == kStatusMarker || c == kRangeMarker || c == kAuxMarker; }
+bool isOpener(char c) { return c == kAngleOpen || c == kBraceOpen || isMarker(c); }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
-void FrameDecoder::FeedBlock(const std::uint8_t* bytes, std::size_t count, char start, char end) {
+void FrameDecoder::FeedBlock(const std::uint8_t* bytes, std::size_t count) {
     const std::string_view block(reinterpret_cast<const char*>(bytes), count);
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        const char c = block[i];
-        // The reader picks up brace framing at its next polling pass.
+    for (const char c : block) {
         if (c == kBraceOpen) link_.setBraceMode(true);
-        if (!collecting_) {
-            if (isMarker(c)) {
-                beginAtMarker(c);
-                start = '<';  // marker frames always end with ";", at once
-                end = ';';
-            } else if (c == start) {
-                beginAtStart(block, i);
-            } else {
-                continue;  // bytes outside frames are ignored
-            }
-        }
-        collect(c, end);
+        // No reply holds an opening character inside it, so one seen while
+        // collecting means the frame before it was cut short: start over.
+        if (isOpener(c))
+            begin(c);
+        else if (!collecting_)
+            continue;  // bytes outside frames are ignored
+        collect(c);
     }
 }
 
-void FrameDecoder::beginAtMarker(char marker) {
+void FrameDecoder::begin(char opener) {
+    forgetFrame();
     collecting_ = true;
-    openedByStart_ = false;
-    statusMark_ = marker == kStatusMarker;
-    rangeMark_ = marker == kRangeMarker;
-    auxMark_ = marker == kAuxMarker;
+    opener_ = opener;
+    if (!isMarker(opener)) return;  // the code is read when the frame is complete
+    statusMark_ = opener == kStatusMarker;
+    rangeMark_ = opener == kRangeMarker;
+    auxMark_ = opener == kAuxMarker;
     link_.setBraceMode(false);
     headerOffset_ = 0;
 }
 
-void FrameDecoder::beginAtStart(std::string_view block, std::size_t at) {
-    collecting_ = true;
-    openedByStart_ = true;
-    if (at + 2 < block.size()) {
-        const std::string_view code = block.substr(at + 1, 2);
-        if (code == "06") {
-            statusMark_ = true;
-            headerOffset_ = kCodeHeaderOffset;
-        } else if (code == "07") {
-            auxMark_ = true;
-            link_.setBraceMode(false);
-            headerOffset_ = kCodeHeaderOffset;
-        } else if (code == "14") {
-            rangeMark_ = true;
-            link_.setBraceMode(false);
-            headerOffset_ = kCodeHeaderOffset;
-        }
-    }
-}
-
-void FrameDecoder::collect(char c, char end) {
+void FrameDecoder::collect(char c) {
+    const char end = opener_ == kBraceOpen ? kBraceEnd : kAngleEnd;
     if (c == end) {
         buffer_[length_++] = c;
         completeFrame();
@@ -85,22 +65,41 @@ void FrameDecoder::collect(char c, char end) {
         return;
     }
     buffer_[length_++] = c;
-    if (c == kStatusMarker) statusMark_ = true;
 }
 
 void FrameDecoder::completeFrame() {
     const std::string_view frame(buffer_.data(), length_);
+    const bool openedByStart = opener_ == kAngleOpen || opener_ == kBraceOpen;
     // An error frame leaves the decoded values alone.
-    if (openedByStart_ && frame.find(kErrorMarker) != std::string_view::npos) {
+    if (openedByStart && frame.find(kErrorMarker) != std::string_view::npos) {
         const std::uint8_t bits = decodeErrorBits(frame);
         link_.values.storeError(bits, errorTextFor(bits));
         link_.events.ErrorReceived.set();
     } else {
+        if (openedByStart) recogniseCode(frame);
         decodeMarkedFields(frame);
     }
     link_.traffic.frameReceived(frame);
     if (startsWith(frame, "<02")) link_.values.storeModeReply(decodeModeReply(frame));
     if (startsWith(frame, "<06")) link_.events.StatusReply.set();
+}
+
+// The code after "<" or "{" is looked at once the whole frame is there: a
+// block may end anywhere, also right after the opening character.
+void FrameDecoder::recogniseCode(std::string_view frame) {
+    const std::string_view code = frame.substr(1, 2);
+    if (code == "06") {
+        statusMark_ = true;
+    } else if (code == "07") {
+        auxMark_ = true;
+        link_.setBraceMode(false);
+    } else if (code == "14") {
+        rangeMark_ = true;
+        link_.setBraceMode(false);
+    } else {
+        return;
+    }
+    headerOffset_ = kCodeHeaderOffset;
 }
 
 void FrameDecoder::decodeMarkedFields(std::string_view frame) {
@@ -127,9 +126,10 @@ void FrameDecoder::applyStatusFrame(std::string_view frame) {
 // frame must not make the next frame decode as something it is not.
 void FrameDecoder::forgetFrame() {
     collecting_ = false;
+    opener_ = 0;
     length_ = 0;
     statusMark_ = rangeMark_ = auxMark_ = false;
-    openedByStart_ = false;
+    headerOffset_ = 0;
 }
 
 }  // namespace zm

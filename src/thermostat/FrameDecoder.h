@@ -18,29 +18,32 @@ class FrameDecoder {
 public:
     explicit FrameDecoder(LinkShared& link) : link_(link) {}
 
-    // One block as read from the device (at most 1024 bytes), with the start
-    // and end characters of the current polling pass: "<" and ";", or "{"
-    // and "}" in brace mode.
-    void FeedBlock(const std::uint8_t* bytes, std::size_t count, char start, char end);
+    // One block as read from the device (at most 1024 bytes). Each frame is
+    // framed by its own opening character: "{" runs to "}", "<" and the
+    // markers "$", "#" and the at sign run to ";". The brace mode flag of
+    // the link follows the "{" bytes and the frames that switch it back, but
+    // it does not decide which frames are seen: a stray "{" on the line must
+    // not hide every later "<" reply.
+    void FeedBlock(const std::uint8_t* bytes, std::size_t count);
 
     bool collecting() const { return collecting_; }
 
 private:
-    void beginAtMarker(char marker);
-    void beginAtStart(std::string_view block, std::size_t at);
-    void collect(char c, char end);
+    void begin(char opener);
+    void collect(char c);
     void completeFrame();
+    void recogniseCode(std::string_view frame);
     void decodeMarkedFields(std::string_view frame);
     void applyStatusFrame(std::string_view frame);
     void forgetFrame();
 
     LinkShared& link_;
     bool collecting_ = false;
+    char opener_ = 0;
     std::array<char, kFrameBufferSize> buffer_{};
     std::size_t length_ = 0;
     bool statusMark_ = false, rangeMark_ = false, auxMark_ = false;
     int headerOffset_ = 0;
-    bool openedByStart_ = false;
 };
 
 }  // namespace zm

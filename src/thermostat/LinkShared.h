@@ -37,7 +37,8 @@ struct LinkShared {
     TrafficLog traffic;
     const NumberFormat display;  // decimal separator of the display texts
 
-    // Brace mode: frames run from "{" to "}" instead of "<" to ";".
+    // Brace mode: the device was switched to frames from "{" to "}", or a
+    // "{" was seen since. The decoder reads both framings either way.
     void setBraceMode(bool on) {
         std::lock_guard lock(LinkLock);
         braceMode_ = on;

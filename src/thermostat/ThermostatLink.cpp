@@ -201,9 +201,6 @@ void ThermostatLink::readerLoop() {
 void ThermostatLink::readPass(FrameDecoder& decoder) {
     std::uint32_t waiting = 0;
     if (!device::ok(waitingBytes(waiting)) || waiting == 0) return;
-    const bool brace = link_.braceMode();
-    const char start = brace ? '{' : '<';
-    const char end = brace ? '}' : ';';
     std::array<std::uint8_t, kMaxBlock> block{};
     while (waiting > 0) {
         std::uint32_t got = 0;
@@ -219,7 +216,7 @@ void ThermostatLink::readPass(FrameDecoder& decoder) {
         }
         if (got == 0) return;
         waiting -= std::min(got, waiting);
-        decoder.FeedBlock(block.data(), got, start, end);
+        decoder.FeedBlock(block.data(), got);
         const bool hasPrompt = std::find(block.begin(), block.begin() + got, kPrompt) != block.begin() + got;
         if (hasPrompt && link_.events.PromptWanted.wait(kPollPeriod)) {
             link_.events.PromptSeen.set();

@@ -12,8 +12,8 @@ namespace zm::test {
 
 class DecoderFixture {
 public:
-    void feed(std::string_view bytes, char start = '<', char end = ';') {
-        decoder.FeedBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), start, end);
+    void feed(std::string_view bytes) {
+        decoder.FeedBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     void resetEvents() {
         for (ManualResetEvent* e : {&ev().ErrorReceived, &ev().RemoteStatus, &ev().LocalStatus, &ev().StatusReply,

@@ -26,13 +26,12 @@ public:
         return g;
     }
 
-    // Feeds `text` in random pieces, never cutting the three bytes that
-    // open a frame (the decoder recognises the code within one block).
-    void feedInPieces(const std::string& text, std::size_t frameAt) {
+    // Feeds `text` in random pieces, cut anywhere, also inside a frame's
+    // opening characters.
+    void feedInPieces(const std::string& text) {
         std::size_t pos = 0;
         while (pos < text.size()) {
-            std::size_t len = static_cast<std::size_t>(pick(1, 40));
-            if (pos <= frameAt && pos + len > frameAt && pos + len < frameAt + 3) len = frameAt + 3 - pos;
+            const auto len = static_cast<std::size_t>(pick(1, 40));
             feed(text.substr(pos, len));
             pos += len;
         }
@@ -59,8 +58,7 @@ TEST(FrameDecoderRandom, DecodesRandomFramesCutIntoRandomBlocks) {
             const bool marker = r.pick(0, 1) == 1;
             std::snprintf(frame, sizeof frame, "%s %d %d %s 00.00 00.00 %s %04X;", marker ? "$" : "<06", mode,
                           running, fixed5(sp).c_str(), fixed5(t).c_str(), word);
-            const std::string before = r.garbage();
-            r.feedInPieces(before + frame + r.garbage(), before.size());
+            r.feedInPieces(r.garbage() + frame + r.garbage());
             ASSERT_EQ(r.values().regulationMode(), mode) << frame;
             ASSERT_EQ(r.values().running(), running == 1) << frame;
             ASSERT_DOUBLE_EQ(r.values().setPoint(), sp) << frame;
@@ -71,23 +69,20 @@ TEST(FrameDecoderRandom, DecodesRandomFramesCutIntoRandomBlocks) {
         } else if (kind == 1) {
             const int lo = r.pick(-99, 999), hi = r.pick(-99, 999);
             std::snprintf(frame, sizeof frame, "<14 %3d %3d;", lo, hi);
-            const std::string before = r.garbage();
-            r.feedInPieces(before + frame + r.garbage(), before.size());
+            r.feedInPieces(r.garbage() + frame + r.garbage());
             ASSERT_FLOAT_EQ(r.values().workRangeLow(), float(lo)) << frame;
             ASSERT_FLOAT_EQ(r.values().workRangeHigh(), float(hi)) << frame;
         } else if (kind == 2) {
             const int bits = r.pick(0, 255);
             std::snprintf(frame, sizeof frame, "<ERROR-%02X;", bits);
-            const std::string before = r.garbage();
-            r.feedInPieces(before + frame + r.garbage(), before.size());
+            r.feedInPieces(r.garbage() + frame + r.garbage());
             ASSERT_TRUE(r.ev().ErrorReceived.isSet()) << frame;
             ASSERT_EQ(r.values().errorBits(), bits) << frame;
             ASSERT_EQ(r.values().errorText(), errorTextFor(static_cast<std::uint8_t>(bits))) << frame;
         } else {
             const int a = r.pick(0, 9), bb = r.pick(0, 99), d = r.pick(0, 99999);
             std::snprintf(frame, sizeof frame, "@ %d %02d 01.25 %05d 07 123;", a, bb, d);
-            const std::string before = r.garbage();
-            r.feedInPieces(before + frame + r.garbage(), before.size());
+            r.feedInPieces(r.garbage() + frame + r.garbage());
             const AuxFrame aux = r.values().auxFrame();
             ASSERT_EQ(aux.a, a) << frame;
             ASSERT_EQ(aux.bb, bb) << frame;
@@ -109,8 +104,7 @@ TEST(FrameDecoderRandom, SurvivesArbitraryBytes) {
         for (char& c : block)
             c = r.pick(0, 3) == 0 ? static_cast<char>(r.pick(0, 255))
                                   : kBiased[static_cast<std::size_t>(r.pick(0, int(kBiased.size()) - 1))];
-        const bool brace = r.link.braceMode();
-        r.feed(block, brace ? '{' : '<', brace ? '}' : ';');
+        r.feed(block);
         ASSERT_EQ(r.values().errorText(), errorTextFor(r.values().errorBits()));
         ASSERT_EQ(r.values().fault(), (r.values().statusWord() & 0x3B) != 0);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,53 @@ TEST_F(FrameDecoderTest, FramesAreCompletedAcrossAndWithinBlocks) {
     EXPECT_EQ(values().errorText(), "Timeout cmd");
 }
 
+// The reader hands over whatever has arrived, so a block may end anywhere,
+// also between a frame's opening character and its code.
+TEST_F(FrameDecoderTest, FrameCutInsideItsHeadIsStillRecognised) {
+    struct Case {
+        std::string frame;
+        std::function<bool(const ThermostatValues&)> decoded;
+    };
+    const std::vector<Case> cases = {
+        {"<06 0 1 31.25 00.00 00.00 30.75 0142;",
+         [](const ThermostatValues& v) { return v.statusWord() == 0x0142 && v.setPoint() == 31.25; }},
+        {"{06 0 0 32.50 00.00 00.00 29.00 0040}",
+         [](const ThermostatValues& v) { return v.statusWord() == 0x0040 && v.setPoint() == 32.5; }},
+        {"<14 -35  85;", [](const ThermostatValues& v) { return v.workRangeLow() == -35.0f; }},
+        {"<07 4 05 01.00 00042 06 007;", [](const ThermostatValues& v) { return v.auxFrame().ddddd == 42; }},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t cut = 1; cut <= 3; ++cut) {
+            DecoderFixture fresh;
+            fresh.feed(c.frame.substr(0, cut));
+            fresh.feed(c.frame.substr(cut));
+            EXPECT_TRUE(c.decoded(fresh.values())) << c.frame << " cut after " << cut;
+            // A status reply is announced only together with its values.
+            EXPECT_EQ(fresh.ev().StatusReply.isSet(), c.frame.rfind("<06", 0) == 0) << c.frame << " cut after " << cut;
+            EXPECT_FALSE(fresh.decoder.collecting());
+        }
+    }
+}
+
+// Line noise must not take the decoder out of step for good: an opening
+// character that never sees its end is given up at the next frame.
+TEST_F(FrameDecoderTest, StrayOpeningCharactersDoNotSwallowLaterFrames) {
+    const std::vector<std::string> noise = {"{", "x{y", "$", "#12", "@", "<", "{06 0 1"};
+    int n = 0;
+    for (const auto& junk : noise) {
+        resetEvents();
+        const std::string setPoint = std::to_string(10 + n++) + ".00";
+        feed(junk + "\r\n");
+        // Several polling passes later.
+        for (int pass = 0; pass < 3; ++pass) feed("<06 0 1 " + setPoint + " 00.00 00.00 20.00 0040;\r\n");
+        EXPECT_EQ(values().setPointText(), setPoint.substr(0, 2) + ",00") << '"' << junk << '"';
+        EXPECT_TRUE(ev().StatusReply.isSet()) << '"' << junk << '"';
+        feed("<14 -11  77;");
+        EXPECT_FLOAT_EQ(values().workRangeHigh(), 77.0f) << '"' << junk << '"';
+        feed("<14 -90  90;");
+    }
+}
+
 TEST_F(FrameDecoderTest, BytesOutsideFramesAreIgnored) {
     feed("\r\n> 06 0 1 25.00 junk\r\n");
     EXPECT_EQ(values().statusWord(), 0);
@@ -127,40 +175,40 @@ TEST_F(FrameDecoderTest, BytesOutsideFramesAreIgnored) {
     EXPECT_FALSE(ev().StatusReply.isSet() || ev().ErrorReceived.isSet());
 }
 
-TEST_F(FrameDecoderTest, BraceSwitchesFramingAndMarkersSwitchBack) {
+TEST_F(FrameDecoderTest, BraceSetsTheBraceFlagAndMarkersClearIt) {
     feed("xx{");
     EXPECT_TRUE(link.braceMode());
-    // The next pass frames with braces.
-    feed("{07 1 02 12.50 00300 04 005}", '{', '}');
+    // A brace frame runs to its "}".
+    feed("{07 1 02 12.50 00300 04 005}");
     EXPECT_FALSE(link.braceMode());
     EXPECT_EQ(values().auxFrame().ddddd, 300);
 
-    feed("{", '<', ';');
+    feed("{");
     ASSERT_TRUE(link.braceMode());
-    feed("{14 -30  60}", '{', '}');
+    feed("{14 -30  60}");
     EXPECT_FALSE(link.braceMode());
     EXPECT_FLOAT_EQ(values().workRangeLow(), -30.0f);
 
-    feed("{", '<', ';');
+    feed("{");
     ASSERT_TRUE(link.braceMode());
-    // A marker frame ends with ";" even in a brace pass.
-    feed(kMarkerStatusFrame, '{', '}');
+    // A marker frame ends with ";" whatever the flag says.
+    feed(kMarkerStatusFrame);
     EXPECT_FALSE(link.braceMode());
     EXPECT_EQ(values().statusWord(), 0x0140);
 
-    feed("{", '<', ';');
-    feed("# -10  50;", '{', '}');
+    feed("{");
+    feed("# -10  50;");
     EXPECT_FALSE(link.braceMode());
     EXPECT_FLOAT_EQ(values().workRangeHigh(), 50.0f);
 
-    feed("{", '<', ';');
-    feed("@ 3 04 01.25 00007 08 009;", '{', '}');
+    feed("{");
+    feed("@ 3 04 01.25 00007 08 009;");
     EXPECT_FALSE(link.braceMode());
     EXPECT_EQ(values().auxFrame().fff, 9);
 }
 
 TEST_F(FrameDecoderTest, BraceStatusFrameKeepsBraceMode) {
-    feed("{06 0 1 25.00 01.50 02.50 24.95 0140}", '{', '}');
+    feed("{06 0 1 25.00 01.50 02.50 24.95 0140}");
     EXPECT_TRUE(link.braceMode());
     EXPECT_EQ(values().statusWord(), 0x0140);
     EXPECT_FALSE(ev().StatusReply.isSet());  // only "<06" frames are replies
