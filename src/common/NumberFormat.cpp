@@ -142,6 +142,18 @@ std::string formatFixed(double value, int precision, int decimals, const NumberF
     return out;
 }
 
+double roundToDecimals(double value, int decimals) {
+    if (!std::isfinite(value) || value == 0.0) return value;
+    // More significant digits than any double has before its decimal point.
+    constexpr int kAllDigits = 400;
+    const Decimal d = roundedDecimal(value, kAllDigits, std::max(decimals, 0));
+    if (d.digits.empty()) return 0.0;
+    // digits x 10^(exponent - count): no decimal point, so no locale enters.
+    const std::string text = d.digits + "e" + std::to_string(d.exponent - static_cast<int>(d.digits.size()));
+    const double magnitude = std::strtod(text.c_str(), nullptr);
+    return value < 0 ? -magnitude : magnitude;
+}
+
 std::string formatGeneral(double value, const NumberFormat& nf, int precision) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";

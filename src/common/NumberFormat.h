@@ -25,6 +25,13 @@ struct NumberFormat {
 // than P digits. A result of zero carries no sign.
 std::string formatFixed(double value, int precision, int decimals, const NumberFormat& nf);
 
+// The number formatFixed shows with `decimals` decimals when the
+// significant digits do not limit it: the exact binary value rounded once,
+// half away from zero, to `decimals` decimals, returned as the double
+// nearest to that decimal (so 1.2 rounded equals the 1.2 typed as a
+// limit). Not-a-number and infinities are returned as they are.
+double roundToDecimals(double value, int decimals);
+
 // General format with up to `precision` significant digits and no trailing
 // zeros: fixed notation for 1e-4 <= |x| < 10^precision, otherwise
 // "1.75E-5" style (no "+" and no leading zeros in the exponent).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/NumberFormat.h"
 #include "corrections/Results.h"
 
 namespace zm::limits {
@@ -25,17 +26,13 @@ bool channelFails(const ChannelResult& r, const LimitSet& limits, const JudgeCon
     for (Check check : kAllChecks) {
         const LimitCheck& limit = limits[check];
         if (!limit.enabled) continue;
-        const double rounded = roundToSteps(values[static_cast<std::size_t>(check)], checkInfo(check).stepsPerUnit);
-        if (limit.outside(rounded)) return true;
+        const double value = values[static_cast<std::size_t>(check)];
+        if (limit.outside(roundToDecimals(value, checkInfo(check).decimals))) return true;
     }
     return false;
 }
 
 }  // namespace
-
-double roundToSteps(double value, int stepsPerUnit) {
-    return std::floor(value * stepsPerUnit + 0.5) / stepsPerUnit;
-}
 
 double reducedResistance(double resistance, double ambientC, double referenceC) {
     // A resistance that cannot be referred is not a number: it cannot fail.

@@ -24,13 +24,9 @@ struct Judgement {
 };
 
 // Judges channels 0..9 in order. Channels not present, or without both
-// polarities valid, are not judged (their bits stay 0).
+// polarities valid, are not judged (their bits stay 0). Judged values are
+// rounded as the grid rounds what it shows (roundToDecimals), to 0.01 or 0.1.
 Judgement judge(ChannelResults& results, const LimitSet& limits, const JudgeContext& context);
-
-// floor(value * stepsPerUnit + 0.5) / stepsPerUnit. Dividing by the whole
-// number of steps (not multiplying by the step) gives the same double as the
-// decimal text of the result, so 1.2 rounded compares equal to a 1.2 limit.
-double roundToSteps(double value, int stepsPerUnit);
 
 // Resistance referred to the reference temperature, as the grid shows it;
 // NaN when it cannot be formed.

@@ -12,10 +12,10 @@ inline constexpr std::array<Check, kCheckCount> kAllChecks = {Check::Resistance,
                                                                Check::Tconst};
 
 // Fixed facts about a check: where its value is shown in the results grid
-// and how finely its judged value is rounded (100 = to 0.01, 10 = to 0.1).
+// and to how many decimals its judged value is rounded (2 = to 0.01).
 struct CheckInfo {
     int gridColumn;
-    int stepsPerUnit;
+    int decimals;
 };
 const CheckInfo& checkInfo(Check check);
 

@@ -107,6 +107,33 @@ TEST(NumberFormat, FixedAgreesWithOneCorrectlyRoundedConversion) {
     EXPECT_GT(compared, 50000);
 }
 
+// The rounding of the limit judgement: the number fixed(P, D) shows when P
+// does not limit it, as the double a typed limit of that text gives.
+TEST(NumberFormat, RoundToDecimalsIsTheShownNumber) {
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
+    const Case cases[] = {
+        {2.675, 2, 2.67},  {2.665, 2, 2.67},  {0.695, 2, 0.69},   {64.85, 1, 64.8},   {65.05, 1, 65.0},
+        {64.96, 1, 65.0},  {1.2049, 2, 1.2},  {1.2051, 2, 1.21},  {0.125, 2, 0.13},   {-0.125, 2, -0.13},
+        {-2.675, 2, -2.67}, {0.004, 2, 0.0},  {0.005, 2, 0.01},   {12.5, 0, 13.0},    {1e300, 2, 1e300},
+        {123456789.125, 2, 123456789.13},
+    };
+    for (const Case& c : cases) EXPECT_EQ(roundToDecimals(c.value, c.decimals), c.expected) << c.value;
+    EXPECT_TRUE(std::isnan(roundToDecimals(std::nan(""), 2)));
+    EXPECT_EQ(roundToDecimals(-INFINITY, 2), -INFINITY);
+
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> value(-100.0, 100.0);
+    for (int i = 0; i < 5000; ++i) {
+        const double v = value(rng);
+        for (int d : {1, 2})
+            ASSERT_EQ(roundToDecimals(v, d), *parseDouble(formatFixed(v, 3 + d, d, point), point)) << v;
+    }
+}
+
 TEST(NumberFormat, GeneralIsShortestWithDelphiStyleExponent) {
     EXPECT_EQ(formatGeneral(1.75e-5, point), "1.75E-5");
     EXPECT_EQ(formatGeneral(0.0001, point), "0.0001");

@@ -60,6 +60,13 @@ TEST(Judge, JudgedValuesAreRoundedToTheirStepBeforeComparison) {
         {"Z 2.704 rounds to 2.70", Check::Z, 2.0, 2.70, channel(1, 0, 2.704, 0), Verdict::Passed},
         {"Tconst 0.7 equals the minimum", Check::Tconst, 0.7, 9.0, channel(1, 0, 0, 0.7), Verdict::Passed},
         {"Tconst 0.694 rounds below 0.7", Check::Tconst, 0.7, 9.0, channel(1, 0, 0, 0.694), Verdict::Failed},
+        // Rounded once on the binary value, as the grid shows it: 2.675 is
+        // 2.67499999... and shows as 2.67; 0.695 is 0.69499999... (0.69).
+        {"Z 2.675 rounds to 2.67 as shown", Check::Z, 2.0, 2.67, channel(1, 0, 2.675, 0), Verdict::Passed},
+        {"Tconst 0.695 rounds to 0.69 as shown", Check::Tconst, 0.7, 9.0, channel(1, 0, 0, 0.695), Verdict::Failed},
+        {"dTmax 65.05 rounds to 65.0 as shown", Check::DTmax, 60.0, 65.0, channel(1, 65.05, 0, 0), Verdict::Passed},
+        {"dTmax 64.85 rounds to 64.8", Check::DTmax, 64.9, 70.0, channel(1, 64.85, 0, 0), Verdict::Failed},
+        {"Z 2.665 is above the half: 2.67", Check::Z, 2.0, 2.66, channel(1, 0, 2.665, 0), Verdict::Failed},
     };
     for (const RoundingCase& c : cases)
         EXPECT_EQ(verdictFor(c.result, only(c.check, c.min, c.max)), c.expected) << c.name;
