@@ -27,6 +27,7 @@ bool channelFails(const ChannelResult& r, const LimitSet& limits, const JudgeCon
         const LimitCheck& limit = limits[check];
         if (!limit.enabled) continue;
         const double value = values[static_cast<std::size_t>(check)];
+        if (!std::isfinite(value)) return true;
         if (limit.outside(roundToDecimals(value, checkInfo(check).decimals))) return true;
     }
     return false;
@@ -35,7 +36,7 @@ bool channelFails(const ChannelResult& r, const LimitSet& limits, const JudgeCon
 }  // namespace
 
 double reducedResistance(double resistance, double ambientC, double referenceC) {
-    // A resistance that cannot be referred is not a number: it cannot fail.
+    // A resistance that cannot be referred is not a number.
     return referenceResistance(resistance, ambientC, referenceC).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 

@@ -24,8 +24,10 @@ struct Judgement {
 };
 
 // Judges channels 0..9 in order. Channels not present, or without both
-// polarities valid, are not judged (their bits stay 0). Judged values are
-// rounded as the grid rounds what it shows (roundToDecimals), to 0.01 or 0.1.
+// polarities valid, are not judged (their bits stay 0). A judged channel
+// fails an enabled check whose value cannot be formed (a dead module has
+// no dTmax, a shorted one no Z). Judged values are rounded as the grid
+// rounds what it shows (roundToDecimals), to 0.01 or 0.1.
 Judgement judge(ChannelResults& results, const LimitSet& limits, const JudgeContext& context);
 
 // Resistance referred to the reference temperature, as the grid shows it;

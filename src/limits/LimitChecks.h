@@ -25,7 +25,8 @@ struct LimitCheck {
     double max = 0.0;
 
     // Outside when below the minimum or above the maximum; a value equal to
-    // a limit, and a value that cannot be compared (NaN), are inside.
+    // a limit is inside. A value that could not be formed (not a number) is
+    // neither: the judgement and the grid marking each decide about it.
     bool outside(double value) const { return value < min || value > max; }
 };
 

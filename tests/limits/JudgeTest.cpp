@@ -98,9 +98,64 @@ TEST(Judge, MinimumAboveMaximumFailsEveryJudgedValue) {
         EXPECT_EQ(verdictFor(channel(r, 0, 0, 0), only(Check::Resistance, 1.2, 1.0)), Verdict::Failed) << r;
 }
 
-TEST(Judge, ValueThatCannotBeComparedPasses) {
+// A dead module (Z not above 0: no dTmax) or a shorted one (R not above the
+// wire resistance: no Z) leaves figures that cannot be formed; an enabled
+// check of such a figure fails the channel.
+TEST(Judge, ValueThatCannotBeFormedFailsAnEnabledCheck) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(verdictFor(channel(1, 0, nan, 0), only(Check::Z, 1.0, 2.0)), Verdict::Passed);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        ChannelResult result;
+        Check check;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {"no Z", channel(1, 60, nan, 1), Check::Z, Verdict::Failed},
+        {"no dTmax", channel(1, nan, 0.0, 1), Check::DTmax, Verdict::Failed},
+        {"no Tconst", channel(1, 60, 2, nan), Check::Tconst, Verdict::Failed},
+        {"infinite Z", channel(1, 60, inf, 1), Check::Z, Verdict::Failed},
+        {"no Z, Z check off", channel(1, 60, nan, 1), Check::DTmax, Verdict::Passed},
+        {"no dTmax, dTmax check off", channel(1, nan, 2, 1), Check::Z, Verdict::Passed},
+    };
+    LimitSet wide;
+    for (const Case& c : cases) {
+        wide[c.check] = {true, -1e9, 1e9};
+        EXPECT_EQ(verdictFor(c.result, wide), c.expected) << c.name;
+        wide[c.check].enabled = false;
+    }
+    // One polarity without Z is enough: the mean cannot be formed.
+    ChannelResult half = channel(1, 60, 2.5, 1);
+    half.z[1] = nan;
+    EXPECT_EQ(verdictFor(half, only(Check::Z, 0.0, 10.0)), Verdict::Failed);
+}
+
+TEST(Judge, ResistanceThatCannotBeReferredFailsTheResistanceCheck) {
+    // (T_amb - T_ref) x 0.005 + 1 = 0: no resistance at the reference temperature.
+    JudgeContext context;
+    context.ambientC = -180.0;
+    context.referenceC = 20.0;
+    EXPECT_TRUE(std::isnan(reducedResistance(1.0, -180.0, 20.0)));
+    EXPECT_EQ(verdictFor(channel(1.0, 60, 2, 1), only(Check::Resistance, 0.0, 10.0), context), Verdict::Failed);
+    EXPECT_EQ(verdictFor(channel(1.0, 60, 2, 1), only(Check::Z, 0.0, 10.0), context), Verdict::Passed);
+}
+
+// The record of a dead module corrected as the main window does: the Z
+// check passes Z = 0, the dTmax check fails the missing dTmax.
+TEST(Judge, DeadModuleFailsTheDTmaxCheckThroughTheRecalculation) {
+    ChannelResults results{};
+    results[4] = channel(1.0, 60, 2, 1);
+    JudgeContext context = sameTemperatures();
+    context.recalculate = [](int, ChannelResult& r) {
+        r.z = {0.0, 0.0};
+        r.dTmax = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    };
+    LimitSet limits = only(Check::Z, 0.0, 10.0);
+    EXPECT_EQ(verdictOf(judge(results, limits, context).mask, 4), Verdict::Passed);
+    limits[Check::DTmax] = {true, 0.0, 100.0};
+    const Judgement j = judge(results, limits, context);
+    EXPECT_EQ(verdictOf(j.mask, 4), Verdict::Failed);
+    EXPECT_EQ(j.text, "00200");
 }
 
 TEST(Judge, DisabledChecksAreIgnored) {
