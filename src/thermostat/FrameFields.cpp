@@ -76,7 +76,9 @@ StatusFrame decodeStatusFrame(std::string_view frame, int o, const NumberFormat&
     s.aux1 = numberField(field(f, 13 + o, 5), display);
     s.aux2 = numberField(field(f, 19 + o, 5), display);
     s.temperature = numberField(field(f, 25 + o, 5), display);
-    s.statusWord = static_cast<std::uint16_t>(hexadecimal(field(f, 31 + o, 4), 4).value_or(kFailedStatusWord));
+    const auto word = hexadecimal(field(f, 31 + o, 4), 4);
+    s.statusWord = static_cast<std::uint16_t>(word.value_or(kFailedStatusWord));
+    s.statusWordRead = word.has_value();
     return s;
 }
 

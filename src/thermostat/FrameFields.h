@@ -30,6 +30,7 @@ struct StatusFrame {
     bool running = false;
     NumberField setPoint, aux1, aux2, temperature;
     std::uint16_t statusWord = kFailedStatusWord;
+    bool statusWordRead = false;  // false: the field did not convert
 };
 
 struct RangeFrame {

@@ -4,18 +4,20 @@ namespace zm {
 
 ThermostatValues::ThermostatValues(std::mutex& linkLock, Clock& clock) : lock_(linkLock), clock_(clock) {}
 
-void ThermostatValues::ApplyStatusWord(std::uint16_t s) {
+void ThermostatValues::ApplyStatusWord(std::uint16_t s, bool readable) {
     statusWord_ = s;
+    statusWordReadable_ = readable;
     fault_ = (s & kStatusFaultMask) != 0;
     const auto now = clock_.now();
-    if ((s & kStatusSetPointReached) == 0)
+    const bool reachedBit = readable && (s & kStatusSetPointReached) != 0;
+    if (!reachedBit)
         reachedSince_.reset();
-    else if ((previousStatusWord_ & kStatusSetPointReached) == 0)
+    else if (!previousReached_)
         reachedSince_ = now;
     const bool held = reachedSince_ && std::chrono::floor<std::chrono::seconds>(now - *reachedSince_).count() >
                                            kSettleThresholdSeconds;
     setPointReached_ = held;
-    previousStatusWord_ = s;
+    previousReached_ = reachedBit;
 }
 
 void ThermostatValues::storeStatusFields(const StatusFrame& frame) {

@@ -33,8 +33,11 @@ public:
 
     // Stores S, the fault flag and the set point reached rule: the set point
     // counts as reached once bit 0x100 has held for more than the settle
-    // threshold in whole seconds; one word without the bit restarts it.
-    void ApplyStatusWord(std::uint16_t s);
+    // threshold in whole seconds; one word without the bit restarts it. A
+    // word that was not `readable` (its field did not convert, S is 0xFFFF)
+    // counts as a word without the bit: noise never reports a set point
+    // reached.
+    void ApplyStatusWord(std::uint16_t s, bool readable = true);
 
     // Everything of a status frame except the status word.
     void storeStatusFields(const StatusFrame& frame);
@@ -51,6 +54,8 @@ public:
     bool fault() const { return fault_; }
     bool setPointReached() const { return setPointReached_; }
     bool isLocalMode() const { return (statusWord_ & kStatusPcControl) == 0; }
+    // False while the last status word did not convert (it then reads 0xFFFF).
+    bool statusWordReadable() const { return statusWordReadable_; }
     int regulationMode() const { return regulationMode_; }
     bool running() const { return running_; }
     double setPoint() const { return setPoint_; }
@@ -74,7 +79,8 @@ private:
     Clock& clock_;
 
     std::atomic<std::uint16_t> statusWord_{0};
-    std::uint16_t previousStatusWord_ = 0;  // reader thread only
+    std::atomic<bool> statusWordReadable_{true};
+    bool previousReached_ = false;  // bit 0x100 of the previous word, if readable; reader thread only
     std::optional<Clock::TimePoint> reachedSince_;  // reader thread only
     std::atomic<bool> fault_{false};
     std::atomic<bool> setPointReached_{false};

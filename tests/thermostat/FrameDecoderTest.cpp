@@ -269,5 +269,40 @@ TEST_F(FrameDecoderTest, SetPointReachedAfterBitHeldMoreThanThirtySeconds) {
     EXPECT_TRUE(values().setPointReached());
 }
 
+// A status field that does not convert stands as 0xFFFF, whose bit 0x100
+// must not be taken for the device's word.
+TEST_F(FrameDecoderTest, UnreadableStatusWordNeverCountsAsReached) {
+    const std::string good = "<06 0 1 25.00 00.00 00.00 25.00 0140;";
+    for (const std::string field : {"    ", "01x0", " 140", "1", ""}) {
+        DecoderFixture fresh;
+        const std::string unreadable = "<06 0 1 25.00 00.00 00.00 25.00 " + field + ";";
+        for (int second = 0; second <= 40; ++second) {
+            fresh.feed(unreadable);
+            fresh.clock.advance(1s);
+        }
+        EXPECT_EQ(fresh.values().statusWord(), 0xFFFF) << '"' << field << '"';
+        EXPECT_TRUE(fresh.values().fault()) << '"' << field << '"';
+        EXPECT_FALSE(fresh.values().setPointReached()) << '"' << field << '"';
+
+        // Reached by readable words, then one unreadable word: the count
+        // starts again at the next readable one.
+        for (int second = 0; second <= 31; ++second) {
+            fresh.feed(good);
+            fresh.clock.advance(1s);
+        }
+        fresh.feed(good);
+        ASSERT_TRUE(fresh.values().setPointReached());
+        fresh.feed(unreadable);
+        EXPECT_FALSE(fresh.values().setPointReached()) << '"' << field << '"';
+        fresh.feed(good);
+        fresh.clock.advance(30s);
+        fresh.feed(good);
+        EXPECT_FALSE(fresh.values().setPointReached()) << '"' << field << '"';
+        fresh.clock.advance(1s);
+        fresh.feed(good);
+        EXPECT_TRUE(fresh.values().setPointReached()) << '"' << field << '"';
+    }
+}
+
 }  // namespace
 }  // namespace zm::test

@@ -21,7 +21,9 @@ TEST(FrameFields, StatusWordField) {
     };
     for (const auto& c : cases) {
         const std::string frame = std::string("<06 0 1 25.00 01.50 02.50 24.95 ") + c.field + ";";
-        EXPECT_EQ(decodeStatusFrame(frame, 2, kDot).statusWord, c.word) << '"' << c.field << '"';
+        const StatusFrame s = decodeStatusFrame(frame, 2, kDot);
+        EXPECT_EQ(s.statusWord, c.word) << '"' << c.field << '"';
+        EXPECT_EQ(s.statusWordRead, std::string(c.field) == "ffff" || c.word != 0xFFFF) << '"' << c.field << '"';
     }
 }
 
