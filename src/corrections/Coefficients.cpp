@@ -1,6 +1,7 @@
 #include "corrections/Coefficients.h"
 
 #include "corrections/Terms.h"
+#include "corrections/UnusableTerms.h"
 
 namespace zm {
 namespace {
@@ -19,6 +20,11 @@ TermCoefficients defaultCoefficients(const TermFlags& flags, const CorrectionInp
                     : terms::interPelletsSingleStage(in.record, in.ambientC);
     c.k2 = twoStage ? std::optional<double>(0.0) : terms::jouleHeating(in.record, in, resistance);
     c.k3 = terms::leadingWires(in.record, resistance);
+    // A term the record cannot give counts as 0 for every channel (the
+    // operator is told when the record is read); one the measurement of this
+    // channel cannot give leaves the channel without a corrected Z.
+    for (const UnusableTerm& u : unusableTerms(in.record, in.mode))
+        (u.term == Term::InterPellets ? c.k1 : u.term == Term::JouleHeating ? c.k2 : c.k3) = 0.0;
 
     // A term that is off counts as 0 even when it could not be formed.
     std::optional<double> k = 1.0;

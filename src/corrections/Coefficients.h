@@ -10,9 +10,10 @@ namespace zm {
 
 struct TermCoefficients {
     double k = 1.0;  // shown after "Default = ", kept with the history rows
-    // The three terms that enter Z; 0 when off or not computed. Nothing when
-    // a term that is on cannot be formed for this channel: Z cannot be
-    // corrected then.
+    // The three terms that enter Z; 0 when off, not computed, or not given
+    // by the record (UnusableTerms.h). Nothing when a term that is on cannot
+    // be formed from this channel's measurement (a module resistance not
+    // above the wires'): Z cannot be corrected then.
     std::optional<double> k1 = 0.0, k2 = 0.0, k3 = 0.0;
     bool computed = false;  // Default with a usable record: the captions follow these values
 
