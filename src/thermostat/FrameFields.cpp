@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "thermostat/DeviceText.h"
+
 namespace zm {
 namespace {
 
@@ -37,7 +39,7 @@ NumberField numberField(std::string_view text, const NumberFormat& display) {
     NumberField f;
     const std::string stripped = withoutBlanks(text);
     f.value = parseDouble(stripped, NumberFormat::invariant()).value_or(kFailedNumber);
-    f.text = withDecimalSeparator(stripped, display);
+    f.text = escapeDeviceText(withDecimalSeparator(stripped, display));
     return f;
 }
 

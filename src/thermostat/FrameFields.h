@@ -19,7 +19,8 @@ inline constexpr int kFailedCode = 255;
 inline constexpr float kFailedRangeLow = -80.0f;
 inline constexpr float kFailedRangeHigh = 80.0f;
 
-// A real-number field and its text for display.
+// A real-number field and its text for display (bytes that are not
+// printable ASCII escaped).
 struct NumberField {
     double value = kFailedNumber;
     std::string text;

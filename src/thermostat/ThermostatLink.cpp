@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "thermostat/DeviceText.h"
 #include "thermostat/FrameDecoder.h"
 #include "thermostat/Identification.h"
 
@@ -61,7 +62,7 @@ bool ThermostatLink::Open() {
     line_.dsrSeen = (modem & device::ModemDsr) != 0;
 
     device->purge(kPurgeBoth);
-    const std::string id = identify(*device, clock_, timeouts_.identification);
+    const std::string id = escapeDeviceText(identify(*device, clock_, timeouts_.identification));
     {
         std::lock_guard lock(link_.LinkLock);
         identification_ = id;

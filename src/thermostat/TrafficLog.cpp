@@ -1,6 +1,7 @@
 #include "thermostat/TrafficLog.h"
 
 #include "eventlog/LogStamp.h"
+#include "thermostat/DeviceText.h"
 
 namespace zm {
 namespace {
@@ -20,11 +21,11 @@ std::string receivedFrameMessage(std::string_view frame) {
     std::string body;
     for (char c : frame)
         if (c != ';') body.push_back(c);
-    return lineMessage("INTERFACE\\VEKRead line 206", body);
+    return lineMessage("INTERFACE\\VEKRead line 206", escapeDeviceText(body));
 }
 
 std::string sentCommandMessage(std::string_view command) {
-    return lineMessage("INTERFACE\\VEKWrite line 35", command);
+    return lineMessage("INTERFACE\\VEKWrite line 35", escapeDeviceText(command));
 }
 
 void TrafficLog::attach(std::unique_ptr<Log> log) {

@@ -12,9 +12,11 @@
 
 namespace zm {
 
-// "[INTERFACE\VEKRead line 206]  (" + frame without ";" + ")"
+// "[INTERFACE\VEKRead line 206]  (" + frame without ";" + ")", with the
+// bytes that are not printable ASCII escaped, so that a line of the log is
+// always one line.
 std::string receivedFrameMessage(std::string_view frame);
-// "[INTERFACE\VEKWrite line 35]  (" + command + ")"
+// "[INTERFACE\VEKWrite line 35]  (" + command + ")", escaped the same way.
 std::string sentCommandMessage(std::string_view command);
 
 class TrafficLog {

@@ -81,6 +81,12 @@ TEST_F(LinkTest, OpenConfiguresAndIdentifies) {
     EXPECT_TRUE(link_->Connected());
 }
 
+TEST_F(LinkTest, IdentificationIsShownWithControlCharactersEscaped) {
+    sim_->setIdentification("KT8800\x1b[2J\x07 SN\t1");
+    ASSERT_TRUE(link_->Open());
+    EXPECT_EQ(link_->Identification(), "KT8800\\x1B[2J\\x07 SN\\t1");
+}
+
 TEST_F(LinkTest, OpenWithoutDeviceChangesNothing) {
     backend_.detach(ThermostatSimulator::kDescription);
     EXPECT_FALSE(link_->Open());
