@@ -37,6 +37,8 @@ public:
     // Fault injection hooks every model honours.
     virtual bool readFails() const { return false; }
     virtual bool writeFails() const { return false; }
+    // The instrument pulled its own plug: every call on its device fails.
+    virtual bool unplugged() const { return false; }
 };
 
 }  // namespace zm::device

@@ -20,6 +20,10 @@ constexpr std::int64_t kEchoTimeoutMs = 1000;
 constexpr std::int64_t kReplyTimeoutMs = 5000;
 constexpr std::int64_t kBlockTimeoutMs = 1000;
 constexpr std::uint32_t kBlockReadBytes = 8;
+// Twenty values of a few digits each fill about 150 bytes; a "{" that has
+// gone this far without its "}" never gets one (a babbling line, or a
+// block whose end was lost).
+constexpr std::size_t kMaxBlockText = 1024;
 constexpr std::uint32_t kPurgeBoth = device::PurgeRx | device::PurgeTx;
 constexpr auto kPollPause = std::chrono::milliseconds(1);
 
@@ -83,6 +87,10 @@ bool ZMeterLink::writeByte(char c) {
 
 bool ZMeterLink::sendCommand(std::string_view command) {
     if (!device_) return false;
+    // Each character's purge discards stream bytes on their way, and the
+    // echo wait reads into others: the head of a block read before the
+    // command would be completed by the tail of a later one.
+    streamBuffer_.clear();
     if (!sendCharacter(kCR)) return false;
     for (const char c : command)
         if (!sendCharacter(c)) return false;
@@ -118,7 +126,9 @@ bool ZMeterLink::sendCharacter(char c) {
 bool ZMeterLink::readReplyLine(std::string& reply) {
     std::uint32_t queued = 0;
     for (_cTIMER wait(kReplyTimeoutMs, clock_);;) {
-        if (!device::ok(device_->getQueueStatus(queued))) queued = 0;
+        // A query that fails means the device is gone, not that the reply
+        // is late: waiting on would pass the previous value off as new.
+        if (!device::ok(device_->getQueueStatus(queued))) return false;
         if (queued > 0 || wait.expired()) break;
         pause();
     }
@@ -168,10 +178,41 @@ void ZMeterLink::appendStreamBytes(const char* bytes, std::uint32_t count) {
     }
 }
 
+bool ZMeterLink::takeBlock(BlockValues& values) {
+    for (;;) {
+        // Text before the first "{" never belongs to a block.
+        const std::size_t firstOpen = streamBuffer_.find(kBlockOpen);
+        if (firstOpen == std::string::npos) {
+            streamBuffer_.clear();
+            return false;
+        }
+        streamBuffer_.erase(0, firstOpen);
+        const std::size_t close = streamBuffer_.find(kBlockClose);
+        if (close == std::string::npos) {
+            // A "{" that ran on too long: keep only what follows the last
+            // "{", where a block may still begin, or nothing.
+            if (streamBuffer_.size() > kMaxBlockText) {
+                const std::size_t lastOpen = streamBuffer_.rfind(kBlockOpen);
+                streamBuffer_.erase(0, lastOpen);
+                if (streamBuffer_.size() > kMaxBlockText) streamBuffer_.clear();
+            }
+            return false;
+        }
+        // A block is a "}" with the nearest "{" before it: a stray "{" in
+        // the garbage before it must not shift the twenty values.
+        const std::size_t open = streamBuffer_.rfind(kBlockOpen, close);
+        const bool whole =
+            parseBlockBody(std::string_view(streamBuffer_).substr(open + 1, close - open - 1), nf_, values);
+        // Bytes before the block go with it.
+        streamBuffer_.erase(0, close + 1);
+        if (whole) return true;
+    }
+}
+
 bool ZMeterLink::readDataBlock(const std::function<void(const BlockValues&)>& onBlock) {
     if (!device_) return false;
     std::uint32_t queued = 0;
-    if (!device::ok(device_->getQueueStatus(queued))) queued = 0;
+    if (!device::ok(device_->getQueueStatus(queued))) return false;
     device_->setTimeouts(static_cast<std::uint32_t>(kBlockTimeoutMs), 0);
     _cTIMER wait(kBlockTimeoutMs, clock_);
     if (queued == 0) return true;
@@ -182,26 +223,11 @@ bool ZMeterLink::readDataBlock(const std::function<void(const BlockValues&)>& on
         std::uint32_t got = 0;
         if (!device::ok(device_->read(bytes, chunk, got))) return false;
         appendStreamBytes(bytes, std::min(got, chunk));
-
-        // A block is a "}" with the nearest "{" before it: a stray "}" ahead
-        // of the block, or a stray "{" inside the garbage before it, must
-        // not shift the twenty values or yield a block of zeros.
-        const std::size_t firstOpen = streamBuffer_.find(kBlockOpen);
-        const std::size_t close =
-            firstOpen == std::string::npos ? std::string::npos : streamBuffer_.find(kBlockClose, firstOpen);
-        if (close != std::string::npos) {
-            const std::size_t open = streamBuffer_.rfind(kBlockOpen, close);
-            const std::size_t bodyStart = std::min(open + 2, streamBuffer_.size());
-            BlockValues values{};
-            parseBlockTokens(std::string_view(streamBuffer_).substr(bodyStart, close - open + 1), nf_, values);
-            // Bytes before the block go with it.
-            streamBuffer_.erase(0, close + 1);
+        BlockValues values{};
+        if (takeBlock(values)) {
             if (onBlock) onBlock(values);
             return true;
         }
-        // Text before the first "{" never belongs to a block; dropping it now
-        // keeps a babbling line from growing the buffer without end.
-        if (firstOpen == std::string::npos) streamBuffer_.clear();
         if (got == 0) pause();
     } while (!wait.expired());
     return true;

@@ -77,11 +77,16 @@ public:
     ReplyKind replyKind() const { return replyKind_; }
 
     // Sends one command with the echo handshake; reads and parses the reply
-    // when awaitReply is 0. True when the command was delivered.
+    // when awaitReply is 0. True when the command was delivered. A device
+    // call that fails, also while waiting for the reply, fails the command.
+    // The purges of the handshake cut into a stream that is running, so the
+    // part of a block read before the command is dropped.
     bool sendCommand(std::string_view command);
 
-    // Consumes streamed bytes and hands at most one complete block to
-    // `onBlock`. False only when a read fails.
+    // Consumes streamed bytes and hands at most one complete block of
+    // exactly twenty values to `onBlock`; garbled blocks are dropped. True
+    // also when nothing was waiting; false when the device failed (queue
+    // query or read), so a lost instrument never looks like a quiet one.
     bool readDataBlock(const std::function<void(const BlockValues&)>& onBlock);
     void clearStreamBuffer() { streamBuffer_.clear(); }
 
@@ -101,6 +106,10 @@ private:
     bool readReplyLine(std::string& reply);
     bool parseReply(const std::string& reply);
     void appendStreamBytes(const char* bytes, std::uint32_t count);
+    // Takes the first whole block out of streamBuffer into `values`,
+    // dropping garbled ones and what precedes them; false when none is
+    // complete yet. Keeps the buffer to the size of about one block.
+    bool takeBlock(BlockValues& values);
     // Waits between polls of the device, so a wait does not spin a core.
     void pause();
 

@@ -44,4 +44,21 @@ void parseBlockTokens(std::string_view text, const NumberFormat& nf, std::array<
     for (double& v : values) v = parseDouble(takeToken(text), nf).value_or(0.0);
 }
 
+// The body of a block, the text between "{" and "}": true when it holds
+// exactly N values, which then fill `values` in order (a token that does
+// not convert gives 0.0). Runs of blanks separate like one. With a value
+// missing or one too many, every later channel would take its neighbour's
+// value, so such a body is refused whole and `values` is left unspecified.
+template <std::size_t N>
+bool parseBlockBody(std::string_view body, const NumberFormat& nf, std::array<double, N>& values) {
+    std::size_t count = 0;
+    while (!body.empty()) {
+        const std::string_view token = takeToken(body);
+        if (token.empty()) continue;
+        if (count == N) return false;
+        values[count++] = parseDouble(token, nf).value_or(0.0);
+    }
+    return count == N;
+}
+
 }  // namespace zm

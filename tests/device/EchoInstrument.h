@@ -33,9 +33,11 @@ public:
 
     bool readFails() const override { return failRead; }
     bool writeFails() const override { return failWrite; }
+    bool unplugged() const override { return pulled; }
 
     std::atomic<bool> failRead{false};
     std::atomic<bool> failWrite{false};
+    std::atomic<bool> pulled{false};
     int opens = 0;
     int closes = 0;
 

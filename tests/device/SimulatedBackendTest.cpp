@@ -217,6 +217,23 @@ TEST_F(SimulatedDeviceTest, UnpluggedDeviceFailsEveryCallButClose) {
     EXPECT_EQ(backend.openByDescription("ECHO", again), Status::DeviceNotFound);
 }
 
+// A model can pull its own plug (a fault that takes hold in the middle of a
+// stream); what was queued is lost with it.
+TEST_F(SimulatedDeviceTest, AModelThatPullsItsPlugFailsEveryCallButClose) {
+    ASSERT_EQ(writeString(*device, "abc"), Status::Ok);
+    model->pulled = true;
+    std::uint32_t rx = 0;
+    std::uint32_t n = 0;
+    char byte = 'x';
+    EXPECT_EQ(device->getQueueStatus(rx), Status::IoError);
+    EXPECT_EQ(rx, 0u);
+    EXPECT_EQ(device->read(&byte, 1, n), Status::IoError);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(device->write(&byte, 1, n), Status::IoError);
+    EXPECT_EQ(device->purge(PurgeRx), Status::IoError);
+    EXPECT_EQ(device->close(), Status::Ok);
+}
+
 TEST_F(SimulatedDeviceTest, ClosedDeviceReportsAnInvalidHandle) {
     ASSERT_EQ(device->close(), Status::Ok);
     std::uint32_t rx = 0;

@@ -24,7 +24,7 @@ SimulatedDevice::~SimulatedDevice() { close(); }
 Status SimulatedDevice::enter(Operation op) {
     if (closed_) return Status::InvalidHandle;
     if (!isPolled(op)) port_->record(op);
-    if (port_->unplugged) return Status::IoError;
+    if (port_->unplugged || port_->model->unplugged()) return Status::IoError;
     return port_->injected(op);
 }
 

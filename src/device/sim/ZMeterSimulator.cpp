@@ -15,10 +15,9 @@ constexpr double kShortedReadingOhm = 0.01;
 constexpr int kMaxPeriodCode = 49;
 constexpr int kMaxCurrentMa = 1000;
 constexpr std::size_t kMaxLineLength = 80;
-// A host that stops reading while the stream runs would otherwise make the
-// next call produce hours of blocks; the chip's buffer would overflow too.
-constexpr std::uint64_t kMaxBacklogBlocks = 4096;
 constexpr int kBlockDecimals = 3;
+// Bytes of noise that stand in for a block of a babbling instrument.
+constexpr int kNoiseBytes = 40;
 
 // Locale-independent: always "." as decimal point. decimals < 0 gives the
 // shortest fixed text that reads back as the same double.
@@ -80,6 +79,27 @@ bool ZMeterSimulator::writeFails() const {
     return faults_.writeFails || (faults_.writeFailsFrom && lastSeen_ >= *faults_.writeFailsFrom);
 }
 
+bool ZMeterSimulator::streamFaultActive() const {
+    return faults_.stream != StreamFault::None && blocksSent_ >= faults_.streamFaultAfterBlocks;
+}
+
+bool ZMeterSimulator::unplugged() const {
+    return (faults_.stream == StreamFault::Unplug && streamFaultActive()) ||
+           (faults_.unplugFrom && lastSeen_ >= *faults_.unplugFrom);
+}
+
+std::string ZMeterSimulator::output(std::string text) const {
+    text += faults_.lineEnd;
+    const std::size_t every = faults_.promptEvery;
+    if (every == 0) return text;
+    std::string prompted;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        prompted += text[i];
+        if ((i + 1) % every == 0) prompted += '>';
+    }
+    return prompted;
+}
+
 void ZMeterSimulator::send(double atMs, std::string bytes) {
     // One serial line: nothing overtakes what was queued before it.
     if (!pending_.empty()) atMs = std::max(atMs, pending_.back().first);
@@ -98,6 +118,10 @@ void ZMeterSimulator::receive(std::string_view bytes, Clock::TimePoint now, std:
     // Samples due before these bytes arrived go out first and see the state
     // that held when they were taken.
     produceBlocks(t);
+    if (faults_.stream == StreamFault::Silence && streamFaultActive()) {
+        flush(t, out);
+        return;  // a hung instrument takes nothing in
+    }
     for (const char c : bytes) {
         const bool endsCommand = c == '\r' && !trimmed(line_).empty();
         if (endsCommand) {
@@ -108,6 +132,7 @@ void ZMeterSimulator::receive(std::string_view bytes, Clock::TimePoint now, std:
         }
         if (c == '\r') line_.clear();
         else if (c != '\n' && line_.size() < kMaxLineLength) line_ += c;
+        if (echoLost_) continue;
         switch (faults_.echo) {
             case EchoMode::Echo: send(t + faults_.echoDelayMs, std::string(1, c)); break;
             case EchoMode::Prompt: send(t + faults_.echoDelayMs, ">"); break;
@@ -126,6 +151,7 @@ void ZMeterSimulator::advance(Clock::TimePoint now, std::string& out) {
 
 void ZMeterSimulator::execute(const std::string& line, double nowMs) {
     commandLog_.push_back(line);
+    if (!faults_.echoLostAfter.empty() && line == faults_.echoLostAfter) echoLost_ = true;
     const std::size_t blank = line.find(' ');
     const std::string name = line.substr(0, blank);
     const std::string_view arg = blank == std::string::npos ? std::string_view{} : trimmed(std::string_view(line).substr(blank + 1));
@@ -174,7 +200,7 @@ void ZMeterSimulator::execute(const std::string& line, double nowMs) {
 
 void ZMeterSimulator::replyLine(const std::string& command, std::string text, double nowMs) {
     if (const auto it = faults_.replyText.find(command); it != faults_.replyText.end()) text = it->second;
-    if (!faults_.unterminatedReplies) text += "\r\n";
+    if (!faults_.unterminatedReplies) text = output(std::move(text));
     send(nowMs + faults_.replyDelayMs, std::move(text));
 }
 
@@ -205,33 +231,72 @@ std::pair<double, double> ZMeterSimulator::idealSample(int channel, double tMs) 
     const double rise = tauMs > 0.0 ? 1.0 - std::exp(-tMs / tauMs) : 1.0;
     const double heaterSign = m.reversed ? -1.0 : 1.0;
     const double ua = amplitude * rise + heaterSign * heaterFraction_ * amplitude * heaterLevel(goAtMs_ + tMs);
-    return {vr + ua, ua};
+    const double direction = signedDirection_ && polarity_ == 1 ? -1.0 : 1.0;
+    return {direction * (vr + ua), direction * ua};
 }
 
-std::string ZMeterSimulator::blockText(double tMs) {
+std::string ZMeterSimulator::blockText(std::uint64_t k, double tMs) {
     std::normal_distribution<double> noise(0.0, noiseMv_ > 0.0 ? noiseMv_ : 1.0);
     const auto noisy = [&](double v) { return noiseMv_ > 0.0 ? v + noise(rng_) : v; };
+    const bool faulty = faults_.tokenFaultEvery <= 1 || k % faults_.tokenFaultEvery == 0;
     std::string text = "{ ";
     for (int ch = 0; ch < kChannels; ++ch) {
         const auto [u, ua] = idealSample(ch, tMs);
         const double uaNoisy = noisy(ua);
         const double uNoisy = noisy(u - ua) + uaNoisy;
         const double values[2] = {uNoisy, uaNoisy};
-        for (int k = 0; k < 2; ++k) {
-            const auto it = faults_.blockToken.find(2 * ch + k);
-            text += (it != faults_.blockToken.end() ? it->second : formatNumber(values[k], kBlockDecimals)) + " ";
+        for (int i = 0; i < 2; ++i) {
+            const int token = 2 * ch + i;
+            if (faulty && faults_.missingBlockTokens.count(token)) continue;
+            const auto it = faults_.blockToken.find(token);
+            const bool replaced = faulty && it != faults_.blockToken.end();
+            text += (replaced ? it->second : formatNumber(values[i], kBlockDecimals)) + " ";
         }
     }
-    return text + "}\r\n";
+    return output(text + "}");
+}
+
+std::string ZMeterSimulator::faultyStreamText() {
+    switch (faults_.stream) {
+        case StreamFault::Noise: {
+            std::uniform_int_distribution<int> printable(' ', '~');
+            std::string text;
+            while (text.size() < kNoiseBytes) {
+                const char c = static_cast<char>(printable(rng_));
+                if (c != '{' && c != '}') text += c;
+            }
+            return output(text);
+        }
+        case StreamFault::Unclosed: {
+            // The numbers of a block, but its "}" never comes.
+            std::string text = unclosedOpened_ ? "" : "{ ";
+            unclosedOpened_ = true;
+            for (int i = 0; i < 2 * kChannels; ++i) text += formatNumber(10.0 + i, kBlockDecimals) + " ";
+            return text;
+        }
+        case StreamFault::None:
+        case StreamFault::Silence:
+        case StreamFault::Unplug: break;
+    }
+    return {};
 }
 
 void ZMeterSimulator::produceBlocks(double nowMs) {
     if (!streaming_ || nowMs < goAtMs_) return;
     const auto due = static_cast<std::uint64_t>((nowMs - goAtMs_) / streamPeriodMs_) + 1;
-    if (due - nextBlock_ > kMaxBacklogBlocks) nextBlock_ = due - kMaxBacklogBlocks;
-    for (; nextBlock_ < due; ++nextBlock_, ++blocksSent_) {
+    if (due - nextBlock_ > kMaxBacklogBlocks) {
+        blocksDropped_ += due - kMaxBacklogBlocks - nextBlock_;
+        nextBlock_ = due - kMaxBacklogBlocks;
+    }
+    for (; nextBlock_ < due; ++nextBlock_) {
         const double tMs = static_cast<double>(nextBlock_) * streamPeriodMs_;
-        const std::string text = blockText(tMs) + faults_.garbageAfterBlock;
+        if (streamFaultActive()) {
+            // What the instrument sends in place of its blocks from now on.
+            if (std::string text = faultyStreamText(); !text.empty()) send(goAtMs_ + tMs, std::move(text));
+            continue;
+        }
+        ++blocksSent_;
+        const std::string text = blockText(nextBlock_, tMs) + faults_.garbageAfterBlock;
         const std::size_t piece = faults_.blockPieceBytes;
         if (piece == 0) {
             send(goAtMs_ + tMs, text);

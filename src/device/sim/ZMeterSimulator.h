@@ -18,8 +18,19 @@
 //   sampling period (20 x (code + 1) ms, set by "sf"), the first at once,
 //   until "st". Block k holds the voltages at k periods after "go".
 // - Numbers always use "." whatever the host's locale.
-// - The instrument reports magnitudes: the current direction set by "di"
-//   changes neither U nor Ua. Only the heater tells a reversed module apart.
+// - By default the instrument reports magnitudes: the current direction set
+//   by "di" changes neither U nor Ua, and only the heater tells a reversed
+//   module apart. setSignedDirection() makes it report signed voltages
+//   instead: after "di 1" both U and Ua are negative.
+// - A host that stops reading while the stream runs cannot make the model
+//   keep every block: beyond a backlog of kMaxBacklogBlocks the oldest ones
+//   are dropped, and blocksDropped() counts them.
+//
+// Faults (all off by default) add what a real line does on a bad day:
+// late echoes and replies, ">" prompts inside the output, LF-only line
+// ends, blocks in pieces, garbled blocks, and an instrument that falls
+// silent, babbles, never closes a block, loses its echo after a command or
+// is unplugged once a number of blocks has been sent.
 //
 // Physics per channel: the test current I (mA, from "sc") gives the ohmic
 // voltage V_R = I x R (mV); the Seebeck amplitude is A = Z x T x V_R with
@@ -38,6 +49,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +75,19 @@ public:
 
     enum class EchoMode { Echo, Prompt, None };
 
+    // What becomes of the instrument once a number of blocks has been sent.
+    enum class StreamFault {
+        None,
+        Silence,   // answers nothing any more: no echo, no reply, no block
+        Noise,     // each block is replaced by bytes without "{" or "}"
+        Unclosed,  // one "{" and then numbers for ever, never a "}"
+        Unplug,    // the USB device is gone: every call on it fails
+    };
+
+    // Blocks a host that stopped reading can leave behind before the oldest
+    // are dropped.
+    static constexpr std::uint64_t kMaxBacklogBlocks = 4096;
+
     // Faults a test can switch on; all off by default.
     struct Faults {
         EchoMode echo = EchoMode::Echo;
@@ -73,8 +98,23 @@ public:
         // Replaces the reply line of a command ("gt", "gr", "id", or one that
         // normally answers nothing, such as "ht"), without CR LF.
         std::map<std::string, std::string> replyText;
-        // Replaces token 0..19 of every block (U1, Ua1, U2, ...).
+        // Line end of reply lines and blocks; "\n" for LF only.
+        std::string lineEnd = "\r\n";
+        // A ">" after every this many bytes of reply lines and blocks (0:
+        // never), as a prompt that lands in the middle of the output.
+        std::size_t promptEvery = 0;
+        // Replaces token 0..19 of a block (U1, Ua1, U2, ...).
         std::map<int, std::string> blockToken;
+        // Leaves token 0..19 out of a block, together with its blank.
+        std::set<int> missingBlockTokens;
+        // blockToken and missingBlockTokens apply to the blocks k with
+        // k % tokenFaultEvery == 0 (0 or 1: every block).
+        std::uint64_t tokenFaultEvery = 1;
+        // Once this command has been carried out nothing is echoed any more.
+        std::string echoLostAfter;
+        // Takes hold once `streamFaultAfterBlocks` blocks have been sent.
+        StreamFault stream = StreamFault::None;
+        std::uint64_t streamFaultAfterBlocks = 0;
         // Hands every block out in pieces of this many bytes, one piece per
         // `blockPieceGapMs` of instrument time (0: whole blocks).
         std::size_t blockPieceBytes = 0;
@@ -85,6 +125,8 @@ public:
         bool writeFails = false;
         std::optional<Clock::TimePoint> readFailsFrom;
         std::optional<Clock::TimePoint> writeFailsFrom;
+        // Unplugged from a real moment on, like readFailsFrom.
+        std::optional<Clock::TimePoint> unplugFrom;
     };
 
     explicit ZMeterSimulator(std::string model = "KT5310", std::uint32_t seed = 1);
@@ -102,6 +144,7 @@ public:
         heaterTauS_ = timeConstantS;
     }
     void setIdentityLine(std::string line) { identityLine_ = std::move(line); }
+    void setSignedDirection(bool on) { signedDirection_ = on; }
     Faults& faults() { return faults_; }
 
     // --- what the instrument was told ---
@@ -114,6 +157,10 @@ public:
     int periodCode() const { return periodCode_; }
     double periodMs() const { return 20.0 * (periodCode_ + 1); }
     std::uint64_t blocksSent() const { return blocksSent_; }
+    // Blocks left out because the host fell too far behind.
+    std::uint64_t blocksDropped() const { return blocksDropped_; }
+    // The stream fault has taken hold (see Faults::stream).
+    bool streamFaultActive() const;
 
     // The voltages (U, Ua) of a channel `tMs` instrument milliseconds after
     // "go", without noise: what the blocks scatter around.
@@ -126,6 +173,7 @@ public:
     void advance(Clock::TimePoint now, std::string& out) override;
     bool readFails() const override;
     bool writeFails() const override;
+    bool unplugged() const override;
 
 private:
     double instrumentMs(Clock::TimePoint now);
@@ -134,7 +182,10 @@ private:
     void execute(const std::string& line, double nowMs);
     void replyLine(const std::string& command, std::string text, double nowMs);
     void produceBlocks(double nowMs);
-    std::string blockText(double tMs);
+    std::string blockText(std::uint64_t k, double tMs);
+    std::string faultyStreamText();
+    // The line end, and ">" prompts when asked for.
+    std::string output(std::string text) const;
     double heaterLevel(double nowMs) const;
     double ohmicVoltage(int channel) const;
 
@@ -146,6 +197,7 @@ private:
     double heaterFraction_ = 0.05;
     double heaterTauS_ = 1.0;
     std::string identityLine_;
+    bool signedDirection_ = false;
     Faults faults_;
     std::mt19937 rng_;
 
@@ -165,6 +217,9 @@ private:
     double streamPeriodMs_ = 100.0;  // fixed at "go"
     std::uint64_t nextBlock_ = 0;
     std::uint64_t blocksSent_ = 0;
+    std::uint64_t blocksDropped_ = 0;
+    bool echoLost_ = false;
+    bool unclosedOpened_ = false;
     bool heaterOn_ = false;
     double heaterSwitchMs_ = 0.0;   // when the heater output last changed
     double heaterLevelAtSwitch_ = 0.0;

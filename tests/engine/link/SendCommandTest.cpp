@@ -175,6 +175,67 @@ TEST_F(SendCommand, DeviceFailuresEndTheCommandAtOnce) {
     EXPECT_TRUE(link.sendCommand("sc 30"));
 }
 
+TEST_F(SendCommand, PromptsInsideRepliesAreDropped) {
+    sim->setIdentityLine("Z-meter KT5310.02");
+    sim->setAmbientCelsius(23.25);
+    ASSERT_TRUE(link.open());
+    for (const std::size_t every : {1u, 2u, 3u, 7u}) {
+        SCOPED_TRACE(every);
+        sim->faults().promptEvery = every;
+        link.setReplyKind(ReplyKind::Identity);
+        EXPECT_TRUE(link.sendCommand("id"));
+        EXPECT_EQ(link.identity(), "KT5310.02");
+        link.setReplyKind(ReplyKind::Value);
+        EXPECT_TRUE(link.sendCommand("gt"));
+        EXPECT_EQ(link.ambient(), 23.25);
+        link.setReplyKind(ReplyKind::ChannelValues);
+        EXPECT_TRUE(link.sendCommand("gr"));
+        for (int ch = 0; ch < 10; ++ch) EXPECT_EQ(link.resistances()[ch], sim->module(ch).resistanceOhm) << ch;
+    }
+    sim->faults().promptEvery = 0;
+    sim->faults().replyText["gt"] = ">[ 2>1>.5 >]>";
+    link.setReplyKind(ReplyKind::Value);
+    EXPECT_TRUE(link.sendCommand("gt"));
+    EXPECT_EQ(link.ambient(), 21.5);
+}
+
+TEST_F(SendCommand, ALineFeedEndsAReplyAsACarriageReturnDoes) {
+    ASSERT_TRUE(link.open());
+    link.setReplyKind(ReplyKind::Value);
+    sim->faults().lineEnd = "\n";
+    sim->setAmbientCelsius(24.5);
+    auto start = clock.now();
+    EXPECT_TRUE(link.sendCommand("gt"));
+    EXPECT_EQ(link.ambient(), 24.5);
+    EXPECT_LT(msSince(start), 100) << "the LF ended the reply; no time-out was waited for";
+
+    // The rest of the line after the LF stays queued and is purged by the
+    // next command, as after a CR.
+    sim->faults().replyText["gt"] = "12.5\njunk 9";
+    EXPECT_TRUE(link.sendCommand("gt"));
+    EXPECT_EQ(link.ambient(), 12.5);
+    EXPECT_GT(backend.pendingBytes(kKT5310), 0u);
+    sim->faults().replyText.clear();
+    start = clock.now();
+    EXPECT_TRUE(link.sendCommand("gt"));
+    EXPECT_EQ(link.ambient(), 24.5);
+    EXPECT_LT(msSince(start), 100);
+}
+
+TEST_F(SendCommand, AFailedQueueQueryWhileWaitingForTheReplyFailsTheCommand) {
+    // The instrument takes the command and is unplugged before it answers:
+    // that is no missing reply, after which the command would succeed with
+    // the previous value, but a link that is gone.
+    ASSERT_TRUE(link.open());
+    link.setReplyKind(ReplyKind::Value);
+    sim->faults().replyDelayMs = 3000;
+    sim->faults().unplugFrom = clock.now() + std::chrono::milliseconds(100);
+    const auto start = clock.now();
+    EXPECT_FALSE(link.sendCommand("gt"));
+    EXPECT_EQ(sim->commandLog().back(), "gt") << "the command itself was delivered";
+    EXPECT_LT(msSince(start), 1000) << "no reply time-out was waited out";
+}
+
 TEST_F(SendCommand, ReadFailureWhileReadingTheReplyFails) {
     ASSERT_TRUE(link.open());
     link.setReplyKind(ReplyKind::Value);

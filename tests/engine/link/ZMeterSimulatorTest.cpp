@@ -181,6 +181,26 @@ TEST_F(Simulator, BlocksFollowTheModulePhysics) {
     EXPECT_EQ(sim.idealSample(0, 1000.0), before);
 }
 
+TEST_F(Simulator, ASignedInstrumentNegatesUAndUaInTheSecondDirection) {
+    sim.setSignedDirection(true);
+    send("sc 25\r");
+    send("sf 49\r");
+    const auto forward = sim.idealSample(0, 1000.0);
+    ASSERT_GT(forward.second, 0.0);
+    send("di 1\r");
+    EXPECT_EQ(sim.idealSample(0, 1000.0), std::make_pair(-forward.first, -forward.second));
+
+    // The blocks carry the sign of the direction in force when they were taken.
+    const std::string stream = send("go\r", 10s).substr(2);
+    const auto values = numbersOf(stream, '{', '}');
+    ASSERT_EQ(values.size(), 20u);
+    for (double v : values) EXPECT_LE(v, 0.0);
+    send("di 0\r", 10500ms);
+    const auto next = numbersOf(advance(11s), '{', '}');
+    ASSERT_EQ(next.size(), 20u);
+    for (double v : next) EXPECT_GE(v, 0.0);
+}
+
 TEST_F(Simulator, HeaterRaisesUaOfACorrectModuleAndLowersAReversedOne) {
     Sim::Module m;
     sim.setModule(0, m);
@@ -223,11 +243,86 @@ TEST_F(Simulator, BlocksCanComeInPiecesWithGarbageBetween) {
     EXPECT_EQ(all.substr(all.size() - 4), "\r\n#>");
 }
 
-TEST_F(Simulator, ABacklogOfBlocksIsBounded) {
+TEST_F(Simulator, ABacklogOfBlocksIsBoundedAndTheDroppedOnesCounted) {
     send("sf 0\r");
     send("go\r");
+    EXPECT_EQ(sim.blocksDropped(), 0u);
     std::string out = advance(1h);
-    EXPECT_EQ(countOf(out, '{'), 4096u);
+    EXPECT_EQ(countOf(out, '{'), Sim::kMaxBacklogBlocks);
+    // An hour of 20 ms blocks is 180,001 with the one at "go"; the first
+    // block went with the reply to "go".
+    EXPECT_EQ(sim.blocksDropped(), 180'001u - 1 - Sim::kMaxBacklogBlocks);
+    EXPECT_EQ(sim.blocksSent(), 1 + Sim::kMaxBacklogBlocks);
+}
+
+TEST_F(Simulator, LineEndsPromptsAndGarbledBlocks) {
+    sim.faults().lineEnd = "\n";
+    EXPECT_EQ(send("gt\r"), "gt[ 23.4 ]\n");
+    sim.faults().promptEvery = 4;
+    EXPECT_EQ(send("gt\r"), "gt[ 23>.4 ]>\n");
+    sim.faults().promptEvery = 0;
+    sim.faults().lineEnd = "\r\n";
+
+    // Token 1 (Ua of channel 1) left out of every second block, token 2
+    // replaced in the same blocks.
+    sim.faults().missingBlockTokens = {1};
+    sim.faults().blockToken[2] = "x";
+    sim.faults().tokenFaultEvery = 2;
+    send("sf 0\r");
+    std::string stream = send("go\r").substr(2);
+    stream += advance(50ms);
+    std::istringstream lines(stream);
+    std::vector<std::string> blocks;
+    for (std::string line; std::getline(lines, line, '\n');) blocks.push_back(line + "\n");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(countOf(blocks[0], ' '), 20u) << "19 values";
+    EXPECT_NE(blocks[0].find(" x "), std::string::npos);
+    EXPECT_EQ(numbersOf(blocks[1], '{', '}').size(), 20u);
+    EXPECT_EQ(countOf(blocks[2], ' '), 20u);
+}
+
+TEST_F(Simulator, EchoLostAfterACommand) {
+    sim.faults().echoLostAfter = "di 1";
+    EXPECT_EQ(send("\rdi 0\r"), "\rdi 0");
+    EXPECT_EQ(send("\rdi 1\r"), "\rdi 1");
+    EXPECT_EQ(send("\rgo\r").substr(0, 2), "{ ") << "no echo, but the command is still carried out";
+    EXPECT_TRUE(sim.streaming());
+    EXPECT_EQ(sim.polarity(), 1);
+}
+
+TEST_F(Simulator, StreamFaultsTakeHoldAfterTheirBlocks) {
+    const auto streamAfter = [&](Sim::StreamFault fault) {
+        Sim s;
+        s.setNoiseMv(0.0);
+        s.faults().stream = fault;
+        s.faults().streamFaultAfterBlocks = 3;
+        std::string out;
+        s.onOpen(kT0);
+        s.receive("sf 0\r", kT0, out);
+        s.receive("go\r", kT0, out);
+        s.advance(kT0 + 1s, out);  // 51 blocks are due
+        EXPECT_EQ(s.blocksSent(), 3u);
+        EXPECT_EQ(s.unplugged(), fault == Sim::StreamFault::Unplug);
+        std::string echo;
+        s.receive("\rst\r", kT0 + 1s, echo);
+        EXPECT_EQ(echo.empty(), fault == Sim::StreamFault::Silence) << echo;
+        return out.substr(2);
+    };
+    for (const auto fault : {Sim::StreamFault::Silence, Sim::StreamFault::Unplug}) {
+        const std::string out = streamAfter(fault);
+        EXPECT_EQ(countOf(out, '{'), 3u);
+        EXPECT_EQ(countOf(out, '}'), 3u);
+        EXPECT_EQ(out.substr(out.size() - 3), "}\r\n") << "nothing after the third block";
+    }
+    const std::string noise = streamAfter(Sim::StreamFault::Noise);
+    EXPECT_EQ(countOf(noise, '{'), 3u);
+    EXPECT_EQ(countOf(noise, '}'), 3u);
+    EXPECT_GT(noise.size(), 48u * 40u) << "noise in place of the other 48 blocks";
+
+    const std::string unclosed = streamAfter(Sim::StreamFault::Unclosed);
+    EXPECT_EQ(countOf(unclosed, '{'), 4u);
+    EXPECT_EQ(countOf(unclosed, '}'), 3u);
+    EXPECT_GT(unclosed.size() - unclosed.rfind('{'), 48u * 20u * 6u) << "numbers that never end";
 }
 
 TEST_F(Simulator, ReadAndWriteFailuresFromAChosenMoment) {
