@@ -170,9 +170,8 @@ int runSet(ThermostatLink& link, double value, double timeoutS) {
 
 int runStop(ThermostatLink& link) {
     if (link.IsLocalMode()) return localModeMessage();
-    link.CommandSent().reset();
-    link.QueueCommand("06 0");
-    if (!link.CommandSent().wait(kReplyWait)) {
+    const CommandTicket stop = link.QueueCommand("06 0");
+    if (!link.WaitWritten(stop, kReplyWait)) {
         std::fprintf(stderr, "thermostat: the stop command could not be sent\n");
         return kNotDone;
     }

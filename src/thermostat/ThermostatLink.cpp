@@ -31,7 +31,7 @@ std::string setPointCommandValue(double value) { return formatFixed(value, 15, 2
 }  // namespace
 
 ThermostatLink::ThermostatLink(device::Backend& backend, const NumberFormat& displayFormat, Clock& clock)
-    : backend_(backend), clock_(clock), link_(clock, displayFormat), command_(16, 'X') {
+    : backend_(backend), clock_(clock), link_(clock, displayFormat) {
     line_.setLatencyTimer = false;  // the thermostat keeps the chip's default
     link_.values.ApplyStatusWord(0);
 }
@@ -78,16 +78,16 @@ bool ThermostatLink::Open() {
 
 void ThermostatLink::MarkConnected() {
     if (!open_) return;
-    purgeDevice();
+    purgeDevice(kPurgeBoth);
     connected_ = true;
 }
 
 bool ThermostatLink::Close() {
     if (!open_) return true;
-    commandSent_.reset();
-    QueueCommand("02 0");
-    commandSent_.wait(timeouts_.closeCommand);
+    const CommandTicket modeOff = QueueCommand("02 0");
+    commands_.waitWritten(modeOff, timeouts_.closeCommand);
     stopThreads();
+    commands_.dropAll();
     {
         std::lock_guard lock(link_.LinkLock);
         description_.clear();
@@ -110,19 +110,19 @@ bool ThermostatLink::Close() {
     return device::ok(status);
 }
 
-bool ThermostatLink::QueueCommand(std::string_view text) {
+CommandTicket ThermostatLink::QueueCommand(std::string_view text) {
+    if (!open_) return {};
     text = text.substr(0, std::min(text.find('\0'), kCommandMaxLength));
-    {
-        std::lock_guard lock(link_.LinkLock);
-        command_.assign(text);
-    }
     // Lower-cased tests, as the thermostat accepts either case.
     const std::string lower = lowerCased(text);
     if (lower.find("02 1") != std::string::npos) link_.setBraceMode(true);
     if (lower.find("02 0") != std::string::npos) link_.setBraceMode(false);
-    purgeDevice();  // an earlier reply still unread is lost on purpose
+    const CommandTicket ticket = commands_.push(std::string(text));
+    // An earlier reply still unread is lost on purpose. Output is left
+    // alone: bytes of a command already written must reach the device.
+    purgeDevice(device::PurgeRx);
     link_.events.SendRequest.set();
-    return true;
+    return ticket;
 }
 
 bool ThermostatLink::SetSetPoint(double value) {
@@ -175,10 +175,7 @@ std::string ThermostatLink::Description() const {
     return description_;
 }
 
-std::string ThermostatLink::PendingCommand() const {
-    std::lock_guard lock(link_.LinkLock);
-    return command_;
-}
+std::string ThermostatLink::PendingCommand() const { return commands_.front().value_or(std::string()); }
 
 void ThermostatLink::startThreads() {
     readerStop_.reset();
@@ -235,21 +232,32 @@ void ThermostatLink::writerLoop() {
     auto& ev = link_.events;
     while (!writerStop_.wait(kPollPeriod)) {
         if (ev.SendRequest.wait(kPollPeriod)) {
-            // Wanted before the carriage return goes out, so that a prompt
-            // the reader sees at once is not missed.
-            ev.PromptWanted.set();
-            if (writeBytes(kCarriageReturn))
-                ev.SendRequest.reset();
-            else
-                ev.PromptWanted.reset();  // tried again next pass
+            // Cleared before the carriage return goes out: a command queued
+            // meanwhile sets it again, and its purge may have taken the
+            // prompt this carriage return is about to get.
+            ev.SendRequest.reset();
+            if (!commands_.empty()) {
+                // Wanted before the carriage return goes out, so that a
+                // prompt the reader sees at once is not missed.
+                ev.PromptWanted.set();
+                if (!writeBytes(kCarriageReturn)) {
+                    ev.PromptWanted.reset();
+                    ev.SendRequest.set();  // tried again next pass
+                }
+            }
         }
         if (!ev.PromptSeen.wait(kPollPeriod)) continue;
-        const std::string command = PendingCommand();
-        if (!writeBytes(command)) continue;  // PromptSeen stays: retried next pass
+        const std::optional<std::string> command = commands_.front();
+        if (!command) {
+            ev.PromptSeen.reset();
+            continue;
+        }
+        if (!writeBytes(*command)) continue;  // PromptSeen stays: retried next pass
         ev.PromptSeen.reset();
         writeBytes(kCarriageReturn);
-        link_.traffic.commandSent(command);
-        commandSent_.set();
+        link_.traffic.commandSent(*command);
+        commands_.frontWritten();
+        if (!commands_.empty()) ev.SendRequest.set();  // the next one asks for its own prompt
     }
 }
 
@@ -261,10 +269,10 @@ bool ThermostatLink::writeBytes(std::string_view bytes) {
     return device::ok(status);
 }
 
-device::Status ThermostatLink::purgeDevice() {
+device::Status ThermostatLink::purgeDevice(std::uint32_t mask) {
     std::lock_guard lock(deviceLock_);
     if (!device_) return device::Status::DeviceNotOpened;
-    return device_->purge(kPurgeBoth);
+    return device_->purge(mask);
 }
 
 }  // namespace zm

@@ -2,8 +2,8 @@
 // The link to the KT8800 thermostat. Opens the device by its USB
 // description, configures the line, identifies the device, and runs two
 // threads: a reader that polls the device every 10 ms and decodes reply
-// frames, and a writer that sends each queued command by the prompt
-// handshake (a lone carriage return, the ">" prompt, the command, a
+// frames, and a writer that sends the queued commands one by one by the
+// prompt handshake (a lone carriage return, the ">" prompt, the command, a
 // carriage return). All public operations are for the user-interface
 // thread; the accessors are safe while both threads run.
 #include <atomic>
@@ -20,6 +20,7 @@
 #include "device/Device.h"
 #include "engine/ZMeterLink.h"
 #include "eventlog/Log.h"
+#include "thermostat/CommandQueue.h"
 #include "thermostat/LinkShared.h"
 
 namespace zm {
@@ -54,9 +55,20 @@ public:
     // device closed without error or was not open.
     bool Close();
 
-    // Replaces any command still waiting for its prompt. Commands with
-    // "02 1" switch the reader to brace framing, "02 0" back. Always true.
-    bool QueueCommand(std::string_view text);
+    // Queues a command for the writer (at most 31 characters) and discards
+    // the input not yet read. Commands that change the device wait their
+    // turn and are never dropped while the link stays open; a query ("06",
+    // "07", "14", "03") replaces a query still waiting. Commands with "02 1"
+    // set the brace mode flag, "02 0" clears it. While the link is closed
+    // nothing is queued and the ticket is false; commands still waiting when
+    // the link closes are dropped, never sent after a new Open.
+    CommandTicket QueueCommand(std::string_view text);
+    // True once the command of `ticket` is on the wire (for a query that
+    // was replaced: once its replacement is); false when it was dropped or
+    // `timeout` passed first.
+    bool WaitWritten(CommandTicket ticket, std::chrono::milliseconds timeout) const {
+        return commands_.waitWritten(ticket, timeout);
+    }
     // Sends "08 " with the value at two decimals unless the thermostat
     // already has that set point; true once a status frame shows it.
     bool SetSetPoint(double value);
@@ -82,6 +94,7 @@ public:
     std::string Identification() const;
     std::string Description() const;
     bool BraceMode() const { return link_.braceMode(); }
+    // The command waiting for its prompt; empty when none waits.
     std::string PendingCommand() const;
     device::Status LastStatus() const { return lastStatus_; }
     const LineSettings& PortSettings() const { return line_; }
@@ -109,9 +122,6 @@ public:
     ManualResetEvent& LocalStatus() { return link_.events.LocalStatus; }
     ManualResetEvent& StatusReply() { return link_.events.StatusReply; }
     ManualResetEvent& SetPointChanged() { return link_.events.SetPointChanged; }
-    // Set by the writer once a command is on the wire; reset it before
-    // queueing to learn when that command has gone out.
-    ManualResetEvent& CommandSent() { return commandSent_; }
 
 private:
     void startThreads();
@@ -120,7 +130,7 @@ private:
     void writerLoop();
     void readPass(class FrameDecoder& decoder);
     bool writeBytes(std::string_view bytes);
-    device::Status purgeDevice();
+    device::Status purgeDevice(std::uint32_t mask);
     device::Status waitingBytes(std::uint32_t& waiting);
 
     device::Backend& backend_;
@@ -139,12 +149,11 @@ private:
     // Guarded by link_.LinkLock.
     std::string description_;
     std::string identification_;
-    std::string command_;
+
+    CommandQueue commands_;
 
     std::thread reader_, writer_;
     ManualResetEvent readerStop_, writerStop_;
-    // The writer has put a whole command on the wire.
-    ManualResetEvent commandSent_;
 };
 
 }  // namespace zm

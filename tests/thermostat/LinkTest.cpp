@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,90 @@ TEST_F(LinkTest, OnlyTheLastOfTwoQueuedCommandsIsSent) {
     ASSERT_TRUE(eventually([&] { return commandCount() >= 2; }));
     poll();  // anything still queued would have gone out before this
     EXPECT_EQ(sim_->commands(), (std::vector<std::string>{"03", "14", "06"}));
+}
+
+// The commands that change the device are never dropped and never
+// overwritten: a status poll right after "06 1" used to replace it, so
+// regulation never started.
+TEST_F(LinkTest, CommandsThatChangeTheDeviceAreNeverReplacedByAPoll) {
+    openAndPoll();
+    sim_->setPromptEnabled(false);
+    const auto start = link_->QueueCommand("06 1");
+    const auto poll1 = link_->QueueCommand("06");
+    const auto setPoint = link_->QueueCommand("08 30.00");
+    const auto poll2 = link_->QueueCommand("07");  // replaces the waiting poll
+    EXPECT_FALSE(link_->WaitWritten(start, 0ms));
+    sim_->setPromptEnabled(true);
+    const auto stop = link_->QueueCommand("06 0");
+    ASSERT_TRUE(link_->WaitWritten(stop, 3000ms));
+    for (const auto& ticket : {start, poll1, setPoint, poll2}) EXPECT_TRUE(link_->WaitWritten(ticket, 0ms));
+    const auto sent = sim_->commands();
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 4, sent.end()),
+              (std::vector<std::string>{"06 1", "08 30.00", "07", "06 0"}));
+    EXPECT_DOUBLE_EQ(sim_->setPoint(), 30.0);
+}
+
+// Queued in bursts faster than the handshake runs, every command goes out
+// once and in order, whenever the queueing falls between the writer's steps.
+TEST_F(LinkTest, EveryQueuedCommandIsWrittenOnceInOrder) {
+    openAndPoll();
+    const std::size_t before = commandCount();
+    std::vector<std::string> expected;
+    CommandTicket last;
+    for (int i = 0; i < 150; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "08 %.2f", 20.0 + i * 0.01);
+        expected.push_back(text);
+        last = link_->QueueCommand(text);
+        ASSERT_TRUE(last);
+        if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300 * (i % 7)));
+    }
+    ASSERT_TRUE(link_->WaitWritten(last, 20000ms));
+    const auto sent = sim_->commands();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), expected);
+}
+
+TEST_F(LinkTest, CommandsQueuedWhileClosedOrLeftAtCloseAreNeverSent) {
+    EXPECT_FALSE(link_->QueueCommand("08 30.00"));  // closed: not queued
+    openAndPoll();
+    EXPECT_EQ(sim_->commands(), (std::vector<std::string>{"03", "06"}));
+
+    sim_->setPromptEnabled(false);
+    const auto waiting = link_->QueueCommand("06 1");
+    EXPECT_TRUE(link_->Close());  // "02 0" cannot go out either
+    EXPECT_FALSE(link_->WaitWritten(waiting, 0ms));
+    sim_->setPromptEnabled(true);
+    const std::size_t before = commandCount();
+    openAndPoll();
+    const auto sent = sim_->commands();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+              (std::vector<std::string>{"03", "06"}));
+    EXPECT_FALSE(sim_->running());
+}
+
+// Queueing discards input not yet read (an earlier reply still in the
+// device's buffer is lost); a write that fails is tried again until it
+// goes through, and nothing is sent twice.
+TEST_F(LinkTest, QueueingDiscardsUnreadInputAndFailedWritesAreRetried) {
+    const std::string kDevice = ThermostatSimulator::kDescription;
+    openAndPoll();
+    const std::size_t before = commandCount();
+    backend_.failOperation(kDevice, Operation::Read, device::Status::IoError);
+    link_->QueueCommand("14");  // its carriage return goes out, the prompt stays unread
+    ASSERT_TRUE(eventually([&] { return backend_.pendingBytes(kDevice) > 0; }));
+    backend_.failOperation(kDevice, Operation::Write, device::Status::IoError);
+    const auto setPoint = link_->QueueCommand("08 20.00");
+    EXPECT_EQ(backend_.pendingBytes(kDevice), 0u);
+    ASSERT_TRUE(eventually([&] { return link_->LastStatus() == device::Status::IoError; }));
+    EXPECT_FALSE(link_->WaitWritten(setPoint, 0ms));
+
+    backend_.failOperation(kDevice, Operation::Write, device::Status::Ok);
+    backend_.failOperation(kDevice, Operation::Read, device::Status::Ok);
+    ASSERT_TRUE(link_->WaitWritten(setPoint, 3000ms));
+    const auto sent = sim_->commands();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+              (std::vector<std::string>{"14", "08 20.00"}));
 }
 
 TEST_F(LinkTest, BraceModeFollowsTheModeCommands) {
