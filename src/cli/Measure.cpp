@@ -22,15 +22,40 @@ void print(const MeasureOptions& o, const RunOutcome& outcome, const CorrectedRe
     else printText(outcome, corrected);
 }
 
-// 1 (with the reasons on stderr) for a failed run, sample dump or history.
+// A full run that left no channel with results in both polarities.
+bool noChannelMeasured(const MeasureOptions& o, const RunOutcome& outcome) {
+    if (o.resistanceOnly) return false;
+    for (const ChannelResult& r : outcome.results)
+        if (r.present && r.valid[0] && r.valid[1]) return false;
+    return true;
+}
+
+// 128 + the signal for an interrupted run; 1 (with the reasons on stderr)
+// for a failed run, a run that measured no channel validly, or a file that
+// could not be written.
 int exitCode(const MeasureOptions& o, const RunOutcome& outcome, bool historyOk) {
     int code = historyOk ? 0 : 1;
     if (outcome.dumpFailed) {
         std::fprintf(stderr, "zmeter-cli measure: cannot write \"%s\"\n", o.dumpFile.c_str());
         code = 1;
     }
+    if (outcome.simulateLogFailed) {
+        std::fprintf(stderr, "zmeter-cli measure: cannot write \"%s\"\n", o.simulateLog.c_str());
+        code = 1;
+    }
+    if (outcome.interruptSignal != 0) {
+        std::fprintf(stderr, "zmeter-cli measure: interrupted by signal %d, the instrument was stopped\n",
+                     outcome.interruptSignal);
+        return 128 + outcome.interruptSignal;
+    }
     if (run::isFailure(outcome.state)) {
         std::fprintf(stderr, "%s\n", outcome.status.c_str());
+        code = 1;
+    } else if (!run::isFinal(outcome.state)) {
+        std::fprintf(stderr, "zmeter-cli measure: the measurement stopped before the run ended\n");
+        code = 1;
+    } else if (noChannelMeasured(o, outcome)) {
+        std::fprintf(stderr, "zmeter-cli measure: no channel was measured validly in both polarities\n");
         code = 1;
     }
     return code;
@@ -53,8 +78,9 @@ HistoryContext historyContext(const MeasureOptions& o, const UserSetup& setup, c
 // The run appended to --history; false (reported) when that failed.
 bool addToHistory(const MeasureOptions& o, const UserSetup& setup, RunOutcome& outcome,
                   const CorrectedResults& corrected) {
-    if (run::isFailure(outcome.state)) {
-        std::fprintf(stderr, "zmeter-cli measure: the run failed, nothing added to \"%s\"\n", o.historyFile.c_str());
+    if (run::isFailure(outcome.state) || !run::isFinal(outcome.state) || outcome.interruptSignal != 0) {
+        std::fprintf(stderr, "zmeter-cli measure: the run did not complete, nothing added to \"%s\"\n",
+                     o.historyFile.c_str());
         return false;
     }
     const HistoryAppend appended = appendRunToHistory(o.historyFile, outcome.results,
@@ -111,6 +137,7 @@ int runMeasure(const Args& args) {
         measureUsage();
         return 2;
     }
+    installInterruptHandlers();
     return o.userFolder.empty() ? measureRaw(o) : measureWithSettings(o);
 }
 

@@ -48,7 +48,14 @@ void measureUsage() {
                  "  --user-folder DIR    use \"Parameters.ini\" and the TEC base in DIR: corrected\n"
                  "                       results; current, time and step default to the settings\n"
                  "  --type ID            cooler type of the TEC base (default \"Default\")\n"
-                 "  --history FILE       append the run as a block to a history file\n");
+                 "  --history FILE       append the run as a block to a history file\n"
+                 "%s"
+                 "The run ends at once when SIGINT or SIGTERM arrives; the instrument is stopped\n"
+                 "and what was measured is printed. Exit status: 0 for a complete run with at\n"
+                 "least one channel measured validly, 1 when the run failed or measured no channel\n"
+                 "validly or a file could not be written, 2 for bad options, 128 + the signal\n"
+                 "number after an interruption.\n",
+                 simulatedFaultsUsage());
 }
 
 bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
@@ -86,9 +93,19 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
             o.typeId = args[++i];
         } else if (a == "--history" && hasValue) {
             o.historyFile = args[++i];
+        } else if (a == "--simulate-fault" && hasValue) {
+            auto fault = parseSimulatedFault(args[++i]);
+            if (!fault) return fail("bad fault", args[i]);
+            o.simulatedFaults.push_back(std::move(*fault));
+        } else if (a == "--simulate-log" && hasValue) {
+            o.simulateLog = args[++i];
         } else {
             return fail("bad or incomplete option", a);
         }
+    }
+    if ((!o.simulatedFaults.empty() || !o.simulateLog.empty()) && !o.devices.simulate) {
+        std::fprintf(stderr, "zmeter-cli measure: --simulate-fault and --simulate-log need --simulate\n");
+        return false;
     }
     if ((o.typeId || !o.historyFile.empty()) && o.userFolder.empty()) {
         std::fprintf(stderr, "zmeter-cli measure: --type and --history need --user-folder\n");

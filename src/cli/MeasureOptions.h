@@ -4,8 +4,10 @@
 // folder's settings, or from the built-in defaults without one.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Commands.h"
+#include "cli/MeasureRunSimulation.h"
 #include "device/BackendSelect.h"
 
 namespace zm::cli {
@@ -23,6 +25,8 @@ struct MeasureOptions {
     std::string userFolder;         // empty: raw values, no settings
     std::optional<std::string> typeId;
     std::string historyFile;        // empty: no history
+    std::vector<SimulatedFault> simulatedFaults;  // with --simulate only
+    std::string simulateLog;        // empty: none
 };
 
 // What a run uses when the command line leaves a value open.

@@ -1,7 +1,10 @@
 #include "cli/MeasureRun.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -10,12 +13,39 @@
 #include "common/NumberFormat.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
+#include "engine/RunCodes.h"
 #include "engine/RunPresenter.h"
 #include "engine/USBThread.h"
 #include "engine/UiThread.h"
 
 namespace zm::cli {
 namespace {
+
+volatile std::sig_atomic_t interruptedBy = 0;
+
+extern "C" void onInterrupt(int signal) { interruptedBy = signal; }
+
+// How often the main thread looks for the end of the run and for a signal.
+constexpr auto kWatchPeriod = std::chrono::milliseconds(20);
+
+// Threads started while this lives leave SIGINT and SIGTERM to the main
+// thread, which watches for them; the others never see a call cut short.
+class InterruptsForMainThreadOnly {
+public:
+    InterruptsForMainThreadOnly() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~InterruptsForMainThreadOnly() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    InterruptsForMainThreadOnly(const InterruptsForMainThreadOnly&) = delete;
+    InterruptsForMainThreadOnly& operator=(const InterruptsForMainThreadOnly&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // Progress on stderr, and the end of the run for the main thread.
 class ProgressView final : public RunView {
@@ -26,15 +56,20 @@ public:
     void countdownChanged(const std::string& text) override {
         if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
     }
+    void pointsAppended(int series, std::size_t first, std::size_t) override {
+        if (first != 0) return;
+        if (series == TraceModel::kSamplesFirst) std::fprintf(stderr, "Sampling the minus polarity\n");
+        if (series == TraceModel::kSamplesSecond) std::fprintf(stderr, "Sampling the plus polarity\n");
+    }
     void runEnded(int state) override {
         std::lock_guard lock(mutex_);
         state_ = state;
         ended_.notify_all();
     }
-    int waitForEnd() {
+    // True once the run has ended, waiting at most `d` for it.
+    bool waitForEnd(std::chrono::milliseconds d) {
         std::unique_lock lock(mutex_);
-        ended_.wait(lock, [&] { return state_.has_value(); });
-        return *state_;
+        return ended_.wait_for(lock, d, [&] { return state_.has_value(); });
     }
 
 private:
@@ -56,15 +91,6 @@ bool dumpSamples(const std::string& path, const WorkerData& data, const RunOutco
     return std::fclose(f) == 0;
 }
 
-std::shared_ptr<device::SimulatedBackend> makeSimulation(Clock& clock) {
-    auto backend = std::make_shared<device::SimulatedBackend>(clock);
-    auto sim = std::make_shared<device::ZMeterSimulator>();
-    // A bench of modules with different time constants; channel 10 empty.
-    for (int ch = 0; ch < 9; ++ch) sim->setModule(ch, {1.6 + 0.1 * ch, 2.4e-3 + 5e-5 * ch, 0.8 + 0.3 * ch});
-    sim->setModule(9, {.connection = device::ZMeterSimulator::Connection::Open});
-    backend->attach(sim);
-    return backend;
-}
 
 MeasurementInputs measurementInputs(const MeasureOptions& o, const RunParameters& p) {
     MeasurementInputs inputs;
@@ -76,12 +102,40 @@ MeasurementInputs measurementInputs(const MeasureOptions& o, const RunParameters
     return inputs;
 }
 
+// Until the run has ended: asks the worker to cancel once a signal came.
+// The request is made again should the worker have written a state over
+// it. Also ends when the worker's loop ended without a final state.
+void watchRun(ProgressView& progress, RunPresenter& presenter, UiThread& ui, const TUSBThread& worker) {
+    while (!progress.waitForEnd(kWatchPeriod) && !worker.Finished()) {
+        if (interruptedBy == 0) continue;
+        ui.invokeAndWait([&] {
+            const int command = presenter.runCommand();
+            if (!run::isFinal(command) && command != run::kCancel) presenter.requestCancel();
+        });
+    }
+}
+
 }  // namespace
+
+void installInterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameters& parameters) {
     ScaledClock scaled(o.timeScale);
     Clock& clock = o.devices.simulate ? static_cast<Clock&>(scaled) : Clock::system();
-    const auto simulated = o.devices.simulate ? makeSimulation(clock) : nullptr;
+    std::shared_ptr<device::ZMeterSimulator> sim;
+    std::shared_ptr<device::SimulatedBackend> simulated;
+    if (o.devices.simulate) {
+        sim = makeSimulatedZMeter(o.simulatedFaults);
+        simulated = std::make_shared<device::SimulatedBackend>(clock);
+        simulated->attach(sim);
+    }
     const auto backend = device::makeBackend(o.devices, simulated);
 
     ToolSettings tools;
@@ -90,6 +144,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     RunPresenter presenter(nf, tools);
     ProgressView progress;
     presenter.addView(&progress);
+    std::optional<InterruptsForMainThreadOnly> mainThreadOnly(std::in_place);
     UiThread ui;  // after the presenter: it is gone before the presenter is
 
     RunOutcome outcome;
@@ -106,13 +161,17 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
         return std::nullopt;
     }
     worker->Resume();
+    mainThreadOnly.reset();
 
-    const MeasurementInputs inputs = measurementInputs(o, parameters);
-    ui.invokeAndWait([&] {
-        presenter.setInputs(inputs);
-        presenter.startMeasure(o.resistanceOnly);
-    });
-    progress.waitForEnd();
+    // A signal during the opening leaves the run unstarted.
+    if (interruptedBy == 0) {
+        const MeasurementInputs inputs = measurementInputs(o, parameters);
+        ui.invokeAndWait([&] {
+            presenter.setInputs(inputs);
+            presenter.startMeasure(o.resistanceOnly);
+        });
+        watchRun(progress, presenter, ui, *worker);
+    }
 
     // Let the worker finish its turn and leave its loop; its data is then
     // ours to read. The stand-in UI thread keeps serving it meanwhile.
@@ -127,6 +186,9 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
                                 static_cast<int>(presenter.chart().series(TraceModel::kSamplesSecond).size())};
     });
     if (!o.dumpFile.empty()) outcome.dumpFailed = !dumpSamples(o.dumpFile, worker->data(), outcome);
+    worker.reset();  // closes the link with "st"
+    if (sim) outcome.simulateLogFailed = !reportSimulatedZMeter(*sim, o.simulateLog);
+    outcome.interruptSignal = interruptedBy;
     return outcome;
 }
 

@@ -21,7 +21,15 @@ struct RunOutcome {
     std::array<std::array<double, kPolarityCount>, kChannelCount> residual{};
     std::array<int, kPolarityCount> storedBlocks{};
     bool dumpFailed = false;  // --dump-samples could not be written
+    bool simulateLogFailed = false;  // --simulate-log could not be written
+    int interruptSignal = 0;  // SIGINT or SIGTERM that cancelled the run
 };
+
+// From here on SIGINT and SIGTERM cancel a run in progress: the worker
+// stops the instrument (and switches the heater off) as Cancel Measure
+// would, and performRun returns what was measured so far. A second signal
+// ends the program at once.
+void installInterruptHandlers();
 
 // Nothing when no instrument answers (reported on stderr).
 std::optional<RunOutcome> performRun(const MeasureOptions& options, const RunParameters& parameters);

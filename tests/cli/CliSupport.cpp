@@ -1,21 +1,77 @@
 #include "CliSupport.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
+
+extern char** environ;
 
 namespace zm::test {
 namespace {
 
-// Single quotes keep every character but the quote itself.
-std::string shellQuoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+constexpr auto kPollPeriod = std::chrono::milliseconds(5);
+
+struct Child {
+    pid_t pid = -1;
+    std::string outFile, errFile;
+};
+
+Child spawnCli(const std::vector<std::string>& args, const ScratchFolder& scratch) {
+    Child child{-1, scratch.file("cli-stdout"), scratch.file("cli-stderr")};
+    std::vector<std::string> words{ZMETER_CLI_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, child.outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, child.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// The child's wait status once it ended, nothing while it runs.
+std::optional<int> ended(pid_t pid) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return status;
+    if (r < 0) return -1;
+    return std::nullopt;
+}
+
+CliResult finish(const Child& child, std::optional<int> status, std::chrono::steady_clock::time_point deadline) {
+    CliResult result;
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollPeriod);
+        status = ended(child.pid);
+    }
+    if (!status) {
+        ::kill(child.pid, SIGKILL);
+        int s = 0;
+        ::waitpid(child.pid, &s, 0);
+        result.timedOut = true;
+    } else if (WIFEXITED(*status)) {
+        result.exitCode = WEXITSTATUS(*status);
+    } else if (WIFSIGNALED(*status)) {
+        result.killedBy = WTERMSIG(*status);
+    }
+    result.out = readBytes(child.outFile);
+    result.err = readBytes(child.errFile);
+    return result;
 }
 
 }  // namespace
@@ -30,17 +86,27 @@ ScratchFolder::~ScratchFolder() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scratch) {
-    const std::string outFile = scratch.file("cli-stdout"), errFile = scratch.file("cli-stderr");
-    std::string command = shellQuoted(ZMETER_CLI_PATH);
-    for (const std::string& a : args) command += " " + shellQuoted(a);
-    command += " >" + shellQuoted(outFile) + " 2>" + shellQuoted(errFile) + " </dev/null";
-    const int status = std::system(command.c_str());
-    CliResult result;
-    result.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readBytes(outFile);
-    result.err = readBytes(errFile);
-    return result;
+CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scratch, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const Child child = spawnCli(args, scratch);
+    if (child.pid < 0) return {};
+    return finish(child, std::nullopt, deadline);
+}
+
+CliResult runCliAndSignal(const std::vector<std::string>& args, const ScratchFolder& scratch,
+                          const std::string& marker, int signal, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const Child child = spawnCli(args, scratch);
+    if (child.pid < 0) return {};
+    std::optional<int> status;
+    while (!(status = ended(child.pid)) && std::chrono::steady_clock::now() < deadline) {
+        if (readBytes(child.errFile).find(marker) != std::string::npos) {
+            ::kill(child.pid, signal);
+            break;
+        }
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    return finish(child, status, deadline);
 }
 
 std::string readBytes(const std::string& path) {

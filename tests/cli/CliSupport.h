@@ -1,6 +1,7 @@
 #pragma once
 // Running zmeter-cli from a test: a scratch folder per test and the
 // program's exit code, stdout and stderr.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,23 @@ private:
 };
 
 struct CliResult {
-    int exitCode = -1;
+    int exitCode = -1;      // -1 unless the program exited on its own
+    int killedBy = 0;       // the signal that ended it, if one did
+    bool timedOut = false;  // killed after the time limit
     std::string out, err;
 };
 
+// A program that hangs is killed after this, and the result says so.
+inline constexpr std::chrono::seconds kCliTimeLimit{120};
+
 // Runs zmeter-cli with `args`; the output lands in files of `scratch`.
-CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scratch);
+CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scratch,
+                 std::chrono::seconds limit = kCliTimeLimit);
+
+// Runs zmeter-cli with `args` and sends it `signal` as soon as its stderr
+// holds `marker` (never when it ends before).
+CliResult runCliAndSignal(const std::vector<std::string>& args, const ScratchFolder& scratch,
+                          const std::string& marker, int signal, std::chrono::seconds limit = kCliTimeLimit);
 
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);

@@ -3,6 +3,7 @@
 // give for the raw figures it prints, and --history must append blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <signal.h>
 
 #include "CliSupport.h"
 #include "Json.h"
@@ -257,6 +260,190 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"MissingUserFolder", {"--user-folder", "@missing"}, "does not exist"},
                       Refusal{"HistoryWithoutUserFolder", {}, "need --user-folder"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- runs that do not go to plan -------------------------------------------------------
+
+std::vector<std::string> rawMeasureArgs() {
+    return {"measure", "--simulate", "--time-scale", "50", "--time", "2", "--format", "json"};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    return out;
+}
+
+// Which polarities of the simulated modules (channels 1 to 9) hold results.
+enum class Measured { Both, MinusOnly, Neither };
+
+void expectMeasured(const Json& out, Measured measured) {
+    for (int ch = 0; ch < kModules; ++ch) {
+        SCOPED_TRACE("channel " + std::to_string(ch + 1));
+        const Json& c = out["channels"][ch];
+        ASSERT_TRUE(c["present"].boolean());
+        const Json& minus = c["polarities"][0];
+        const Json& plus = c["polarities"][1];
+        EXPECT_EQ(minus["valid"].boolean(), measured != Measured::Neither);
+        EXPECT_EQ(minus["time_constant"].isNull(), measured == Measured::Neither);
+        EXPECT_EQ(plus["valid"].boolean(), measured == Measured::Both);
+        EXPECT_EQ(plus["time_constant"].isNull(), measured != Measured::Both);
+    }
+}
+
+struct FaultRun {
+    const char* name;
+    std::vector<std::string> extra;  // appended to the measure arguments
+    int exitCode;
+    bool failureState;  // the worker ends in a failure state, with its status text
+    Measured measured;
+};
+
+void PrintTo(const FaultRun& c, std::ostream* os) { *os << c.name; }
+
+const FaultRun kFaultRuns[] = {
+    {"EchoDelay", {"--simulate-fault", "echo-delay=900"}, 0, false, Measured::Both},
+    {"ReplyDelay", {"--simulate-fault", "reply-delay=4000"}, 0, false, Measured::Both},
+    {"PromptForEcho", {"--simulate-fault", "prompt-echo"}, 0, false, Measured::Both},
+    {"PromptsInsideTheOutput", {"--simulate-fault", "prompts=3"}, 0, false, Measured::Both},
+    {"LineFeedLineEnds", {"--simulate-fault", "lf"}, 0, false, Measured::Both},
+    {"BlocksInPieces", {"--simulate-fault", "pieces=16"}, 0, false, Measured::Both},
+    {"GarbledBlocks", {"--simulate-fault", "garbled=7"}, 0, false, Measured::Both},
+    {"SilenceWhileSampling", {"--simulate-fault", "silence=30"}, 1, true, Measured::Neither},
+    {"NoiseInPlaceOfBlocks", {"--simulate-fault", "noise=30"}, 1, true, Measured::Neither},
+    {"ABlockThatNeverCloses", {"--simulate-fault", "unclosed=30"}, 1, true, Measured::Neither},
+    {"UnpluggedWhileSampling", {"--simulate-fault", "unplug=30"}, 1, true, Measured::Neither},
+    {"EchoLostAfterTheSecondDirection", {"--simulate-fault", "echo-lost=di 1"}, 1, true, Measured::MinusOnly},
+    // Complete runs that measured no channel validly.
+    {"SignedVoltagesInTheSecondDirection", {"--simulate-fault", "signed-direction"}, 1, false, Measured::MinusOnly},
+    {"EveryVoltageOutOfRange", {"--current", "100"}, 1, false, Measured::Neither},
+};
+
+class MeasureFaultTest : public ::testing::TestWithParam<FaultRun> {};
+
+// Whatever the simulated Z-meter does, the run ends: complete with every
+// module measured, or with a non-zero exit, the reason on stderr and what
+// was measured before printed all the same.
+TEST_P(MeasureFaultTest, EndsAndSaysHowItEnded) {
+    const FaultRun& c = GetParam();
+    ScratchFolder folder;
+    auto args = rawMeasureArgs();
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const CliResult run = runCli(args, folder);
+    ASSERT_FALSE(run.timedOut) << "the run never ended\n" << run.err;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const Json out = parsedOutput(run);
+    const int state = static_cast<int>(out["state"].number());
+    if (c.failureState) {
+        EXPECT_LT(state, -1);
+        ASSERT_FALSE(out["status"].text().empty());
+        const auto err = lines(run.err);
+        EXPECT_NE(std::find(err.begin(), err.end(), out["status"].text()), err.end()) << run.err;
+    } else {
+        EXPECT_EQ(state, -1);
+    }
+    if (c.exitCode != 0 && !c.failureState) {
+        EXPECT_NE(run.err.find("no channel was measured validly"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(out["ambient"].isNull());
+    expectMeasured(out, c.measured);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimulatedFaults, MeasureFaultTest, ::testing::ValuesIn(kFaultRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeasureDumpTest, ASampleFileThatCannotBeWrittenFailsTheRun) {
+    ScratchFolder folder;
+    for (const std::string& path : {folder.file("missing/samples.csv"), std::string("/dev/full")}) {
+        SCOPED_TRACE(path);
+        auto args = rawMeasureArgs();
+        args.insert(args.end(), {"--dump-samples", path});
+        const CliResult run = runCli(args, folder);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("cannot write \"" + path + "\""), std::string::npos) << run.err;
+        EXPECT_TRUE(parseJson(run.out).has_value()) << "the results are printed all the same";
+    }
+}
+
+TEST(MeasureDumpTest, TheSampleFileHoldsEveryStoredBlock) {
+    ScratchFolder folder;
+    auto args = rawMeasureArgs();
+    args.insert(args.end(), {"--dump-samples", folder.file("samples.csv")});
+    const CliResult run = runCli(args, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = lines(readBytes(folder.file("samples.csv")));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "channel,polarity,index,time,U,Ua");
+    // 2 s at 20 ms: blocks 0 to 100 of both polarities on all ten channels.
+    EXPECT_EQ(rows.size(), 1u + 10 * 2 * 101);
+}
+
+// --- signals ------------------------------------------------------------------------------
+
+struct Interruption {
+    const char* name;
+    int signal;
+    std::vector<std::string> extra;
+    const char* marker;  // sent once stderr shows this
+    bool heater;         // the heater was on when the signal came
+};
+
+void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
+
+class MeasureSignalTest : public ::testing::TestWithParam<Interruption> {};
+
+TEST_P(MeasureSignalTest, StopsTheInstrumentAndExitsWithTheSignal) {
+    const Interruption& c = GetParam();
+    ScratchFolder folder;
+    const std::string log = folder.file("commands.txt");
+    std::vector<std::string> args = {"measure", "--simulate", "--time-scale", "20", "--time", "30", "--format", "json",
+                                     "--simulate-log", log};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const CliResult run = runCliAndSignal(args, folder, c.marker, c.signal);
+    ASSERT_FALSE(run.timedOut) << run.err;
+    EXPECT_EQ(run.killedBy, 0) << "the program must end on its own";
+    EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
+    EXPECT_TRUE(parseJson(run.out).has_value()) << "what was measured is printed";
+
+    const auto commands = lines(readBytes(log));
+    const auto go = std::find(commands.begin(), commands.end(), "go");
+    ASSERT_NE(go, commands.end()) << "the run was sampling";
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "go"), 1) << "the second polarity never started";
+    EXPECT_NE(std::find(go, commands.end(), "st"), commands.end()) << "the stream was stopped";
+    const auto heaterOn = std::find(commands.begin(), commands.end(), "ht 1");
+    EXPECT_EQ(heaterOn != commands.end(), c.heater);
+    if (c.heater) {
+        EXPECT_NE(std::find(heaterOn, commands.end(), "ht 0"), commands.end()) << "the heater was left on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, MeasureSignalTest,
+    ::testing::Values(Interruption{"InterruptWhileSampling", SIGINT, {}, "Sampling the minus polarity", false},
+                      Interruption{"TerminateInTheHeaterPhase", SIGTERM, {"--heater", "30"}, "Heater is on", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeasureOptionsTest, SimulatedFaultsAreCheckedAndNeedTheSimulation) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"measure", "--simulate", "--simulate-fault", "unplug"}, "bad fault \"unplug\""},
+        {{"measure", "--simulate", "--simulate-fault", "echo-delay=-5"}, "bad fault"},
+        {{"measure", "--simulate", "--simulate-fault", "wobble=3"}, "bad fault"},
+        {{"measure", "--simulate-fault", "lf"}, "need --simulate"},
+        {{"measure", "--simulate-log", "x.txt"}, "need --simulate"},
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CliResult run = runCli(c.args, folder);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
 
 }  // namespace
 }  // namespace zm::test
