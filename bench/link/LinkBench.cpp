@@ -59,4 +59,35 @@ void ParseBlockBody(benchmark::State& state) {
 }
 BENCHMARK(ParseBlockBody);
 
+// The body check that refuses blocks without exactly twenty values.
+void ParseWholeBlockBody(benchmark::State& state) {
+    std::string body;
+    for (int i = 0; i < 20; ++i) body += std::to_string(40 + i) + ".125 ";
+    zm::BlockValues values{};
+    const zm::NumberFormat nf = zm::NumberFormat::invariant();
+    for (auto _ : state) benchmark::DoNotOptimize(zm::parseBlockBody(body, nf, values));
+}
+BENCHMARK(ParseWholeBlockBody);
+
+// A block that never closes: the cost per byte must stay flat however long
+// the line goes on, so the figure is bytes of the stream handled per second
+// after a long run of them.
+void UnclosedBlockStream(benchmark::State& state) {
+    SimulatedLink s;
+    s.sim->faults().stream = zm::device::ZMeterSimulator::StreamFault::Unclosed;
+    s.sim->faults().streamFaultAfterBlocks = 0;
+    s.link.sendCommand("sf 0");
+    s.link.sendCommand("go");
+    // Ten minutes of the line first, as the run would have gone on so long.
+    for (int i = 0; i < 600; ++i) s.link.readDataBlock({});
+    std::int64_t calls = 0;
+    for (auto _ : state) {
+        s.link.readDataBlock({});  // a second of the line per call
+        ++calls;
+    }
+    // About 140 bytes per 20 ms period.
+    state.SetBytesProcessed(calls * 7000);
+}
+BENCHMARK(UnclosedBlockStream)->Unit(benchmark::kMillisecond);
+
 }  // namespace
