@@ -73,8 +73,9 @@ void FrameDecoder::completeFrame() {
     // An error frame leaves the decoded values alone.
     if (openedByStart && frame.find(kErrorMarker) != std::string_view::npos) {
         const std::uint8_t bits = decodeErrorBits(frame);
-        link_.values.storeError(bits, errorTextFor(bits));
+        link_.values.storeErrorFrame(bits, errorTextFor(bits));
         link_.events.ErrorReceived.set();
+        link_.events.FrameDecoded.set();
     } else {
         if (openedByStart) recogniseCode(frame);
         decodeMarkedFields(frame);
@@ -120,6 +121,7 @@ void FrameDecoder::applyStatusFrame(std::string_view frame) {
         link_.events.RemoteStatus.set();
     else
         link_.events.LocalStatus.set();
+    link_.events.FrameDecoded.set();
 }
 
 // Marks belong to one frame: a mark left over from a dropped or error

@@ -40,6 +40,8 @@ NumberField numberField(std::string_view text, const NumberFormat& display) {
     const std::string stripped = withoutBlanks(text);
     f.value = parseDouble(stripped, NumberFormat::invariant()).value_or(kFailedNumber);
     f.text = escapeDeviceText(withDecimalSeparator(stripped, display));
+    if (const auto point = stripped.find('.'); point != std::string::npos)
+        f.decimals = static_cast<int>(stripped.size() - point - 1);
     return f;
 }
 

@@ -24,6 +24,7 @@ inline constexpr float kFailedRangeHigh = 80.0f;
 struct NumberField {
     double value = kFailedNumber;
     std::string text;
+    int decimals = 0;  // digits after the decimal point of the field
 };
 
 struct StatusFrame {

@@ -23,6 +23,7 @@ struct LinkNotifications {
     ManualResetEvent LocalStatus;      // a status frame with bit 0x40 clear
     ManualResetEvent StatusReply;      // a "<06" frame was completed
     ManualResetEvent SetPointChanged;  // a status frame changed the set point
+    ManualResetEvent FrameDecoded;     // a status or error frame was decoded (the link's own waits)
 };
 
 struct LinkShared {

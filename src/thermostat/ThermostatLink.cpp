@@ -127,22 +127,32 @@ CommandTicket ThermostatLink::QueueCommand(std::string_view text) {
 
 bool ThermostatLink::SetSetPoint(double value) {
     const std::string wireValue = setPointCommandValue(value);
-    // Compare with what the thermostat can report back: the value at two
-    // decimals, as sent.
+    // What goes on the wire: the value at two decimals.
     const double target = parseDouble(wireValue, NumberFormat::invariant()).value_or(value);
-    if (link_.values.setPoint() == target) return true;
+    auto& values = link_.values;
+    if (values.setPoint() == target) return true;
 
-    auto& changed = link_.events.SetPointChanged;
-    QueueCommand("08 " + wireValue);
-    const auto deadline = std::chrono::steady_clock::now() + timeouts_.setPoint;
+    const std::uint64_t statusBefore = values.statusFrameCount();
+    const std::uint64_t errorsBefore = values.errorFrameCount();
+    if (!QueueCommand("08 " + wireValue)) return false;
+    auto& decoded = link_.events.FrameDecoded;
+    const auto deadline = clock_.now() + timeouts_.setPoint;
+    bool confirmed = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms || !changed.wait(left)) return false;
-        changed.reset();
-        // A change left over from before, or a frame that still shows an
-        // older set point, is not the confirmation: keep waiting.
-        if (link_.values.setPoint() == target) return true;
+        decoded.reset();  // before looking, so that no frame slips between look and wait
+        // A status frame decoded since the command was queued that shows the
+        // value, at the precision its field carries, confirms it; an older
+        // frame or one with another set point does not.
+        if (values.statusFrameCount() != statusBefore && values.setPointMatches(target)) {
+            confirmed = true;
+            break;
+        }
+        if (values.errorFrameCount() != errorsBefore) break;  // refused: no use waiting
+        if (clock_.now() >= deadline) break;
+        decoded.wait(kPollPeriod);
     }
+    link_.events.SetPointChanged.reset();
+    return confirmed;
 }
 
 int ThermostatLink::StartAtSetPoint(double value) {

@@ -38,7 +38,8 @@ struct ThermostatTimeouts {
 class ThermostatLink {
 public:
     // `displayFormat` gives the decimal separator of the display texts;
-    // `clock` times the identification and the set-point-reached rule.
+    // `clock` times the identification, the set-point wait and the
+    // set-point-reached rule.
     explicit ThermostatLink(device::Backend& backend, const NumberFormat& displayFormat = NumberFormat::fromCurrentLocale(),
                           Clock& clock = Clock::system());
     ~ThermostatLink();  // closes an open link first
@@ -70,7 +71,9 @@ public:
         return commands_.waitWritten(ticket, timeout);
     }
     // Sends "08 " with the value at two decimals unless the thermostat
-    // already has that set point; true once a status frame shows it.
+    // already has that set point; true once a status frame shows it at the
+    // precision of its field. False on an error reply (at once) or when the
+    // set-point time-out of the link's clock passes first.
     bool SetSetPoint(double value);
     // -1 in local mode (nothing sent); 1 when the set point was confirmed
     // and "06 1" queued; 0 otherwise.

@@ -1,5 +1,7 @@
 #include "thermostat/ThermostatValues.h"
 
+#include <cmath>
+
 namespace zm {
 
 ThermostatValues::ThermostatValues(std::mutex& linkLock, Clock& clock) : lock_(linkLock), clock_(clock) {}
@@ -23,15 +25,26 @@ void ThermostatValues::ApplyStatusWord(std::uint16_t s, bool readable) {
 void ThermostatValues::storeStatusFields(const StatusFrame& frame) {
     regulationMode_ = frame.regulationMode;
     running_ = frame.running;
-    setPoint_ = frame.setPoint.value;
     aux1_ = frame.aux1.value;
     aux2_ = frame.aux2.value;
     temperature_ = frame.temperature.value;
+    {
+        std::lock_guard lock(lock_);
+        setPoint_ = frame.setPoint.value;  // with its precision, for setPointMatches
+        setPointText_ = frame.setPoint.text;
+        setPointDecimals_ = frame.setPoint.decimals;
+        aux1Text_ = frame.aux1.text;
+        aux2Text_ = frame.aux2.text;
+        temperatureText_ = frame.temperature.text;
+    }
+    ++statusFrames_;
+}
+
+bool ThermostatValues::setPointMatches(double target) const {
     std::lock_guard lock(lock_);
-    setPointText_ = frame.setPoint.text;
-    aux1Text_ = frame.aux1.text;
-    aux2Text_ = frame.aux2.text;
-    temperatureText_ = frame.temperature.text;
+    // Half a unit of the field's last digit, whichever way the device rounds.
+    const double tolerance = 0.5 * std::pow(10.0, -setPointDecimals_) + 1e-9;
+    return std::fabs(setPoint_.load() - target) <= tolerance;
 }
 
 void ThermostatValues::storeRange(const RangeFrame& range) {
@@ -44,10 +57,13 @@ void ThermostatValues::storeAux(const AuxFrame& aux) {
     aux_ = aux;
 }
 
-void ThermostatValues::storeError(std::uint8_t bits, const std::string& text) {
-    std::lock_guard lock(lock_);
-    errorBits_ = bits;
-    errorText_ = text;
+void ThermostatValues::storeErrorFrame(std::uint8_t bits, const std::string& text) {
+    {
+        std::lock_guard lock(lock_);
+        errorBits_ = bits;
+        errorText_ = text;
+    }
+    ++errorFrames_;
 }
 
 void ThermostatValues::setErrorText(const std::string& text) {
@@ -55,7 +71,11 @@ void ThermostatValues::setErrorText(const std::string& text) {
     errorText_ = text;
 }
 
-void ThermostatValues::clearError() { storeError(0, {}); }
+void ThermostatValues::clearError() {
+    std::lock_guard lock(lock_);
+    errorBits_ = 0;
+    errorText_.clear();
+}
 
 AuxFrame ThermostatValues::auxFrame() const {
     std::lock_guard lock(lock_);

@@ -44,7 +44,8 @@ public:
     void storeRange(const RangeFrame& range);
     void storeAux(const AuxFrame& aux);
     void storeModeReply(int value) { modeReply_ = value; }
-    void storeError(std::uint8_t bits, const std::string& text);
+    // An error frame from the device.
+    void storeErrorFrame(std::uint8_t bits, const std::string& text);
 
     // The properties window keeps its fault texts in the error text too.
     void setErrorText(const std::string& text);
@@ -66,6 +67,14 @@ public:
     float workRangeHigh() const { return rangeHigh_; }
     int modeReply() const { return modeReply_; }
     std::uint8_t errorBits() const { return errorBits_; }
+    // Status and error frames decoded so far: a waiter compares them with
+    // what they were before it sent its command.
+    std::uint64_t statusFrameCount() const { return statusFrames_; }
+    std::uint64_t errorFrameCount() const { return errorFrames_; }
+    // Whether the last set point reported is `target` at the precision of
+    // its field: five characters hold two decimals down to -9.99 but only
+    // one below, so -12.25 comes back as -12.2 or -12.3.
+    bool setPointMatches(double target) const;
     AuxFrame auxFrame() const;
 
     std::string setPointText() const;
@@ -94,9 +103,12 @@ private:
     std::atomic<float> rangeHigh_{kInitialRangeHigh};
     std::atomic<int> modeReply_{kFailedCode};
     std::atomic<std::uint8_t> errorBits_{0};
+    std::atomic<std::uint64_t> statusFrames_{0};
+    std::atomic<std::uint64_t> errorFrames_{0};
 
     // Guarded by lock_.
     std::string setPointText_, temperatureText_, aux1Text_, aux2Text_, errorText_;
+    int setPointDecimals_ = 2;
     AuxFrame aux_;
 };
 

@@ -269,6 +269,24 @@ TEST_F(FrameDecoderTest, SetPointReachedAfterBitHeldMoreThanThirtySeconds) {
     EXPECT_TRUE(values().setPointReached());
 }
 
+TEST_F(FrameDecoderTest, SetPointMatchesAtThePrecisionOfItsField) {
+    struct Case {
+        const char* field;
+        double target;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {"-12.2", -12.25, true},  {"-12.2", -12.15, true},  {"-12.2", -12.26, false},
+        {"-12.3", -12.25, true},  {"-9.99", -9.99, true},   {"-9.99", -9.985, true},
+        {"-9.99", -9.98, false},  {"25.00", 25.0, true},    {"25.00", 25.01, false},
+        {"  -40", -40.4, true},   {"  -40", -40.6, false},
+    };
+    for (const auto& c : cases) {
+        feed(std::string("<06 0 1 ") + c.field + " 00.00 00.00 20.00 0040;");
+        EXPECT_EQ(values().setPointMatches(c.target), c.matches) << c.field << " " << c.target;
+    }
+}
+
 // A status field that does not convert stands as 0xFFFF, whose bit 0x100
 // must not be taken for the device's word.
 TEST_F(FrameDecoderTest, UnreadableStatusWordNeverCountsAsReached) {

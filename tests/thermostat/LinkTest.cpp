@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -151,6 +152,47 @@ TEST_F(LinkTest, SetSetPointGivesUpWhenTheDeviceDoesNotConfirm) {
     EXPECT_FALSE(link_->SetSetPoint(500.0));  // outside the work range: error frame
     EXPECT_TRUE(eventually([&] { return link_->ErrorText() == "input parameters error"; }));
     EXPECT_DOUBLE_EQ(link_->SetPoint(), 25.0);
+}
+
+// The status frame has five characters for the set point: below -9.99 it
+// carries one decimal only, and the confirmation compares at that precision.
+TEST_F(LinkTest, SetPointsBelowMinusTenAreConfirmedAtTheReplyPrecision) {
+    openAndPoll();
+    for (const double value : {-12.25, -39.99, -10.0, -9.99, 15.5}) {
+        EXPECT_TRUE(link_->SetSetPoint(value)) << value;
+        EXPECT_DOUBLE_EQ(sim_->setPoint(), value);
+        EXPECT_NEAR(link_->SetPoint(), value, 0.05 + 1e-9) << value;
+    }
+    EXPECT_EQ(link_->SetPointText(), "15,50");
+}
+
+// An error reply ends the wait at once. The link's clock is never advanced
+// here, so only the error can end it.
+TEST_F(LinkTest, SetSetPointReturnsAtOnceOnAnErrorReply) {
+    openAndPoll();
+    link_->setTimeouts({200ms, 60s, 300ms});
+    auto result = std::async(std::launch::async, [&] { return link_->SetSetPoint(500.0); });
+    const bool answered = result.wait_for(20s) == std::future_status::ready;
+    if (!answered) clock_.advance(1h);  // let it end after all
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(result.get());
+    EXPECT_EQ(link_->ErrorText(), "input parameters error");
+    sim_->setLocalMode(true);
+    poll();
+    EXPECT_EQ(link_->StartAtSetPoint(20.0), -1);
+    sim_->setLocalMode(false);
+    poll();
+    link_->ClearError();
+    // Refused by the device in local mode, which the link only learns from
+    // the reply.
+    sim_->setLocalMode(true);
+    auto refused = std::async(std::launch::async, [&] { return link_->StartAtSetPoint(21.0); });
+    const bool refusedAnswered = refused.wait_for(20s) == std::future_status::ready;
+    if (!refusedAnswered) clock_.advance(1h);
+    EXPECT_TRUE(refusedAnswered);
+    EXPECT_EQ(refused.get(), 0);
+    EXPECT_EQ(link_->ErrorText(), "local mode");
+    EXPECT_FALSE(sim_->running());
 }
 
 TEST_F(LinkTest, StartAtSetPointReachesTheSetPoint) {
