@@ -23,4 +23,16 @@ struct ChannelResult {
 
 using ChannelResults = std::array<ChannelResult, kChannelCount>;
 
+// A module was present and both polarities of the run gave it a result.
+inline bool measuredValidly(const ChannelResult& r) { return r.present && r.valid[0] && r.valid[1]; }
+
+// Channels measured validly. A full run that ended normally (-1) with none
+// produced no result at all, which callers that judge a run by its state
+// alone would take for success.
+inline int validChannelCount(const ChannelResults& results) {
+    int count = 0;
+    for (const auto& r : results) count += measuredValidly(r) ? 1 : 0;
+    return count;
+}
+
 }  // namespace zm

@@ -12,6 +12,7 @@ std::string fixedStatusText(int state) {
         case run::kErrorSc: return "Error Send SC";
         case run::kErrorSf: return "Error Send CF";
         case run::kErrorSt: return "Error Send ST";
+        case run::kErrorRead: return "Error Read Data";
         default: return "";
     }
 }

@@ -25,6 +25,9 @@ inline constexpr int kErrorSf = -7;
 // "st" could not be delivered at the end of a polarity: the instrument may
 // still be streaming, so the run ends as a failure the operator can see.
 inline constexpr int kErrorSt = -8;
+// While sampling, no block arrived for several time steps, or reading the
+// stream failed: the instrument is gone, silent or not streaming.
+inline constexpr int kErrorRead = -9;
 
 inline bool isFinal(int state) { return state < 0; }
 // A failure state: any final state except a normal finish.

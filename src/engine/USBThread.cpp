@@ -28,6 +28,10 @@ TUSBThread::~TUSBThread() {
 void TUSBThread::openPort() {
     port_->onIdentity = [this](const std::string& identity) {
         data_.identity = identity;
+        // The start-up "ht" commands wait for a reply line only in case the
+        // identity comes late; once it is here nothing answers them, and
+        // waiting out the reply time-out would only delay the start.
+        port_->setAwaitReply(-1);
         sync(&WorkerReports::SyncShowIdentity);
     };
     connected_ = port_->open(tools_.fanActive());
@@ -37,16 +41,40 @@ void TUSBThread::Resume() {
     if (thread_.joinable()) return;
     thread_ = std::thread([this] {
         loop();
+        closeDown();
         finished_ = true;
     });
 }
 
+void TUSBThread::Terminate() {
+    {
+        std::lock_guard lock(pauseMutex_);
+        terminate_ = true;
+    }
+    pauseSignal_.notify_all();
+}
+
+bool TUSBThread::pause(Clock::Duration d) {
+    std::unique_lock lock(pauseMutex_);
+    if (!terminate_) clock_.waitFor(pauseSignal_, lock, d);
+    return !terminate_;
+}
+
 void TUSBThread::loop() {
     while (!terminate_) {
-        if (commandMayHaveChanged()) sync(&WorkerReports::SyncReadCommand);
+        if (commandMayHaveChanged()) readCommand();
         actOnState();
-        clock_.sleepFor(kTurnPause);
+        pause(kTurnPause);
     }
+}
+
+void TUSBThread::closeDown() {
+    // Leaving in the middle of the heater phase must not leave the fixture
+    // heating: stop the stream and switch the heater off, as a cancel does.
+    if (!data_.heaterOn) return;
+    port_->setAwaitReply(-1);
+    send("st");
+    switchHeaterOff();
 }
 
 // A turn's SyncReadCommand changes nothing while the run command still holds
@@ -77,12 +105,35 @@ void TUSBThread::sync(ReportCall call) {
     ui_.invokeAndWait([&reports, &data, call] { (reports.*call)(data); });
 }
 
+void TUSBThread::readCommand() {
+    sync(&WorkerReports::SyncReadCommand);
+    commandSeen_ = data_.state;
+}
+
+// Every writer of the run command runs on the user-interface thread, so the
+// comparison and the write-back inside one marshalled call cannot be split
+// by a request of the window.
+void TUSBThread::reportState() {
+    ui_.invokeAndWait([this] {
+        const std::optional<int> command = reports_.peekRunCommand();
+        // A cancel is answered by any final state.
+        const bool newRequest = command && *command != commandSeen_ &&
+                                !(*command == run::kCancel && run::isFinal(data_.state));
+        if (newRequest) {
+            reports_.SyncReadCommand(data_);
+        } else {
+            reports_.SyncStateChanged(data_);
+        }
+        commandSeen_ = data_.state;
+    });
+}
+
 void TUSBThread::sendIndicatorMask(unsigned mask) { send(formatIndicatorCommand(mask)); }
 
 void TUSBThread::cancelRun() {
     port_->setAwaitReply(-1);
     data_.state = run::kFinished;
-    sync(&WorkerReports::SyncStateChanged);
+    reportState();
     send("st");
     switchHeaterOff();
     SetFanOutput(true);
@@ -92,13 +143,13 @@ void TUSBThread::switchHeaterOff() {
     // A run stopped during the heater phase must not leave the fixture
     // heating.
     if (!data_.heaterOn) return;
-    send("ht 0");
+    send(formatAuxOutputCommand(false));
     data_.heaterOn = false;
 }
 
 void TUSBThread::redraw() {
     data_.state = run::kFinished;
-    sync(&WorkerReports::SyncStateChanged);
+    reportState();
     sync(&WorkerReports::SyncTakeParameters);
     sync(&WorkerReports::SyncRedrawTraces);
     data_.dataValid = true;
@@ -106,18 +157,18 @@ void TUSBThread::redraw() {
 }
 
 void TUSBThread::switchAuxiliary() {
-    send(data_.state == run::kAuxiliaryOn ? "ht 1" : "ht 0");
+    send(formatAuxOutputCommand(data_.state == run::kAuxiliaryOn));
     data_.state = data_.previousState;
-    sync(&WorkerReports::SyncStateChanged);
+    reportState();
 }
 
 void TUSBThread::SetFanOutput(bool on) {
-    if (tools_.fanActive()) send(on ? "ht 1" : "ht 0");
+    if (tools_.fanActive()) send(formatAuxOutputCommand(on));
 }
 
 void TUSBThread::finishWith(int state, bool dataValid, int tracePlace) {
     data_.state = state;
-    sync(&WorkerReports::SyncStateChanged);
+    reportState();
     data_.dataValid = dataValid;
     sync(&WorkerReports::SyncRunFlags);
     data_.traceText = traceTextFor(tracePlace);

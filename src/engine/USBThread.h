@@ -4,7 +4,10 @@
 // and reports every step through WorkerReports, each call run on the
 // user-interface thread by the UiInvoker while the worker waits.
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -35,9 +38,10 @@ public:
 
     bool connected() const { return connected_; }
     void Resume();
-    // Asks the loop to end at the top of its next turn. A user-interface
-    // thread that would join must keep serving calls until Finished().
-    void Terminate() { terminate_ = true; }
+    // Asks the loop to end at the top of its next turn; a pause or wait in
+    // progress ends at once. A user-interface thread that would join must
+    // keep serving calls until Finished().
+    void Terminate();
     bool Finished() const { return finished_; }
 
     // "l1 " + mask as five or more hexadecimal digits; for the end-of-run
@@ -52,18 +56,24 @@ public:
     static constexpr Clock::Duration kWaitPause = std::chrono::milliseconds(5);
     static constexpr Clock::Duration kStopRetryPause = std::chrono::milliseconds(100);
     static constexpr int kStopAttempts = 6;
+    // Sampling without a stored block for this many time steps plus the
+    // margin means the instrument's stream is gone.
+    static constexpr int kBlockTimeoutSteps = 10;
+    static constexpr std::int64_t kBlockTimeoutMarginMs = 3000;
 
 private:
     void openPort();
     void loop();
     bool commandMayHaveChanged() const;
     void actOnState();
+    void closeDown();
 
     // Full run, sampling and the other states.
     void startFullRun();
-    void endSetup(int failureState);
     void sampleTurn();
     void storeBlock(const BlockValues& values);
+    bool streamLost() const;
+    void endOnLostStream();
     void completePolarity();
     void analysePolarity(float& largestTimeConstant);
     void resistanceOnly();
@@ -76,9 +86,14 @@ private:
     // Helpers.
     void prepareChannels();
     bool sendStop();
+    void startStream();
     bool waitWithCountdown(std::int64_t ms);
-    void waitFanStabilisation();
+    bool waitFanStabilisation();
+    // Sleeps for `d` of the worker's clock; false (at once) once Terminate
+    // was called.
+    bool pause(Clock::Duration d);
     void finishWith(int state, bool dataValid, int tracePlace);
+    void endSetup(int failureState);
     bool send(std::string_view command) { return port_->sendCommand(command); }
     void noReply();
     void copyResistances();
@@ -87,6 +102,12 @@ private:
     // thread waits.
     using ReportCall = void (WorkerReports::*)(WorkerData&);
     void sync(ReportCall call);
+    // SyncReadCommand, noting the request taken.
+    void readCommand();
+    // SyncStateChanged, unless the window has written a new request since
+    // the worker last read or wrote the run command: that request is then
+    // taken as the next state instead of being overwritten.
+    void reportState();
 
     std::unique_ptr<InstrumentPort> port_;
     WorkerReports& reports_;
@@ -96,8 +117,13 @@ private:
     WorkerData data_;
     TransientAnalyzer analyzer_;
     bool connected_ = false;
+    // The run command as the worker last read or wrote it.
+    int commandSeen_ = 0;
+    Clock::TimePoint lastBlockAt_{};
     std::atomic<bool> terminate_{false};
     std::atomic<bool> finished_{false};
+    std::mutex pauseMutex_;
+    std::condition_variable pauseSignal_;
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/CTimer.h"
 #include "engine/RunCodes.h"
 #include "engine/USBThread.h"
+#include "engine/ZMeterCommands.h"
 
 namespace zm {
 
@@ -18,9 +19,6 @@ constexpr int kTraceResistanceOnly = 761;
 
 constexpr int kPreHeaterValues = 10;
 constexpr double kWaitTimeConstants = 6.0;
-
-std::string withNumber(const char* command, int value) { return command + std::to_string(value); }
-int timeStepCode(int timeStepMs) { return (timeStepMs - 20) / 20; }
 }  // namespace
 
 void TUSBThread::prepareChannels() {
@@ -57,15 +55,15 @@ void TUSBThread::startFullRun() {
     prepareChannels();
 
     if (tools_.fanActive()) {
-        send("ht 0");
+        send(formatAuxOutputCommand(false));
         const bool completed = waitWithCountdown(std::int64_t{tools_.fanStabilisationSec.load()} * 1000);
-        if (!completed) return;  // the next turn cancels
+        if (!completed) return;  // the next turn cancels, or the loop ends
     }
 
     const auto& p = data_.params;
-    if (!send("di 0")) return endSetup(run::kErrorDi);
-    if (!send(withNumber("sc ", p.current))) return endSetup(run::kErrorSc);
-    if (!send(withNumber("sf ", timeStepCode(p.timeStep)))) return endSetup(run::kErrorSf);
+    if (!send(formatPolarityCommand(0))) return endSetup(run::kErrorDi);
+    if (!send(formatCurrentCommand(p.current))) return endSetup(run::kErrorSc);
+    if (!send(formatTimeStepCommand(p.timeStep))) return endSetup(run::kErrorSf);
 
     port_->setAwaitReply(0);
     port_->setReplyKind(ReplyKind::Value);
@@ -86,7 +84,7 @@ void TUSBThread::startFullRun() {
         SetFanOutput(true);
         return;
     }
-    send("go");
+    startStream();
     finishWith(run::kSampling, true, kTraceSamplingStarted);
 }
 
@@ -95,23 +93,50 @@ void TUSBThread::endSetup(int failureState) {
     // use, so the link goes back to "no reply".
     noReply();
     data_.state = failureState;
-    sync(&WorkerReports::SyncStateChanged);
+    reportState();
     data_.dataValid = false;
     sync(&WorkerReports::SyncRunFlags);
 }
 
+void TUSBThread::startStream() {
+    send("go");  // a "go" that failed shows up as a stream that never comes
+    lastBlockAt_ = clock_.now();
+}
+
 void TUSBThread::sampleTurn() {
-    port_->readDataBlock([this](const BlockValues& values) { storeBlock(values); });
+    const int storedBefore = data_.sampleCount;
+    const bool readOk = port_->readDataBlock([this](const BlockValues& values) { storeBlock(values); });
+    if (data_.sampleCount != storedBefore) lastBlockAt_ = clock_.now();
+    if (!readOk || streamLost()) return endOnLostStream();
 
     const auto& p = data_.params;
     const int n = p.samplesPerPolarity();
     if (p.heaterEnabled && data_.polarity == 0 && !data_.heaterOn && data_.sampleCount > n) {
-        send("ht 1");
+        send(formatAuxOutputCommand(true));
         data_.heaterOn = true;
     }
     const int extra = data_.polarity == 0 ? p.heaterSamples : 0;
     // A full store ends the polarity too, so no block is ever stored past it.
     if (data_.sampleCount > n + extra || data_.sampleCount >= kMaxSamples) completePolarity();
+}
+
+bool TUSBThread::streamLost() const {
+    const std::int64_t limitMs =
+        std::int64_t{kBlockTimeoutSteps} * data_.params.timeStep + kBlockTimeoutMarginMs;
+    return toMilliseconds(clock_.now() - lastBlockAt_) > limitMs;
+}
+
+// The instrument no longer delivers blocks (unplugged, silent, babbling
+// without blocks, or it missed the command that starts the stream): the run
+// ends as a failure instead of waiting for blocks that never come.
+void TUSBThread::endOnLostStream() {
+    noReply();
+    send("st");  // once: an instrument that is gone would fail every retry
+    switchHeaterOff();
+    data_.state = run::kErrorRead;
+    reportState();
+    data_.dataValid = false;
+    sync(&WorkerReports::SyncRunFlags);
 }
 
 void TUSBThread::storeBlock(const BlockValues& values) {
@@ -136,7 +161,7 @@ void TUSBThread::storeBlock(const BlockValues& values) {
 bool TUSBThread::sendStop() {
     for (int attempt = 1; attempt <= kStopAttempts; ++attempt) {
         if (send("st")) return true;
-        if (attempt < kStopAttempts) clock_.sleepFor(kStopRetryPause);
+        if (attempt < kStopAttempts) pause(kStopRetryPause);
     }
     return false;
 }
@@ -147,7 +172,7 @@ void TUSBThread::completePolarity() {
         // so that Measure comes back, instead of leaving the loop.
         switchHeaterOff();
         data_.state = run::kErrorSt;
-        sync(&WorkerReports::SyncStateChanged);
+        reportState();
         data_.dataValid = false;
         sync(&WorkerReports::SyncRunFlags);
         return;
@@ -168,12 +193,12 @@ void TUSBThread::completePolarity() {
         return;
     }
     const auto waitMs = static_cast<std::int64_t>(kWaitTimeConstants * largestTimeConstant * 1000.0);
-    if (!waitWithCountdown(waitMs)) return;  // the next turn cancels
+    if (!waitWithCountdown(waitMs)) return;  // the next turn cancels, or the loop ends
     port_->clearStreamBuffer();
     data_.sampleCount = 0;
     data_.polarity = 1;
-    send("di 1");
-    send("go");
+    send(formatPolarityCommand(1));
+    startStream();
 }
 
 void TUSBThread::analysePolarity(float& largestTimeConstant) {
@@ -204,13 +229,17 @@ void TUSBThread::analysePolarity(float& largestTimeConstant) {
     }
 }
 
+// False when the wait ended early: cancelled (the state is then 90) or the
+// worker is told to terminate.
 bool TUSBThread::waitWithCountdown(std::int64_t ms) {
     const int waitingState = data_.state;
+    const int commandBefore = commandSeen_;
     const _cTIMER timer(ms, clock_);
-    while (!timer.expired()) {
+    bool ended = false;
+    while (!timer.expired() && !ended) {
         data_.remainingWaitMs = std::max<std::int64_t>(0, timer.remainingMs());
         sync(&WorkerReports::SyncCountdown);
-        sync(&WorkerReports::SyncReadCommand);
+        readCommand();
         if (data_.state == run::kCancel) break;
         if (data_.state != waitingState) {
             // Any other request stays in the run command for the loop to
@@ -218,36 +247,43 @@ bool TUSBThread::waitWithCountdown(std::int64_t ms) {
             // request return to itself and repeat for ever.
             data_.state = waitingState;
             data_.previousState = waitingState;
+            commandSeen_ = commandBefore;
         }
-        clock_.sleepFor(kWaitPause);
+        ended = !pause(kWaitPause);
     }
     data_.remainingWaitMs = 0;
     sync(&WorkerReports::SyncCountdown);
-    return data_.state != run::kCancel;
+    return !ended && data_.state != run::kCancel;
 }
 
-void TUSBThread::waitFanStabilisation() {
-    // Counted in whole seconds; no countdown and no cancel.
+// Counted in whole seconds; no countdown and no cancel. False when the
+// worker is told to terminate meanwhile.
+bool TUSBThread::waitFanStabilisation() {
     const auto start = clock_.now();
-    const std::int64_t seconds = tools_.fanStabilisationSec.load();
-    while (toMilliseconds(clock_.now() - start) / 1000 <= seconds) clock_.sleepFor(kWaitPause);
+    const auto end = start + std::chrono::seconds(tools_.fanStabilisationSec.load() + 1);
+    for (auto now = start; now < end; now = clock_.now())
+        if (!pause(end - now)) return false;
+    return true;
 }
 
 void TUSBThread::resistanceOnly() {
     if (tools_.fanActive()) {
-        send("ht 0");
-        waitFanStabilisation();
+        send(formatAuxOutputCommand(false));
+        if (!waitFanStabilisation()) return;  // the loop ends
     }
     prepareChannels();
 
+    // Failures end the run as they end a full run's set-up: nothing of an
+    // earlier run is shown again as if measured now, and a failed run adds
+    // nothing to the history.
     port_->setAwaitReply(0);
     port_->setReplyKind(ReplyKind::Value);
-    send("gt");
+    if (!send("gt")) return endSetup(run::kErrorGt);
     data_.ambient = port_->ambient();
     sync(&WorkerReports::SyncShowAmbient);
 
     port_->setReplyKind(ReplyKind::ChannelValues);
-    send("gr");
+    if (!send("gr")) return endSetup(run::kErrorGr);
     copyResistances();
     sync(&WorkerReports::SyncShowResistances);
 

@@ -27,10 +27,12 @@ public:
     virtual void SyncCountdown(WorkerData& worker) = 0;
     virtual void SyncHistoryHook(WorkerData& worker) = 0;
 
-    // The run command as it stands, read on the worker's own thread without
-    // a marshalled call, or nothing where it cannot be read that way. While
-    // it equals the worker's state nothing new was requested, and the
-    // worker may leave out that turn's SyncReadCommand.
+    // The run command as it stands, read without a marshalled call, or
+    // nothing where it cannot be read that way. While it equals the
+    // worker's state nothing new was requested, and the worker may leave out
+    // that turn's SyncReadCommand. Inside a state report the worker also
+    // compares it with what it last read or wrote: a request the window
+    // wrote meanwhile is taken instead of overwritten by SyncStateChanged.
     virtual std::optional<int> peekRunCommand() const { return std::nullopt; }
 };
 

@@ -7,9 +7,13 @@ void ScriptedInstrument::log(std::string text) {
 }
 
 bool ScriptedInstrument::sendCommand(std::string_view command) {
-    std::lock_guard lock(mutex_);
     const std::string text(command);
-    log(text);
+    {
+        std::lock_guard lock(mutex_);
+        log(text);
+    }
+    if (onCommand) onCommand(text);
+    std::lock_guard lock(mutex_);
     if (auto it = failures_.find(text); it != failures_.end() && it->second != 0) {
         if (it->second > 0) --it->second;
         return false;
@@ -33,7 +37,8 @@ bool ScriptedInstrument::readDataBlock(const std::function<void(const BlockValue
     BlockValues values;
     {
         std::lock_guard lock(mutex_);
-        if (!streaming_) return true;
+        if (failReadsAfter_ >= 0 && blocks_ >= failReadsAfter_) return false;
+        if (!streaming_ || (stallAfter_ >= 0 && blocks_ >= stallAfter_)) return true;
         values = generator(polarity_, indexInPolarity_++, heaterOn_);
     }
     onBlock(values);

@@ -37,16 +37,45 @@ public:
         v.fill(50.0);
         return v;
     };
-    void setResistances(const std::array<double, kChannelCount>& r) { resistances_ = r; }
-    // The command fails this many times (-1: always).
-    void failCommand(const std::string& text, int times = -1) { failures_[text] = times; }
+    void setResistances(const std::array<double, kChannelCount>& r) {
+        std::lock_guard lock(mutex_);
+        resistances_ = r;
+    }
+    void setAmbient(double celsius) {
+        std::lock_guard lock(mutex_);
+        ambient_ = celsius;
+    }
+    // The command fails this many times (-1: always). May be changed while
+    // the worker runs.
+    void failCommand(const std::string& text, int times = -1) {
+        std::lock_guard lock(mutex_);
+        failures_[text] = times;
+    }
+    // After this many blocks in all the stream goes quiet (reads find
+    // nothing), or every read fails.
+    void stallAfterBlocks(int blocks) {
+        std::lock_guard lock(mutex_);
+        stallAfter_ = blocks;
+    }
+    void failReadsAfterBlocks(int blocks) {
+        std::lock_guard lock(mutex_);
+        failReadsAfter_ = blocks;
+    }
+    // Called on the worker's thread after each command has been logged,
+    // before the worker sees its result.
+    std::function<void(const std::string&)> onCommand;
 
     bool open(bool fanTool) override {
         log("open" + std::string(fanTool ? " fan" : ""));
         if (onIdentity) onIdentity("KT5310");
         return true;
     }
+    // Logged as "close": the link's own closing "st" comes with it.
     void close() override {
+        {
+            std::lock_guard lock(mutex_);
+            log("close");
+        }
         if (onClose) onClose();
     }
     std::function<void()> onClose;
@@ -62,11 +91,18 @@ public:
     bool readDataBlock(const std::function<void(const BlockValues&)>& onBlock) override;
     void clearStreamBuffer() override {}
 
-    double ambient() const override { return 23.5; }
-    std::array<double, kChannelCount> resistances() const override { return resistances_; }
+    double ambient() const override {
+        std::lock_guard lock(mutex_);
+        return ambient_;
+    }
+    std::array<double, kChannelCount> resistances() const override {
+        std::lock_guard lock(mutex_);
+        return resistances_;
+    }
     std::array<bool, kChannelCount> present() const override {
+        const auto r = resistances();
         std::array<bool, kChannelCount> p{};
-        for (int ch = 0; ch < kChannelCount; ++ch) p[ch] = resistances_[ch] > 0.02 && resistances_[ch] <= 100.0;
+        for (int ch = 0; ch < kChannelCount; ++ch) p[ch] = r[ch] > 0.02 && r[ch] <= 100.0;
         return p;
     }
 
@@ -92,7 +128,10 @@ private:
     Clock& clock_;
     mutable std::mutex mutex_;
     std::array<double, kChannelCount> resistances_{};
+    double ambient_ = 23.5;
     std::map<std::string, int> failures_;
+    int stallAfter_ = -1;
+    int failReadsAfter_ = -1;
     std::vector<SentCommand> sent_;
     int awaitReply_ = 0;
     ReplyKind replyKind_ = ReplyKind::Identity;

@@ -2,6 +2,8 @@
 // instrument; the clock moves only as the worker and the link wait.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WorkerHarness.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -84,6 +86,128 @@ TEST_F(SimulatedRun, CancelBetweenPolaritiesStopsTheInstrument) {
     EXPECT_FALSE(sim->streaming());
     EXPECT_EQ(sim->polarity(), 0);  // the second polarity never started
     EXPECT_EQ(sim->commandLog().back(), "st");
+}
+
+// The start-up exchange over the link: once "id" has been answered, the "ht"
+// commands wait for no reply line (the instrument sends none); while the
+// identity is missing "ht 0" still waits for one, in case it comes late.
+TEST(SimulatedStartUp, HtWaitsForAReplyOnlyWhileTheIdentityIsMissing) {
+    struct Case {
+        const char* name;
+        bool fan;
+        bool identity;
+        std::int64_t minMs, maxMs;  // the start-up, in the clock's time
+        std::vector<std::string> commands;
+    } const cases[] = {
+        {"identity", false, true, 0, 500, {"st", "id", "ht 0"}},
+        {"identity, fan tool", true, true, 0, 500, {"st", "id", "ht 0", "ht 1"}},
+        {"no identity", false, false, 5000, 5500, {"st", "id", "ht 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerHarness h;
+        auto sim = std::make_shared<device::ZMeterSimulator>();
+        device::SimulatedBackend backend(h.clock);
+        backend.attach(sim);
+        if (!c.identity) sim->faults().replyText["id"] = "";
+        if (c.fan) h.tools.activeTool = static_cast<int>(Tool::Fan);
+
+        const auto start = h.clock.now();
+        h.worker = std::make_unique<TUSBThread>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
+        const auto took = toMilliseconds(h.clock.now() - start);
+        EXPECT_TRUE(h.worker->connected());
+        EXPECT_EQ(sim->commandLog(), c.commands);
+        EXPECT_GE(took, c.minMs);
+        EXPECT_LE(took, c.maxMs);
+        h.onUi([&] { EXPECT_EQ(h.presenter.identityText(), c.identity ? "KT5310.02" : ""); });
+        h.worker.reset();
+    }
+}
+
+// An instrument lost in the middle of a run ends it with the read error
+// instead of leaving it waiting for blocks for ever; the worker then serves
+// the next request, which fails as the instrument is still lost.
+TEST(SimulatedFaults, ALostInstrumentEndsTheRunWithTheReadError) {
+    using device::ZMeterSimulator;
+    using Fault = std::function<void(ZMeterSimulator&, device::SimulatedBackend&)>;
+    struct Case {
+        const char* name;
+        int atSample;  // of the first polarity, or -1: between the polarities
+        Fault fault;
+        int nextState;
+    } const cases[] = {
+        {"unplugged", 100, [](ZMeterSimulator& s, device::SimulatedBackend& b) { b.detach(s.description()); },
+         run::kErrorDi},
+        {"queue query fails", 100,
+         [](ZMeterSimulator& s, device::SimulatedBackend& b) {
+             b.failOperation(s.description(), device::Operation::GetStatus, device::Status::IoError);
+         },
+         run::kErrorDi},
+        {"silent", 100,
+         [](ZMeterSimulator& s, device::SimulatedBackend&) {
+             s.faults().stream = ZMeterSimulator::StreamFault::Silence;
+             s.faults().streamFaultAfterBlocks = 0;
+         },
+         run::kErrorDi},
+        {"babbling without blocks", 100,
+         [](ZMeterSimulator& s, device::SimulatedBackend&) {
+             s.faults().stream = ZMeterSimulator::StreamFault::Noise;
+             s.faults().streamFaultAfterBlocks = 0;
+         },
+         run::kErrorRead},
+        {"echo lost after \"di 1\"", -1,
+         [](ZMeterSimulator& s, device::SimulatedBackend&) { s.faults().echoLostAfter = "di 1"; }, run::kErrorDi},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerHarness h;
+        auto sim = std::make_shared<ZMeterSimulator>();
+        device::SimulatedBackend backend(h.clock);
+        backend.attach(sim);
+        h.worker = std::make_unique<TUSBThread>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
+        ASSERT_TRUE(h.worker->connected());
+        h.worker->Resume();
+        int samples = 0;
+        h.onUi([&] {
+            h.view.onPoints = [&](int series) {
+                if (series == TraceModel::kSamplesFirst && ++samples == c.atSample) c.fault(*sim, backend);
+            };
+            h.presenter.setHooks({.polarityUpdate = [&](int, const WorkerData&) {
+                if (c.atSample < 0) c.fault(*sim, backend);
+            }});
+        });
+        MeasurementInputs in;
+        in.current = 25;
+        in.measuringTime = 10;
+        in.timeStep = 20;
+        EXPECT_EQ(h.measure(in), run::kErrorRead);
+        h.onUi([&] {
+            EXPECT_EQ(h.presenter.statusText(), "Error Read Data");
+            EXPECT_EQ(h.presenter.measureCaption(), "Measure");
+            EXPECT_FALSE(h.presenter.resultsAvailable());
+        });
+        EXPECT_EQ(h.measure(in), c.nextState);
+    }
+}
+
+// A resistance-only run on an instrument that is gone fails on "gt" and
+// shows nothing of the run before as if measured now.
+TEST_F(SimulatedRun, ResistanceModeOnAnInstrumentThatIsGoneFails) {
+    start();
+    MeasurementInputs in;
+    in.current = 25;
+    in.measuringTime = 1;
+    in.timeStep = 20;
+    EXPECT_EQ(h.measure(in, true), run::kFinished);
+    backend.detach(sim->description());
+    h.onUi([&] { h.view.ambients.clear(); });
+    EXPECT_EQ(h.measure(in, true), run::kErrorGt);
+    h.onUi([&] {
+        EXPECT_EQ(h.presenter.statusText(), "Error Send GT");
+        EXPECT_TRUE(h.view.ambients.empty());
+        EXPECT_FALSE(h.presenter.resultsAvailable());
+        for (int ch = 0; ch < kChannelCount; ++ch) EXPECT_EQ(h.presenter.resistanceCell(ch), "") << ch;
+    });
 }
 
 }  // namespace

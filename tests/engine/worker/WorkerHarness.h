@@ -45,9 +45,15 @@ public:
     void resultsChanged(int polarity) override {
         if (onResults) onResults(polarity);
     }
+    void ambientChanged(const std::string& label) override { ambients.push_back(label); }
+    void pointsAppended(int series, std::size_t, std::size_t) override {
+        if (onPoints) onPoints(series);
+    }
     // Written on the user-interface thread only; read them there too.
     std::vector<std::string> statuses;
     std::vector<std::string> countdowns;
+    std::vector<std::string> ambients;
+    std::function<void(int series)> onPoints;
     std::function<void(const std::string&)> onCountdown;
     std::function<void(const std::string&)> onStatus;
     std::function<void(int)> onResults;
@@ -138,6 +144,24 @@ public:
     template <typename F>
     void onUi(F f) {
         ui.invokeAndWait(f);
+    }
+    int runCommand() {
+        int command = 0;
+        onUi([&] { command = presenter.runCommand(); });
+        return command;
+    }
+    // Polls until the condition holds; the limit only guards against a hang.
+    template <typename Condition>
+    static bool eventually(Condition condition) {
+        for (int i = 0; i < 20000; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+    // Waits, on the test thread, until the worker has left its loop.
+    bool waitUntilFinished() {
+        return eventually([&] { return worker->Finished(); });
     }
 
     // Presses Measure and waits for the run's final state.

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+
 #include "WorkerHarness.h"
 
 namespace zm::test {
@@ -21,14 +24,13 @@ MeasurementInputs shortRun() {
     return in;
 }
 
-// Polls until the condition holds; the limit only guards against a hang.
 template <typename Condition>
 bool eventually(Condition condition) {
-    for (int i = 0; i < 20000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return WorkerHarness::eventually(condition);
+}
+
+std::vector<std::string> tail(const std::vector<std::string>& texts, std::size_t from) {
+    return {texts.begin() + static_cast<std::ptrdiff_t>(std::min(from, texts.size())), texts.end()};
 }
 
 TEST(WorkerFailures, SetupFailuresEndTheRunWithTheirStateAndText) {
@@ -154,6 +156,8 @@ TEST(WorkerRequests, AuxiliaryOutputReturnsToThePreviousState) {
         return command == run::kIdle;
     }));
     EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open fan", "ht 1"));
+    // The identity arrived at start-up, so the switch waits for no reply.
+    EXPECT_EQ(h.instrument->commands()[1].awaitReply, -1);
 
     // From a final state the switch comes back to it, with the hand-over.
     h.tools.activeTool = static_cast<int>(Tool::None);
@@ -217,6 +221,187 @@ TEST(WorkerRequests, InvalidFirstPolarityIsMarkedThenClearedBySecond) {
     h.start();
     EXPECT_EQ(h.measure(shortRun()), run::kFinished);
     h.onUi([&] { EXPECT_THAT(marks, ElementsAre(true, false)); });
+}
+
+// A resistance-only run whose "gt" or "gr" fails ends as a full run's
+// set-up does: its failure state and text, no results, nothing added to the
+// history, and nothing of the run before shown again as if measured now.
+TEST(WorkerFailures, ResistanceModeFailuresEndWithTheSetUpStatesAndShowNothingStale) {
+    struct Case {
+        const char* command;
+        int state;
+        const char* status;
+        std::vector<std::string> ambients;  // reported by the failing run
+    } const cases[] = {
+        {"gt", run::kErrorGt, "Error Send GT", {}},
+        {"gr", run::kErrorGr, "Error Send GA", {"Ambient T [\xC2\xB0" "C] = 30.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        WorkerHarness h;
+        h.start();
+        int added = 0;
+        std::vector<std::string> log;
+        h.onUi([&] {
+            h.presenter.setAutoAddHistory(true);
+            h.presenter.setHooks({.addToHistory = [&] { ++added; },
+                                  .diagnosticLog = [&](const std::string& t) { log.push_back(t); }});
+        });
+        ASSERT_EQ(h.measure(shortRun(), true), run::kFinished);
+
+        // The instrument now reads other values, but the command fails.
+        std::array<double, kChannelCount> other;
+        other.fill(3.0);
+        h.instrument->setResistances(other);
+        h.instrument->setAmbient(30.5);
+        h.instrument->failCommand(c.command);
+        h.onUi([&] { h.view.ambients.clear(); });
+        EXPECT_EQ(h.measure(shortRun(), true), c.state);
+        EXPECT_EQ(h.instrument->commands().back().text, c.command);
+        EXPECT_EQ(h.instrument->awaitReplyNow(), -1);
+        h.onUi([&] {
+            EXPECT_EQ(h.presenter.statusText(), c.status);
+            EXPECT_EQ(h.presenter.measureCaption(), "Measure");
+            EXPECT_TRUE(h.presenter.gridEnabled());
+            EXPECT_FALSE(h.presenter.resultsAvailable());
+            EXPECT_EQ(h.view.ambients, c.ambients);
+            for (int ch = 0; ch < kChannelCount; ++ch) {
+                EXPECT_EQ(h.presenter.resistanceCell(ch), "") << ch;
+                EXPECT_FALSE(h.presenter.results()[ch].present) << ch;
+            }
+            EXPECT_EQ(added, 1);  // the good run only
+            EXPECT_THAT(log, ElementsAre("Unit_Thead : 761"));
+        });
+    }
+}
+
+// The fan tool in a full run: off ("ht 0") and a counted-down stabilisation
+// wait before the set-up, on again ("ht 1") after the run.
+TEST(WorkerRequests, FanToolIsOffForTheRunAfterACountdownAndOnAfterIt) {
+    WorkerHarness h;
+    h.tools.activeTool = static_cast<int>(Tool::Fan);
+    h.tools.fanStabilisationSec = 3;
+    h.configure = [](ScriptedInstrument& in) {
+        in.generator = [](int, int index, bool) {
+            BlockValues v;
+            for (int ch = 0; ch < kChannelCount; ++ch) {
+                v[2 * ch + 1] = 20.0 * (1.0 - std::exp(-index * 0.02 / 0.1));
+                v[2 * ch] = v[2 * ch + 1] + 40.0;
+            }
+            return v;
+        };
+    };
+    h.start();
+    EXPECT_EQ(h.measure(shortRun()), run::kFinished);
+
+    const auto sent = h.instrument->commands();
+    EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open fan", "l1 00000", "ht 0", "di 0", "sc 10", "sf 0", "gt",
+                                                          "gr", "go", "st", "di 1", "go", "st", "ht 1"));
+    const auto waited = toMilliseconds(sent[3].at - sent[2].at);
+    EXPECT_GT(waited, 3000);
+    EXPECT_LE(waited, 3010);
+    h.onUi([&] {
+        ASSERT_GE(h.view.countdowns.size(), 5u);
+        EXPECT_THAT(std::vector<std::string>(h.view.countdowns.begin(), h.view.countdowns.begin() + 5),
+                    ElementsAre("Waiting for 3 sec", "Waiting for 2 sec", "Waiting for 1 sec", "Waiting for 0 sec", ""));
+        EXPECT_EQ(h.presenter.statusText(), "");
+    });
+}
+
+// A cancel with the fan tool, during its stabilisation wait or while
+// sampling, stops the instrument and switches the fan on again.
+TEST(WorkerRequests, CancelWithTheFanToolSwitchesTheFanOnAgain) {
+    struct Case {
+        const char* name;
+        bool inTheWait;  // cancel at the countdown "Waiting for 2 sec", else at the tenth sample
+        std::vector<std::string> end;
+    } const cases[] = {
+        {"during the fan wait", true, {"ht 0", "st", "ht 1"}},
+        {"while sampling", false, {"go", "st", "ht 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerHarness h;
+        h.tools.activeTool = static_cast<int>(Tool::Fan);
+        h.tools.fanStabilisationSec = 3;
+        h.start();
+        int samples = 0;
+        h.onUi([&] {
+            h.view.onCountdown = [&](const std::string& text) {
+                if (c.inTheWait && text == "Waiting for 2 sec") h.presenter.requestCancel();
+            };
+            h.view.onPoints = [&](int) {
+                if (!c.inTheWait && ++samples == 10) h.presenter.requestCancel();
+            };
+        });
+        auto in = shortRun();
+        in.measuringTime = 100;
+        EXPECT_EQ(h.measure(in), run::kFinished);
+        const auto texts = h.instrument->commandTexts();
+        EXPECT_THAT(tail(texts, texts.size() - 3), ::testing::ElementsAreArray(c.end));
+        EXPECT_EQ(h.instrument->find("di 1"), -1);
+        const auto sent = h.instrument->commands();
+        if (c.inTheWait) {
+            EXPECT_LT(toMilliseconds(sent.back().at - sent[h.instrument->find("ht 0")].at), 3000);
+        }
+        h.onUi([&] {
+            EXPECT_EQ(h.presenter.measureCaption(), "Measure");
+            EXPECT_EQ(h.view.countdowns.back(), "");
+        });
+    }
+}
+
+// Measure pressed while the worker still sends the "ht" of a tool change:
+// the worker's report after the switch must not write its old state over
+// that request, and the run follows.
+TEST(WorkerRequests, AMeasureRequestedDuringAToolSwitchIsStillRun) {
+    WorkerHarness h;
+    h.reports.forwardPeek = true;  // the run command as the main window offers it
+    std::atomic<bool> pressed{false};
+    h.configure = [&](ScriptedInstrument& in) {
+        in.onCommand = [&](const std::string& text) {
+            if (text != "ht 0" || pressed.exchange(true)) return;
+            h.onUi([&] {
+                h.presenter.setInputs(shortRun());
+                h.presenter.startMeasure(false);
+            });
+        };
+    };
+    h.start();
+    h.onUi([&] { h.presenter.requestAuxiliaryOutput(false); });
+
+    ASSERT_TRUE(eventually([&] { return h.instrument->find("st", 1) >= 0 && h.runCommand() == run::kFinished; }));
+    EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open", "ht 0", "l1 00000", "di 0", "sc 10", "sf 0", "gt",
+                                                          "gr", "go", "st", "di 1", "go", "st"));
+    h.onUi([&] {
+        EXPECT_EQ(h.presenter.measureCaption(), "Measure");
+        EXPECT_TRUE(h.presenter.resultsAvailable());
+    });
+}
+
+// The same while the worker rests after a run: the switch would return to
+// that final state, and a Measure pressed meanwhile is run instead; the
+// final state's hand-over comes once the run ends.
+TEST(WorkerRequests, AMeasureRequestedDuringASwitchAfterARunIsStillRun) {
+    WorkerHarness h;
+    h.reports.forwardPeek = true;
+    std::atomic<bool> armed{false};
+    h.configure = [&](ScriptedInstrument& in) {
+        in.onCommand = [&](const std::string& text) {
+            if (text != "ht 1" || !armed.exchange(false)) return;
+            h.onUi([&] { h.presenter.startMeasure(true); });
+        };
+    };
+    h.start();
+    h.onUi([&] { h.presenter.setInputs(shortRun()); });
+    h.onUi([&] { h.presenter.startMeasure(true); });
+    ASSERT_TRUE(eventually([&] { return h.instrument->find("gr") >= 0 && h.runCommand() == run::kFinished; }));
+
+    armed = true;
+    h.onUi([&] { h.presenter.requestAuxiliaryOutput(true); });
+    ASSERT_TRUE(eventually([&] { return h.instrument->find("gr", 1) >= 0 && h.runCommand() == run::kFinished; }));
+    EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open", "gt", "gr", "ht 1", "gt", "gr"));
+    h.onUi([&] { EXPECT_EQ(h.presenter.measureCaption(), "Measure"); });
 }
 
 TEST(WorkerLifecycle, DestructionStopsAndClosesAfterTheLoop) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -309,6 +310,189 @@ TEST_F(WorkerRun, AnAuxiliaryRequestDuringTheWaitIsServedOnce) {
     const auto texts = h.instrument->commandTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "ht 1"), 1);
     EXPECT_EQ(h.instrument->find("st", 1), static_cast<int>(texts.size()) - 1);
+}
+
+// The set-up commands as the worker sends them: the current cut to an
+// integer, the time step as its period code.
+TEST(WorkerCommands, SetUpCarriesTheCurrentAndTheTimeStepCode) {
+    struct Case {
+        double current, timeStep;
+        const char* sc;
+        const char* sf;
+    } const cases[] = {
+        {25.9, 100, "sc 25", "sf 4"}, {1, 1000, "sc 1", "sf 49"}, {100, 20, "sc 100", "sf 0"}, {10, 980, "sc 10", "sf 48"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sf);
+        WorkerHarness h;
+        h.start();
+        // One block per polarity: nothing to fit, no wait between them.
+        EXPECT_EQ(h.measure(inputs(0, c.timeStep, c.current)), run::kFinished);
+        EXPECT_THAT(h.instrument->commandTexts(),
+                    ElementsAre("open", "l1 00000", "di 0", c.sc, c.sf, "gt", "gr", "go", "st", "di 1", "go", "st"));
+    }
+}
+
+// Closing the program (the loop told to terminate) in the heater phase stops
+// the stream and switches the heater off before the link is closed.
+TEST(WorkerClosing, ClosingDuringTheHeaterPhaseSwitchesTheHeaterOff) {
+    WorkerHarness h;
+    std::vector<std::string> texts;  // all the instrument was told, up to its closing
+    h.configure = [&](ScriptedInstrument& s) {
+        s.generator = transients({}, 100);
+        s.onClose = [&] { texts = s.commandTexts(); };
+    };
+    h.start();
+    auto in = inputs(5, 100);
+    in.polarityCheck = true;
+    in.polarityCheckPeriod = 2;
+    h.onUi([&] {
+        h.view.onStatus = [&](const std::string& text) {
+            if (text == "Heater is on: 0.50 [sec]") h.worker->Terminate();
+        };
+        h.presenter.setInputs(in);
+        h.presenter.startMeasure(false);
+    });
+    ASSERT_TRUE(h.waitUntilFinished());
+    h.worker.reset();
+    const auto heaterOn = std::find(texts.begin(), texts.end(), "ht 1");
+    ASSERT_NE(heaterOn, texts.end());
+    EXPECT_THAT(std::vector<std::string>(heaterOn, texts.end()), ElementsAre("ht 1", "st", "ht 0", "close"));
+}
+
+// Closing during a wait ends the wait at once: neither the rest of an hour's
+// fan stabilisation nor the wait between the polarities is waited out, and
+// the run goes no further.
+TEST(WorkerClosing, ClosingDuringAWaitEndsItAtOnce) {
+    struct Case {
+        const char* name;
+        int fanSeconds;         // fan tool with this stabilisation time, or 0
+        const char* countdown;  // close when the countdown shows this
+        const char* lastCommand;
+    } const cases[] = {
+        {"fan stabilisation", 3600, "Waiting for 3599 sec", "ht 0"},
+        {"between the polarities", 0, "Waiting for 15 sec", "st"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerHarness h;
+        if (c.fanSeconds > 0) {
+            h.tools.activeTool = static_cast<int>(Tool::Fan);
+            h.tools.fanStabilisationSec = c.fanSeconds;
+        }
+        std::array<Module, kChannelCount> modules{};
+        modules.fill({20.0, 3.0});  // 18 s between the polarities
+        h.configure = [&](ScriptedInstrument& s) { s.generator = transients(modules, 20); };
+        h.start();
+        std::atomic<std::int64_t> closedAt{0};
+        h.onUi([&] {
+            h.view.onCountdown = [&](const std::string& text) {
+                if (text != c.countdown) return;
+                closedAt = toMilliseconds(h.clock.now().time_since_epoch());
+                h.worker->Terminate();
+            };
+            h.presenter.setInputs(inputs(4, 20));
+            h.presenter.startMeasure(false);
+        });
+        ASSERT_TRUE(h.waitUntilFinished());
+        const auto finishedAt = toMilliseconds(h.clock.now().time_since_epoch());
+        EXPECT_LT(finishedAt - closedAt, 100);
+        EXPECT_EQ(h.instrument->commandTexts().back(), c.lastCommand);
+    }
+}
+
+// A stream that stops (an instrument unplugged, silent or babbling without
+// blocks, or one that missed the "go" of the second polarity) ends the run
+// with the read error some time steps after the last block, and a failed
+// read ends it at once; a heater that is on is switched off.
+TEST(WorkerStream, AStreamThatStopsEndsTheRunWithTheReadError) {
+    struct Case {
+        const char* name;
+        int stallAfter;      // blocks in all, or -1
+        int failReadsAfter;  // blocks in all, or -1
+        bool heater;
+        std::int64_t endAfterLastBlockMs;  // of the worker's clock
+        std::vector<std::string> end;
+    } const cases[] = {
+        {"quiet in polarity 0", 100, -1, false, 10 * 20 + 3000, {"go", "st"}},
+        {"quiet in polarity 1", 501, -1, false, 10 * 20 + 3000, {"di 1", "go", "st"}},
+        {"quiet with the heater on", 520, -1, true, 10 * 20 + 3000, {"ht 1", "st", "ht 0"}},
+        {"read fails", -1, 100, false, 0, {"go", "st"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerHarness h;
+        std::array<Module, kChannelCount> modules{};
+        modules.fill({20.0, 0.2});
+        h.configure = [&](ScriptedInstrument& s) {
+            s.generator = transients(modules, 20);
+            s.stallAfterBlocks(c.stallAfter);
+            s.failReadsAfterBlocks(c.failReadsAfter);
+        };
+        h.start();
+        std::atomic<std::int64_t> lastBlockAt{0};
+        h.onUi([&] {
+            h.view.onPoints = [&](int series) {
+                if (series <= TraceModel::kSamplesSecond) lastBlockAt = toMilliseconds(h.clock.now().time_since_epoch());
+            };
+        });
+        auto in = inputs(10, 20);
+        in.polarityCheck = c.heater;
+        in.polarityCheckPeriod = 2;
+        EXPECT_EQ(h.measure(in), run::kErrorRead);
+
+        const auto sent = h.instrument->commands();
+        const auto texts = h.instrument->commandTexts();
+        EXPECT_THAT(std::vector<std::string>(texts.end() - static_cast<std::ptrdiff_t>(c.end.size()), texts.end()),
+                    ::testing::ElementsAreArray(c.end));
+        // Counted from the last block, or from the last "go" when none came
+        // after it.
+        const auto lastGo = toMilliseconds(sent[h.instrument->find("go", c.stallAfter == 501 ? 1 : 0)].at.time_since_epoch());
+        const auto endedAfter = toMilliseconds(sent.back().at.time_since_epoch()) - std::max<std::int64_t>(lastBlockAt, lastGo);
+        EXPECT_GE(endedAfter, c.endAfterLastBlockMs);
+        EXPECT_LE(endedAfter, c.endAfterLastBlockMs + 20);
+        EXPECT_EQ(h.instrument->awaitReplyNow(), -1);
+        h.onUi([&] {
+            EXPECT_EQ(h.presenter.statusText(), "Error Read Data");
+            EXPECT_EQ(h.presenter.measureCaption(), "Measure");
+            EXPECT_FALSE(h.presenter.resultsAvailable());
+        });
+        // The worker serves the next request.
+        EXPECT_EQ(h.measure(in, true), run::kFinished);
+    }
+}
+
+// A full run that ends normally (-1) although no channel gave a result is
+// told apart by the number of channels measured validly.
+TEST(WorkerRunOutcome, ARunWithoutAValidChannelIsToldApart) {
+    struct Case {
+        const char* name;
+        double amplitude;         // mV, every channel in both polarities
+        double thirdSecondAmplitude;  // channel 3's in polarity 1
+        int valid;
+    } const cases[] = {
+        {"all valid", 20.0, 20.0, 10},
+        {"one channel out of range in polarity 1", 20.0, 250.0, 9},
+        {"every channel out of range", 250.0, 250.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerHarness h;
+        h.configure = [&](ScriptedInstrument& s) {
+            s.generator = [&c](int polarity, int index, bool) {
+                BlockValues v;
+                for (int ch = 0; ch < kChannelCount; ++ch) {
+                    const double a = polarity == 1 && ch == 2 ? c.thirdSecondAmplitude : c.amplitude;
+                    v[2 * ch + 1] = a * (1.0 - std::exp(-index * 0.02 / 0.2));
+                    v[2 * ch] = v[2 * ch + 1] + 4.0;
+                }
+                return v;
+            };
+        };
+        h.start();
+        EXPECT_EQ(h.measure(inputs(2, 20)), run::kFinished);
+        h.onUi([&] { EXPECT_EQ(validChannelCount(h.presenter.results()), c.valid); });
+    }
 }
 
 }  // namespace
