@@ -113,6 +113,7 @@ void FrameDecoder::applyStatusFrame(std::string_view frame) {
     const StatusFrame s = decodeStatusFrame(frame, headerOffset_, link_.display);
     const bool changed = s.setPoint.value != link_.values.setPoint();
     link_.values.storeStatusFields(s);
+    link_.values.noteStatusFrame(s.statusWordRead);
     link_.values.ApplyStatusWord(s.statusWord, s.statusWordRead);
     // Signalled only after the values are stored, so a waiter that wakes up
     // reads the new set point and status word.

@@ -88,6 +88,7 @@ bool ThermostatLink::Close() {
     commands_.waitWritten(modeOff, timeouts_.closeCommand);
     stopThreads();
     commands_.dropAll();
+    link_.values.forgetLinkState();
     {
         std::lock_guard lock(link_.LinkLock);
         description_.clear();
@@ -117,6 +118,7 @@ CommandTicket ThermostatLink::QueueCommand(std::string_view text) {
     const std::string lower = lowerCased(text);
     if (lower.find("02 1") != std::string::npos) link_.setBraceMode(true);
     if (lower.find("02 0") != std::string::npos) link_.setBraceMode(false);
+    if (text == "06") link_.values.noteStatusRequest();
     const CommandTicket ticket = commands_.push(std::string(text));
     // An earlier reply still unread is lost on purpose. Output is left
     // alone: bytes of a command already written must reach the device.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +34,8 @@ struct ThermostatTimeouts {
     std::chrono::milliseconds identification{10'000};  // each of the two steps
     std::chrono::milliseconds setPoint{3'000};
     std::chrono::milliseconds closeCommand{1'000};
+    // A status poll unanswered this long makes the link stale.
+    std::chrono::milliseconds staleAfter{kDefaultStaleAfter};
 };
 
 class ThermostatLink {
@@ -53,7 +56,8 @@ public:
     // Purges both device buffers and sets the connected flag.
     void MarkConnected();
     // Queues "02 0", stops both threads and closes the device. True when the
-    // device closed without error or was not open.
+    // device closed without error or was not open. The decoded values stay;
+    // the set point reached count starts again after a new Open.
     bool Close();
 
     // Queues a command for the writer (at most 31 characters) and discards
@@ -89,7 +93,10 @@ public:
     bool LogSwitch() const { return link_.traffic.switchOn(); }
     bool StartTrafficLog(const std::string& folder);
 
-    void setTimeouts(const ThermostatTimeouts& timeouts) { timeouts_ = timeouts; }
+    void setTimeouts(const ThermostatTimeouts& timeouts) {
+        timeouts_ = timeouts;
+        link_.values.setStaleAfter(timeouts.staleAfter);
+    }
 
     // State of the link.
     bool IsOpen() const { return open_; }
@@ -102,8 +109,15 @@ public:
     device::Status LastStatus() const { return lastStatus_; }
     const LineSettings& PortSettings() const { return line_; }
 
-    // Decoded values.
+    // Decoded values. They stay as the last frames left them; while a status
+    // poll has gone unanswered longer than the stale time, Stale() is true,
+    // the set point does not count as reached and the error text begins
+    // with "no answer" (the device went silent, was unplugged, or sends
+    // nothing readable). Fresh status frames end it.
     const ThermostatValues& Values() const { return link_.values; }
+    bool Stale() const { return link_.values.stale(); }
+    std::optional<Clock::Duration> StatusAge() const { return link_.values.statusAge(); }
+    bool StatusWordReadable() const { return link_.values.statusWordReadable(); }
     std::uint16_t StatusWord() const { return link_.values.statusWord(); }
     bool Fault() const { return link_.values.fault(); }
     bool SetPointReached() const { return link_.values.setPointReached(); }

@@ -103,8 +103,54 @@ std::string ThermostatValues::aux2Text() const {
 }
 
 std::string ThermostatValues::errorText() const {
+    const bool noAnswer = stale();
     std::lock_guard lock(lock_);
-    return errorText_;
+    if (!noAnswer) return errorText_;
+    return errorText_.empty() ? std::string(kNoAnswerText) : std::string(kNoAnswerText) + "; " + errorText_;
+}
+
+void ThermostatValues::noteStatusRequest() {
+    const auto now = clock_.now();
+    std::lock_guard lock(freshnessLock_);
+    if (!requestedSince_) requestedSince_ = now;
+}
+
+void ThermostatValues::noteStatusFrame(bool readable) {
+    if (!readable) return;  // noise is no answer
+    const auto now = clock_.now();
+    std::lock_guard lock(freshnessLock_);
+    const bool wasStale = requestedSince_ && now - *requestedSince_ > staleAfter_;
+    if (wasStale) previousReached_ = false;  // the bit may have dropped meanwhile
+    requestedSince_.reset();
+    lastReadableStatus_ = now;
+}
+
+void ThermostatValues::setStaleAfter(Clock::Duration after) {
+    std::lock_guard lock(freshnessLock_);
+    staleAfter_ = after;
+}
+
+bool ThermostatValues::stale() const {
+    const auto now = clock_.now();
+    std::lock_guard lock(freshnessLock_);
+    return requestedSince_ && now - *requestedSince_ > staleAfter_;
+}
+
+std::optional<Clock::Duration> ThermostatValues::statusAge() const {
+    const auto now = clock_.now();
+    std::lock_guard lock(freshnessLock_);
+    if (!lastReadableStatus_) return std::nullopt;
+    return now - *lastReadableStatus_;
+}
+
+void ThermostatValues::forgetLinkState() {
+    {
+        std::lock_guard lock(freshnessLock_);
+        requestedSince_.reset();
+    }
+    reachedSince_.reset();
+    previousReached_ = false;
+    setPointReached_ = false;
 }
 
 }  // namespace zm

@@ -23,6 +23,12 @@ inline constexpr std::uint16_t kStatusSetPointReached = 0x100;
 // Seconds bit 0x100 must hold before the set point counts as reached.
 inline constexpr int kSettleThresholdSeconds = 30;
 
+// A poll that has waited this long without a readable status frame makes
+// the link stale; a few poll periods of the windows' one-second polling.
+inline constexpr std::chrono::seconds kDefaultStaleAfter{5};
+// The error text of a stale link.
+inline constexpr const char* kNoAnswerText = "no answer";
+
 inline constexpr float kInitialRangeLow = -90.0f;
 inline constexpr float kInitialRangeHigh = 90.0f;
 
@@ -39,6 +45,22 @@ public:
     // reached.
     void ApplyStatusWord(std::uint16_t s, bool readable = true);
 
+    // Freshness. A status request ("06") starts a wait unless one is already
+    // running; a status frame whose word converts ends it. While a wait is
+    // older than the stale time the values are stale: the set point does
+    // not count as reached and the error text says "no answer". When frames
+    // return after that, the set point reached count starts again.
+    void noteStatusRequest();                  // user-interface thread
+    void noteStatusFrame(bool readable);       // reader thread, before ApplyStatusWord
+    void setStaleAfter(Clock::Duration after);
+    bool stale() const;
+    // Time since the last status frame whose word converted; none before
+    // the first.
+    std::optional<Clock::Duration> statusAge() const;
+    // At close: no wait runs, and the reached count starts again with the
+    // next status frame. Only while the reader thread is stopped.
+    void forgetLinkState();
+
     // Everything of a status frame except the status word.
     void storeStatusFields(const StatusFrame& frame);
     void storeRange(const RangeFrame& range);
@@ -53,7 +75,7 @@ public:
 
     std::uint16_t statusWord() const { return statusWord_; }
     bool fault() const { return fault_; }
-    bool setPointReached() const { return setPointReached_; }
+    bool setPointReached() const { return setPointReached_ && !stale(); }
     bool isLocalMode() const { return (statusWord_ & kStatusPcControl) == 0; }
     // False while the last status word did not convert (it then reads 0xFFFF).
     bool statusWordReadable() const { return statusWordReadable_; }
@@ -90,6 +112,11 @@ private:
     std::atomic<std::uint16_t> statusWord_{0};
     std::atomic<bool> statusWordReadable_{true};
     bool previousReached_ = false;  // bit 0x100 of the previous word, if readable; reader thread only
+
+    mutable std::mutex freshnessLock_;  // guards the three below
+    std::optional<Clock::TimePoint> requestedSince_;
+    std::optional<Clock::TimePoint> lastReadableStatus_;
+    Clock::Duration staleAfter_ = kDefaultStaleAfter;
     std::optional<Clock::TimePoint> reachedSince_;  // reader thread only
     std::atomic<bool> fault_{false};
     std::atomic<bool> setPointReached_{false};

@@ -212,6 +212,86 @@ TEST_F(LinkTest, StartAtSetPointReachesTheSetPoint) {
     EXPECT_EQ(link_->StatusWord() & 0x140, 0x140);
 }
 
+// Polls as the run window makes them, one per two seconds of the link's
+// clock, until `condition` holds or `polls` are made.
+bool pollUntil(const std::function<void()>& poll, ManualClock& clock, const std::function<bool()>& condition,
+               int polls = 40) {
+    for (int i = 0; i < polls; ++i) {
+        poll();
+        if (condition()) return true;
+        clock.advance(2s);
+    }
+    return condition();
+}
+
+TEST_F(LinkTest, SilentThermostatIsStaleUntilStatusFramesReturn) {
+    openAndPoll();
+    ASSERT_EQ(link_->StartAtSetPoint(25.0), 1);
+    ASSERT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->SetPointReached(); }));
+    EXPECT_FALSE(link_->Stale());
+    EXPECT_EQ(link_->ErrorText(), "");
+
+    sim_->setPromptEnabled(false);  // goes silent
+    link_->QueueCommand("06");
+    clock_.advance(4s);
+    EXPECT_FALSE(link_->Stale());  // a few poll periods are allowed
+    EXPECT_TRUE(link_->SetPointReached());
+    link_->QueueCommand("06");
+    clock_.advance(2s);
+    EXPECT_TRUE(link_->Stale());
+    EXPECT_FALSE(link_->SetPointReached());
+    EXPECT_EQ(link_->ErrorText(), "no answer");
+    ASSERT_TRUE(link_->StatusAge().has_value());
+    EXPECT_GE(*link_->StatusAge(), 6s);
+
+    // Back: fresh frames end the stale state, and the reached count starts
+    // again, since nothing is known of the silent time.
+    sim_->setPromptEnabled(true);
+    poll();
+    EXPECT_FALSE(link_->Stale());
+    EXPECT_EQ(link_->ErrorText(), "");
+    EXPECT_LT(*link_->StatusAge(), 1s);
+    EXPECT_FALSE(link_->SetPointReached());
+    EXPECT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->SetPointReached(); }));
+
+    // Closed and opened again, the count starts again too.
+    EXPECT_TRUE(link_->Close());
+    EXPECT_FALSE(link_->SetPointReached());
+    openAndPoll();
+    EXPECT_FALSE(link_->SetPointReached());
+    EXPECT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->SetPointReached(); }));
+}
+
+TEST_F(LinkTest, UnpluggedThermostatIsStaleAndAnErrorFrameKeepsItsText) {
+    openAndPoll();
+    link_->QueueCommand("bogus");
+    ASSERT_TRUE(link_->ErrorReceived().wait(3000ms));
+    backend_.detach(ThermostatSimulator::kDescription);
+    link_->QueueCommand("06");
+    clock_.advance(6s);
+    EXPECT_TRUE(link_->Stale());
+    EXPECT_EQ(link_->ErrorText(), "no answer; unknown command");
+    EXPECT_TRUE(link_->Close());
+
+    // Plugged in again and reopened: not stale until a poll goes unanswered.
+    backend_.attach(sim_);
+    ASSERT_TRUE(link_->Open());
+    EXPECT_FALSE(link_->Stale());
+    poll();
+    EXPECT_FALSE(link_->Stale());
+}
+
+// Nobody asked, nobody answered: an idle link is not stale, however long.
+TEST_F(LinkTest, IdleLinkIsNeverStale) {
+    openAndPoll();
+    link_->QueueCommand("14");
+    ASSERT_TRUE(eventually([&] { return link_->WorkRangeLow() == -40.0f; }));
+    clock_.advance(1h);
+    EXPECT_FALSE(link_->Stale());
+    EXPECT_EQ(link_->ErrorText(), "");
+    EXPECT_GE(*link_->StatusAge(), 1h);
+}
+
 TEST_F(LinkTest, LocalModeRefusesToStartAndReportsErrors) {
     sim_->setLocalMode(true);
     openAndPoll();
