@@ -48,19 +48,24 @@ public:
 
     // Sums over samples 1 .. count-1 of the working arrays at tau.
     TransientSums sumsAt(double tau) const;
-    // Number of sum passes (one exponential per sample) made by the last
-    // analyse().
+    // Number of sum passes made by the last analyse().
     int passes() const { return static_cast<int>(taus_.size()); }
     // The trial time constants of those passes, in order.
     const std::vector<double>& trialTimeConstants() const { return taus_; }
 
 private:
     double bisectTimeConstant(double lo, double hi, double step, TransientSums& sumsAtTau);
+    // sumsAt() with the exponentials formed from a table of powers of the
+    // ratio of neighbouring samples' exponentials.
+    TransientSums sumsByPowers(double tau) const;
+    // sumsAt() with one exponential per sample.
+    TransientSums sumsByExp(double tau) const;
     double sumOfSquares() const;
 
     std::vector<double> time_;
     std::vector<double> ua_;
     int count_ = 0;
+    double step_ = 0.0;  // s, the time between neighbouring samples
     mutable std::vector<double> taus_;  // capacity reserved once
 };
 
