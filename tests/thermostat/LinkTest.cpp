@@ -407,6 +407,53 @@ TEST_F(LinkTest, QueueingDiscardsUnreadInputAndFailedWritesAreRetried) {
               (std::vector<std::string>{"14", "08 20.00"}));
 }
 
+TEST_F(LinkTest, CommandTextThatFailsToGoOutIsWrittenAgainOnce) {
+    openAndPoll();
+    const std::size_t before = commandCount();
+    sim_->failWritesAfterPrompt(3);
+    const auto setPoint = link_->QueueCommand("08 21.00");
+    ASSERT_TRUE(link_->WaitWritten(setPoint, 3000ms));
+    poll();
+    const auto sent = sim_->commands();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+              (std::vector<std::string>{"08 21.00", "06"}));
+    EXPECT_DOUBLE_EQ(sim_->setPoint(), 21.0);
+}
+
+TEST_F(LinkTest, LateRepliesStillGetThrough) {
+    sim_->setReplyDelay(40);
+    openAndPoll();
+    EXPECT_TRUE(link_->SetSetPoint(-20.5));
+    EXPECT_DOUBLE_EQ(sim_->setPoint(), -20.5);
+    poll();
+    EXPECT_FALSE(link_->Stale());
+}
+
+// Pure noise on the line, full of prompts, opening and end characters: the
+// link never reports the set point reached, calls the thermostat silent,
+// and reads the real frames again once the noise ends.
+TEST_F(LinkTest, LineNoiseIsNoAnswerAndNeverReached) {
+    openAndPoll();
+    sim_->setLineNoise(true);
+    for (int i = 0; i < 40; ++i) {
+        const std::uint64_t frames = link_->Values().statusFrameCount() + link_->Values().errorFrameCount();
+        link_->QueueCommand("06");
+        eventually([&] { return link_->Values().statusFrameCount() + link_->Values().errorFrameCount() > frames; },
+                   100ms);
+        clock_.advance(2s);
+        EXPECT_FALSE(link_->SetPointReached()) << i;
+    }
+    EXPECT_TRUE(link_->Stale());
+    EXPECT_EQ(link_->ErrorText().substr(0, 9), "no answer");
+
+    sim_->setLineNoise(false);
+    link_->ClearError();
+    poll();
+    EXPECT_FALSE(link_->Stale());
+    EXPECT_TRUE(link_->StatusWordReadable());
+    EXPECT_EQ(link_->StatusWord(), 0x0040);
+}
+
 TEST_F(LinkTest, BraceModeFollowsTheModeCommands) {
     sim_->setTimeScale(1);
     openAndPoll();

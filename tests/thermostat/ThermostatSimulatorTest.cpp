@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "device/sim/ThermostatSimulator.h"
 #include "thermostat/FrameFields.h"
@@ -88,6 +91,118 @@ TEST_F(ThermostatSimulatorTest, TemperatureApproachesTheSetPointAtALimitedRate) 
     for (int i = 0; i < 300; ++i) after(1s);
     EXPECT_NEAR(sim.temperature(), 25.0, 0.1);
     EXPECT_EQ(sim.statusWord() & 0x100, 0);
+}
+
+// Samples the status word's reached bit and the true temperature every half
+// second of model time.
+struct Trace {
+    std::vector<bool> reached;
+    double highest = -1e9;
+};
+
+TEST_F(ThermostatSimulatorTest, OvershootDropsTheReachedBitUntilTheTemperatureSettles) {
+    ThermostatSimulator::Physics physics;
+    physics.overshoot = 0.2;
+    physics.noiseK = 0.0;
+    sim.setPhysics(physics);
+    send("08 35\r");
+    send("06 1\r");
+    Trace trace;
+    for (int i = 0; i < 1200; ++i) {
+        after(500ms);
+        trace.reached.push_back((sim.statusWord() & 0x100) != 0);
+        trace.highest = std::max(trace.highest, sim.temperature());
+    }
+    EXPECT_NEAR(trace.highest, 37.0, 0.3);  // 20 % of the 10 K step
+    // Reached on the way up, lost at the overshoot, reached again for good.
+    std::vector<bool> changes{trace.reached.front()};
+    for (bool r : trace.reached)
+        if (r != changes.back()) changes.push_back(r);
+    ASSERT_GE(changes.size(), 4u);
+    EXPECT_EQ(std::vector<bool>(changes.begin(), changes.begin() + 4), (std::vector<bool>{false, true, false, true}));
+    EXPECT_TRUE(trace.reached.back());
+    EXPECT_NEAR(sim.temperature(), 35.0, 0.01);  // and held there
+    for (int i = 0; i < 600; ++i) after(1s);
+    EXPECT_NEAR(sim.temperature(), 35.0, 0.01);
+}
+
+TEST_F(ThermostatSimulatorTest, WithoutOvershootTheTemperatureNeverPassesTheSetPoint) {
+    ThermostatSimulator::Physics physics;
+    physics.overshoot = 0.0;
+    physics.noiseK = 0.0;
+    physics.maxRatePerS = 0.5;
+    sim.setPhysics(physics);
+    send("08 -15\r");
+    send("06 1\r");
+    double previous = sim.temperature();
+    for (int i = 0; i < 600; ++i) {
+        after(1s);
+        EXPECT_GE(sim.temperature(), -15.0 - 1e-9);
+        EXPECT_LE(previous - sim.temperature(), 0.5 + 1e-9);  // the rate limit
+        previous = sim.temperature();
+    }
+    EXPECT_NEAR(sim.temperature(), -15.0, 0.01);
+}
+
+TEST_F(ThermostatSimulatorTest, NoiseWiderThanTheBandMakesTheReachedBitFlicker) {
+    ThermostatSimulator::Physics physics;
+    physics.noiseK = 0.3;
+    sim.setPhysics(physics);
+    send("06 1\r");  // at the set point already
+    int set = 0, clear = 0;
+    for (int i = 0; i < 200; ++i) {
+        after(1s);
+        EXPECT_LE(std::fabs(sim.reportedTemperature() - sim.temperature()), 0.3);
+        ((sim.statusWord() & 0x100) ? set : clear)++;
+    }
+    EXPECT_GT(set, 20);
+    EXPECT_GT(clear, 20);
+}
+
+TEST_F(ThermostatSimulatorTest, RepliesCanBeLateUnreadableOrNoise) {
+    sim.setReplyDelay(50);
+    EXPECT_EQ(send("\r"), "");
+    EXPECT_EQ(after(49ms), "");
+    EXPECT_EQ(after(1ms), ">");
+    EXPECT_EQ(send("14\r"), "");
+    EXPECT_EQ(after(50ms), "<14 -40  90;\r\n");
+    sim.setReplyDelay(0);
+
+    sim.setUnreadableStatusWord(true);
+    const std::string reply = send("06\r");
+    const StatusFrame s = decodeStatusFrame(reply.substr(0, reply.find(';') + 1), 2, NumberFormat::invariant());
+    EXPECT_FALSE(s.statusWordRead) << reply;
+    EXPECT_DOUBLE_EQ(s.setPoint.value, 25.0);
+    sim.setUnreadableStatusWord(false);
+
+    sim.setLineNoise(true);
+    std::string noise;
+    for (const char* bytes : {"\r", "08 30\r", "06 1\r"}) noise += send(bytes);
+    EXPECT_GE(noise.size(), 24u);
+    EXPECT_NE(noise.find_first_of("<{$;>"), std::string::npos);
+    EXPECT_DOUBLE_EQ(sim.setPoint(), 25.0);  // nothing carried out
+    EXPECT_FALSE(sim.running());
+    EXPECT_EQ(sim.commands().back(), "06 1");
+}
+
+TEST_F(ThermostatSimulatorTest, WritesAfterAPromptCanFailAndThePlugCanBePulled) {
+    sim.failWritesAfterPrompt(2);
+    EXPECT_FALSE(sim.writeFails());  // no prompt out yet
+    EXPECT_EQ(send("\r"), ">");
+    EXPECT_TRUE(sim.writeFails());
+    EXPECT_TRUE(sim.writeFails());
+    EXPECT_FALSE(sim.writeFails());
+
+    EXPECT_FALSE(sim.unplugged());
+    sim.setUnplugged(true);
+    EXPECT_TRUE(sim.unplugged());
+    sim.setUnplugged(false);
+    sim.unplugAfter(10.0);
+    sim.onOpen(clock.now());
+    after(9s);
+    EXPECT_FALSE(sim.unplugged());
+    after(1s);
+    EXPECT_TRUE(sim.unplugged());
 }
 
 TEST_F(ThermostatSimulatorTest, BraceFramingSplitRepliesAndOversizedFrames) {

@@ -18,6 +18,7 @@ constexpr std::size_t kMaxLine = 64;
 constexpr std::size_t kOversizedFrameLength = 1500;
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kGarbage = "~~ x%&*\r\n";
+constexpr double kPi = 3.14159265358979323846;
 
 // A number in a 5-character field: as many of two decimals as fit.
 std::string field5(double v) {
@@ -44,19 +45,24 @@ bool parseWireNumber(const std::string& text, double& value) {
 
 }  // namespace
 
-ThermostatSimulator::ThermostatSimulator() { temperature_ = setPoint_ = physics_.ambient; }
+ThermostatSimulator::ThermostatSimulator() : rng_(physics_.noiseSeed) {
+    temperature_ = setPoint_ = measured_ = physics_.ambient;
+}
 
 void ThermostatSimulator::onOpen(Clock::TimePoint now) {
     std::lock_guard lock(mutex_);
     updateModel(now);
+    modelSeconds_ = 0.0;
     line_.clear();
     pending_.clear();
+    promptOut_ = false;
 }
 
 void ThermostatSimulator::onClose() {
     std::lock_guard lock(mutex_);
     line_.clear();
     pending_.clear();
+    promptOut_ = false;
 }
 
 void ThermostatSimulator::receive(std::string_view bytes, Clock::TimePoint now, std::string& out) {
@@ -65,22 +71,27 @@ void ThermostatSimulator::receive(std::string_view bytes, Clock::TimePoint now, 
     for (char c : bytes) {
         if (c == '\n') continue;
         if (c != '\r') {
+            promptOut_ = false;
             line_ += c;
             if (line_.size() > kMaxLine) {
                 line_.clear();
-                emit(errorFrame(kErrorInputOverflow), now, out);
+                if (!lineNoise_) emit(errorFrame(kErrorInputOverflow), now, out);
             }
             continue;
         }
         const std::string line = trimmed(line_);
         line_.clear();
         if (line.empty()) {
-            if (promptEnabled_) emit(">", now, out);
+            if (promptEnabled_ && !lineNoise_) {
+                emit(">", now, out);
+                promptOut_ = true;
+            }
         } else {
             commands_.push_back(line);
-            execute(line, now, out);
+            if (!lineNoise_) execute(line, now, out);
         }
     }
+    if (lineNoise_ && !bytes.empty()) emit(noiseBurst(), now, out);
 }
 
 void ThermostatSimulator::advance(Clock::TimePoint now, std::string& out) {
@@ -92,6 +103,18 @@ void ThermostatSimulator::advance(Clock::TimePoint now, std::string& out) {
     }
 }
 
+bool ThermostatSimulator::writeFails() const {
+    std::lock_guard lock(mutex_);
+    if (!promptOut_ || failWritesAfterPrompt_ <= 0) return false;
+    --failWritesAfterPrompt_;
+    return true;
+}
+
+bool ThermostatSimulator::unplugged() const {
+    std::lock_guard lock(mutex_);
+    return unplugged_ || (unplugAfterS_ && modelSeconds_ >= *unplugAfterS_);
+}
+
 void ThermostatSimulator::updateModel(Clock::TimePoint now) {
     if (!hasTime_) {
         hasTime_ = true;
@@ -101,10 +124,44 @@ void ThermostatSimulator::updateModel(Clock::TimePoint now) {
     if (now <= lastUpdate_) return;
     const double dt = std::chrono::duration<double>(now - lastUpdate_).count() * timeScale_;
     lastUpdate_ = now;
+    modelSeconds_ += dt;
+    step(dt);
+    const double noise = physics_.noiseK > 0 ? std::uniform_real_distribution<double>(-physics_.noiseK, physics_.noiseK)(rng_) : 0.0;
+    measured_ = temperature_ + noise;
+}
+
+// Second order towards the target: the natural frequency is one over the
+// time constant, the damping gives the overshoot asked for (critical
+// damping for none), and the rate never exceeds the maximum.
+void ThermostatSimulator::step(double dtS) {
     const double target = running_ ? setPoint_ : physics_.ambient;
-    const double relaxed = target + (temperature_ - target) * std::exp(-dt / physics_.timeConstantS);
-    const double maxStep = physics_.maxRatePerS * dt;
-    temperature_ += std::clamp(relaxed - temperature_, -maxStep, maxStep);
+    const double tau = std::max(physics_.timeConstantS, 1e-3);
+    if (dtS > 200.0 * tau) {  // long settled
+        temperature_ = target;
+        rate_ = 0.0;
+        return;
+    }
+    double damping = 1.0;
+    if (physics_.overshoot > 0.0 && physics_.overshoot < 1.0) {
+        const double l = -std::log(physics_.overshoot);
+        damping = l / std::sqrt(kPi * kPi + l * l);
+    }
+    const double omega = 1.0 / tau;
+    const int steps = std::max(1, static_cast<int>(std::ceil(dtS / std::min(0.05, tau / 50.0))));
+    const double h = dtS / steps;
+    for (int i = 0; i < steps; ++i) {
+        rate_ += (omega * omega * (target - temperature_) - 2.0 * damping * omega * rate_) * h;
+        if (physics_.maxRatePerS > 0) rate_ = std::clamp(rate_, -physics_.maxRatePerS, physics_.maxRatePerS);
+        temperature_ += rate_ * h;
+    }
+}
+
+std::string ThermostatSimulator::noiseBurst() {
+    static const std::string kAlphabet = "<>{};$#@0123456789ABCDEF .-\r\n\x1b\x07\xff";
+    std::uniform_int_distribution<std::size_t> length(8, 48), pick(0, kAlphabet.size() - 1);
+    std::string burst(length(rng_), ' ');
+    for (char& c : burst) c = kAlphabet[pick(rng_)];
+    return burst;
 }
 
 void ThermostatSimulator::execute(const std::string& line, Clock::TimePoint now, std::string& out) {
@@ -158,12 +215,12 @@ std::string ThermostatSimulator::frame(const std::string& body) const {
 
 std::string ThermostatSimulator::statusFrame() const {
     const double target = running_ ? setPoint_ : physics_.ambient;
-    const double power = std::clamp((target - temperature_) * 10.0, -100.0, 100.0);
+    const double power = std::clamp((target - measured_) * 10.0, -100.0, 100.0);
     const double heatsink = physics_.ambient + std::fabs(power) * 0.1;
     char word[8];
     std::snprintf(word, sizeof word, "%04X", statusWordLocked());
     return frame("06 0 " + std::string(running_ ? "1" : "0") + " " + field5(setPoint_) + " " + field5(heatsink) +
-                 " " + field5(power) + " " + field5(temperature_) + " " + word) +
+                 " " + field5(power) + " " + field5(measured_) + " " + (unreadableStatusWord_ ? "    " : word)) +
            kLineEnd;
 }
 
@@ -177,23 +234,27 @@ std::string ThermostatSimulator::errorFrame(std::uint8_t bits) const {
 std::uint16_t ThermostatSimulator::statusWordLocked() const {
     std::uint16_t word = faultBits_;
     if (!local_) word |= kPcControlBit;
-    if (running_ && std::fabs(temperature_ - setPoint_) <= physics_.reachedBand) word |= kReachedBit;
+    if (running_ && std::fabs(measured_ - setPoint_) <= physics_.reachedBand) word |= kReachedBit;
     return word;
 }
 
 void ThermostatSimulator::emit(std::string reply, Clock::TimePoint now, std::string& out) {
+    const auto due = now + std::chrono::milliseconds(replyDelayMs_);
     const auto gap = std::chrono::milliseconds(splitGapMs_);
     if (!pending_.empty()) {  // keep the order behind what is still on its way
-        pending_.push_back({pending_.back().due, std::move(reply)});
+        pending_.push_back({std::max(pending_.back().due, due), std::move(reply)});
         return;
     }
-    if (!split_ || reply.size() < 2) {
+    std::string rest;
+    if (split_ && reply.size() >= 2) {
+        rest = reply.substr(reply.size() / 2);
+        reply.resize(reply.size() / 2);
+    }
+    if (replyDelayMs_ > 0)
+        pending_.push_back({due, std::move(reply)});
+    else
         out += reply;
-        return;
-    }
-    const std::size_t half = reply.size() / 2;
-    out += reply.substr(0, half);
-    pending_.push_back({now + gap, reply.substr(half)});
+    if (!rest.empty()) pending_.push_back({due + gap, std::move(rest)});
 }
 
 void ThermostatSimulator::setTimeScale(double scale) {
@@ -204,11 +265,13 @@ void ThermostatSimulator::setTimeScale(double scale) {
 void ThermostatSimulator::setPhysics(const Physics& physics) {
     std::lock_guard lock(mutex_);
     physics_ = physics;
+    rng_.seed(physics.noiseSeed);
 }
 
 void ThermostatSimulator::setTemperature(double celsius) {
     std::lock_guard lock(mutex_);
-    temperature_ = celsius;
+    temperature_ = measured_ = celsius;
+    rate_ = 0.0;
 }
 
 void ThermostatSimulator::setIdentification(const std::string& text) {
@@ -247,9 +310,44 @@ void ThermostatSimulator::sendOversizedFrameNext() {
     oversizedNext_ = true;
 }
 
+void ThermostatSimulator::setReplyDelay(int ms) {
+    std::lock_guard lock(mutex_);
+    replyDelayMs_ = std::max(0, ms);
+}
+
+void ThermostatSimulator::setUnreadableStatusWord(bool on) {
+    std::lock_guard lock(mutex_);
+    unreadableStatusWord_ = on;
+}
+
+void ThermostatSimulator::setLineNoise(bool on) {
+    std::lock_guard lock(mutex_);
+    lineNoise_ = on;
+}
+
+void ThermostatSimulator::failWritesAfterPrompt(int count) {
+    std::lock_guard lock(mutex_);
+    failWritesAfterPrompt_ = count;
+}
+
+void ThermostatSimulator::setUnplugged(bool on) {
+    std::lock_guard lock(mutex_);
+    unplugged_ = on;
+}
+
+void ThermostatSimulator::unplugAfter(double afterModelS) {
+    std::lock_guard lock(mutex_);
+    unplugAfterS_ = afterModelS;
+}
+
 double ThermostatSimulator::temperature() const {
     std::lock_guard lock(mutex_);
     return temperature_;
+}
+
+double ThermostatSimulator::reportedTemperature() const {
+    std::lock_guard lock(mutex_);
+    return measured_;
 }
 
 double ThermostatSimulator::setPoint() const {

@@ -20,17 +20,24 @@
 //   "03", "06", "07" and "14" work then).
 // - In brace mode every frame is written between "{" and "}".
 //
-// Thermal model: without regulation the temperature relaxes towards the
-// ambient, with it towards the set point; first order with a time
-// constant, and never faster than a maximum rate. Status bit 0x100 is set
-// while regulating within 0.1 K of the set point, bit 0x40 while in PC
-// mode. Model time is real time multiplied by the time scale.
+// Thermal model: without regulation the temperature moves towards the
+// ambient, with it towards the set point, as a second-order system: a time
+// constant for the approach, an overshoot past the target (the fraction of
+// the step; 0 approaches without overshoot), and never faster than a
+// maximum rate. The temperature reported, and the one that decides the
+// reached bit, carries measurement noise. Status bit 0x100 is set while
+// regulating with the reported temperature within the reached band of the
+// set point (so overshoot and noise can drop it again), bit 0x40 while in
+// PC mode. Model time is real time multiplied by the time scale; reply
+// delays and split gaps are real time.
 //
 // The backend serialises its own calls; the configuration calls below may
 // come from any other thread.
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,10 +53,13 @@ public:
 
     struct Physics {
         double ambient = 25.0;         // degrees Celsius
-        double timeConstantS = 20.0;   // first-order approach
+        double timeConstantS = 20.0;   // of the approach (1 / natural frequency)
         double maxRatePerS = 1.0;      // limit of the approach, K per second
-        double reachedBand = 0.1;      // |T - set point| for bit 0x100
+        double overshoot = 0.05;       // past the target, as a fraction of the step
+        double noiseK = 0.03;          // reported temperature: true one +- up to this
+        double reachedBand = 0.1;      // |reported T - set point| for bit 0x100
         double rangeLow = -40.0, rangeHigh = 90.0;
+        unsigned noiseSeed = 1;
     };
 
     ThermostatSimulator();
@@ -59,6 +69,8 @@ public:
     void onClose() override;
     void receive(std::string_view bytes, Clock::TimePoint now, std::string& out) override;
     void advance(Clock::TimePoint now, std::string& out) override;
+    bool writeFails() const override;
+    bool unplugged() const override;
 
     // Configuration.
     void setTimeScale(double scale);
@@ -71,15 +83,34 @@ public:
     void setFaultBits(std::uint16_t bits);
 
     // Fault injection.
+    // Off: a carriage return gets no prompt, so no command gets through.
     void setPromptEnabled(bool on);
     void setGarbageBetweenFrames(bool on);
     // Every reply leaves in two parts, the second `gapMs` of real time later.
     void setSplitReplies(bool on, int gapMs = 20);
     // The next reply is preceded by a frame longer than the host's buffer.
     void sendOversizedFrameNext();
+    // Every reply (the prompt too) leaves `ms` of real time after the
+    // command that caused it.
+    void setReplyDelay(int ms);
+    // Status frames carry four blanks where the status word belongs.
+    void setUnreadableStatusWord(bool on);
+    // The line carries nothing but noise: every host write is answered by a
+    // burst of random bytes, rich in framing characters and prompts, and no
+    // command is carried out (commands() still records what arrived).
+    void setLineNoise(bool on);
+    // The next `count` host writes that follow a prompt fail (the command
+    // text after ">"; the host must write it again).
+    void failWritesAfterPrompt(int count);
+    // Pulls the plug: every call on the open device fails until plugged in
+    // again; with `afterModelS`, from that many seconds of model time after
+    // the next open on.
+    void setUnplugged(bool on);
+    void unplugAfter(double afterModelS);
 
     // Inspection.
-    double temperature() const;
+    double temperature() const;  // the true one, without noise
+    double reportedTemperature() const;
     double setPoint() const;
     bool running() const;
     bool braceMode() const;
@@ -94,6 +125,8 @@ private:
     };
 
     void updateModel(Clock::TimePoint now);
+    void step(double dtS);
+    std::string noiseBurst();
     void execute(const std::string& line, Clock::TimePoint now, std::string& out);
     std::string replyTo(const std::string& line);
     std::string frame(const std::string& body) const;
@@ -109,6 +142,10 @@ private:
     bool hasTime_ = false;
     Clock::TimePoint lastUpdate_{};
     double temperature_ = 25.0;
+    double rate_ = 0.0;          // K per second of model time
+    double measured_ = 25.0;     // what the sensor reads now
+    double modelSeconds_ = 0.0;  // since the last open
+    std::mt19937 rng_;
     double setPoint_ = 25.0;
     bool running_ = false;
     bool local_ = false;
@@ -119,6 +156,13 @@ private:
     bool split_ = false;
     int splitGapMs_ = 20;
     bool oversizedNext_ = false;
+    int replyDelayMs_ = 0;
+    bool unreadableStatusWord_ = false;
+    bool lineNoise_ = false;
+    mutable int failWritesAfterPrompt_ = 0;
+    bool promptOut_ = false;
+    bool unplugged_ = false;
+    std::optional<double> unplugAfterS_;
     std::string line_;
     std::vector<std::string> commands_;
     std::deque<Pending> pending_;
