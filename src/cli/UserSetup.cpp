@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "settings/AppSettings.h"
 #include "settings/MeasurementParameters.h"
@@ -24,13 +25,19 @@ RunParameters startupParameters(const settings::ParameterSettings& p) {
 }
 
 // "Auto Load Tecs Settings": the type's own current, time and step.
-RunParameters autoLoadedParameters(const IniFile& file, const std::string& typeId, const RunParameters& current) {
+RunParameters autoLoadedParameters(const IniFile& file, const std::string& typeId, const RunParameters& current,
+                                   std::string& error, std::vector<std::string>& warnings) {
     settings::MeasurementParameters values;
     values.currentMa = current.current;
     values.measuringTimeS = current.time;
     values.timeStepMs = current.step;
-    values = settings::loadMeasurementParameters(file, typeId, values);
+    values = settings::loadMeasurementParameters(file, typeId, values, error, warnings);
     return {values.currentMa, values.measuringTimeS, values.timeStepMs};
+}
+
+void addNotice(std::string& notice, const std::string& line) {
+    if (!notice.empty()) notice += "\n";
+    notice += line;
 }
 
 }  // namespace
@@ -42,18 +49,32 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
         error = "the user folder \"" + folder + "\" does not exist";
         return std::nullopt;
     }
-    const IniFile settingsFile(settings::joinPath(folder, std::string(settings::kSettingsFileName)));
+    const IniFile settingsFile(settings::resolveUserFile(folder, settings::kSettingsFileName).path);
     const settings::StartupSettings startup = settings::loadStartupSettings(settingsFile);
+    if (!startup.problems.error.empty()) {
+        error = "the settings cannot be read: " + startup.problems.error;
+        return std::nullopt;
+    }
     const int coolerMode = startup.general.coolerType;
 
     UserSetup setup;
+    for (const std::string& warning : startup.problems.warnings) addNotice(setup.notice, settingsFile.path() + ": " + warning);
     setup.corrections = correctionState(startup.general);
     setup.inputs.mode = static_cast<CoolerMode>(coolerMode);
-    setup.inputs.referenceC = settings::loadReferenceTemperature(settingsFile);
+    setup.inputs.referenceC = startup.referenceTemperature;
     setup.parameters = startupParameters(startup.parameters);
     setup.typeId = typeId.value_or(std::string(kDefaultCoolerId));
 
-    const TecBase base(settings::joinPath(folder, startup.baseFile));
+    const settings::UserFile baseFile = settings::resolveUserFile(folder, startup.baseFile);
+    if (!baseFile.ok()) {
+        error = "the TEC base of \"" + startup.general.defBase + "\": " + baseFile.error;
+        return std::nullopt;
+    }
+    const TecBase base(baseFile.path);
+    if (const IniRead stored = base.read(); stored.failed()) {
+        error = "the TEC base cannot be read: " + stored.error;
+        return std::nullopt;
+    }
     RecordState record;
     const RecordReadOutcome read = readRecord(base, coolerMode, setup.typeId, record);
     using Status = RecordReadOutcome::Status;
@@ -65,12 +86,20 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
     }
     // Start-up without a "Default" record leaves the type box empty.
     if (read.status == Status::NotFound) setup.typeId.clear();
-    if (read.status == Status::Invalid || read.status == Status::MissingParameters) setup.notice = read.message;
+    if (read.status == Status::Invalid || read.status == Status::MissingParameters) addNotice(setup.notice, read.message);
 
     setup.inputs.record = record.record;
     setup.inputs.geometryValid = record.geometryValid;
-    if (startup.general.autoLoadTec && !setup.typeId.empty())
-        setup.parameters = autoLoadedParameters(settingsFile, setup.typeId, setup.parameters);
+    if (startup.general.autoLoadTec && !setup.typeId.empty()) {
+        std::string readError;
+        std::vector<std::string> warnings;
+        setup.parameters = autoLoadedParameters(settingsFile, setup.typeId, setup.parameters, readError, warnings);
+        if (!readError.empty()) {
+            error = "the settings cannot be read: " + readError;
+            return std::nullopt;
+        }
+        for (const std::string& warning : warnings) addNotice(setup.notice, settingsFile.path() + ": " + warning);
+    }
     return setup;
 }
 

@@ -16,12 +16,16 @@ struct UserSetup {
     CorrectionState corrections;
     CorrectionInputs inputs;  // ambient and current are filled in by the run
     RunParameters parameters;
-    std::string notice;  // for the operator (a record with missing parameters)
+    // For the operator: a record with missing parameters, stored values
+    // that were not taken (one per line).
+    std::string notice;
 };
 
 // `typeId` unset takes the type selected at start-up, "Default". Nothing
-// (with `error` set) for a folder that does not exist, or a type asked for
-// by name that the TEC base has no usable record of.
+// (with `error` set) for a folder that does not exist, a settings file or
+// TEC base that exists but cannot be read, a base file named outside the
+// folder, or a type asked for by name that the TEC base has no usable
+// record of. File names match without regard to case, as on Windows.
 std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::optional<std::string>& typeId,
                                        std::string& error);
 

@@ -1,10 +1,15 @@
 #include "common/TextEncoding.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace zm {
 namespace {
+
+std::optional<char32_t> nextUtf8(std::string_view s, std::size_t& i);
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kUndefined = 0;  // marks a hole in a code page table
@@ -67,6 +72,96 @@ bool isAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a'
 // 0xC0..0xFF are Cyrillic in 1251 and accented Latin in 1252 (bar two signs).
 bool isHighLetter(unsigned char b) { return b >= 0xC0; }
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+
+// One code point of well-formed UTF-8 at `i`, moving `i` past it; nothing
+// (and `i` unchanged) for a malformed sequence.
+std::optional<char32_t> nextUtf8(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > s.size() || !isValidUtf8(s.substr(i, length))) return std::nullopt;
+    char32_t c = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += length;
+    return c;
+}
+
+// A code page as Windows converts it: an undefined byte becomes the C1
+// control character of the same number.
+char32_t losslessToUnicode(unsigned char b, LegacyCodePage codePage) {
+    const char32_t c = codePage == LegacyCodePage::Windows1251 ? cp1251ToUnicode(b) : cp1252ToUnicode(b);
+    return c == kUndefined ? static_cast<char32_t>(b) : c;
+}
+
+struct UpperHalf {
+    std::array<std::pair<char32_t, unsigned char>, 128> entries{};  // sorted by code point
+    std::optional<unsigned char> byteOf(char32_t c) const {
+        const auto* it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(c, static_cast<unsigned char>(0)));
+        if (it == entries.end() || it->first != c) return std::nullopt;
+        return it->second;
+    }
+};
+
+const UpperHalf& upperHalf(LegacyCodePage codePage) {
+    static const auto build = [](LegacyCodePage cp) {
+        UpperHalf table;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            table.entries[static_cast<std::size_t>(b - 0x80)] = {losslessToUnicode(static_cast<unsigned char>(b), cp),
+                                                                 static_cast<unsigned char>(b)};
+        std::sort(table.entries.begin(), table.entries.end());
+        return table;
+    };
+    static const UpperHalf cp1251 = build(LegacyCodePage::Windows1251);
+    static const UpperHalf cp1252 = build(LegacyCodePage::Windows1252);
+    return codePage == LegacyCodePage::Windows1251 ? cp1251 : cp1252;
+}
+
+char32_t lowerCase(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A: capital and small letters alternate, with a
+        // shift at U+0138 and U+0149; U+0178 is the capital of U+00FF.
+        if (c == 0x178) return 0xFF;
+        const bool capitalEven = c < 0x138 || (c > 0x149 && c < 0x178);
+        const bool capitalOdd = (c > 0x138 && c < 0x149) || c > 0x178;
+        if (capitalEven && c % 2 == 0) return c + 1;
+        if (capitalOdd && c % 2 == 1 && c != 0x17F) return c + 1;
+        return c;
+    }
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    // Historic and extended Cyrillic letters in capital-small pairs.
+    if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) && c % 2 == 0) return c + 1;
+    return c;
+}
+
+// Any code point of a code page or of case folding (below U+10000), NUL
+// included.
+void appendCodePoint(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool isTextControl(unsigned char b) { return b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r' || b == 0x1A; }
+
+std::string hexByte(unsigned char b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", b);
+    return text;
+}
 
 }  // namespace
 
@@ -144,5 +239,117 @@ std::string textFileToUtf8(std::string_view bytes) {
     }
     return decodeLegacy(bytes, guessLegacyCodePage(bytes));
 }
+
+DecodedTextFile decodeTextFile(std::string_view bytes) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    DecodedTextFile out;
+    if (isValidUtf8(bytes)) {
+        if (bytes.substr(0, kBom.size()) == kBom) {
+            bytes.remove_prefix(kBom.size());
+            out.format.byteOrderMark = true;
+        }
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && !out.format.byteOrderMark && bytes.find("\r\n") != std::string_view::npos)
+            out.format.encoding = TextFileFormat::Encoding::WindowsAscii;
+        out.text = std::string(bytes);
+        return out;
+    }
+    const LegacyCodePage codePage = guessLegacyCodePage(bytes);
+    out.format.encoding = codePage == LegacyCodePage::Windows1251 ? TextFileFormat::Encoding::Windows1251
+                                                                  : TextFileFormat::Encoding::Windows1252;
+    out.text.reserve(bytes.size() * 2);
+    for (const char ch : bytes) appendCodePoint(out.text, losslessToUnicode(static_cast<unsigned char>(ch), codePage));
+    return out;
+}
+
+std::optional<std::string> encodeToLegacy(std::string_view utf8, LegacyCodePage codePage) {
+    const UpperHalf& table = upperHalf(codePage);
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> c = nextUtf8(utf8, i);
+        if (!c) return std::nullopt;
+        if (*c < 0x80) {
+            out.push_back(static_cast<char>(*c));
+            continue;
+        }
+        const std::optional<unsigned char> b = table.byteOf(*c);
+        if (!b) return std::nullopt;
+        out.push_back(static_cast<char>(*b));
+    }
+    return out;
+}
+
+std::optional<std::string> encodeTextFile(std::string_view text, const TextFileFormat& format) {
+    using Encoding = TextFileFormat::Encoding;
+    switch (format.encoding) {
+        case Encoding::Windows1251:
+            return encodeToLegacy(text, LegacyCodePage::Windows1251);
+        case Encoding::Windows1252:
+            return encodeToLegacy(text, LegacyCodePage::Windows1252);
+        case Encoding::WindowsAscii:
+            for (const LegacyCodePage codePage : {LegacyCodePage::Windows1251, LegacyCodePage::Windows1252})
+                if (auto bytes = encodeToLegacy(text, codePage)) return bytes;
+            break;
+        case Encoding::Utf8:
+            break;
+    }
+    if (!isValidUtf8(text)) return std::nullopt;
+    return (format.byteOrderMark ? std::string("\xEF\xBB\xBF") : std::string()) + std::string(text);
+}
+
+std::string formatName(const TextFileFormat& format) {
+    switch (format.encoding) {
+        case TextFileFormat::Encoding::Windows1251: return "Windows-1251";
+        case TextFileFormat::Encoding::Windows1252: return "Windows-1252";
+        case TextFileFormat::Encoding::WindowsAscii: return "the Windows code page";
+        case TextFileFormat::Encoding::Utf8: break;
+    }
+    return "UTF-8";
+}
+
+std::string nonTextReason(std::string_view bytes) {
+    const auto at = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100u; };
+    if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) return "it is UTF-32 text";
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) return "it is UTF-32 text";
+    if ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)) return "it is UTF-16 text";
+    // UTF-16 without a byte order mark: every other byte of ASCII text is 0.
+    const std::size_t sample = std::min<std::size_t>(bytes.size() & ~std::size_t{1}, 64);
+    std::size_t zeroEven = 0, zeroOdd = 0;
+    for (std::size_t i = 0; i < sample; ++i) (i % 2 == 0 ? zeroEven : zeroOdd) += bytes[i] == '\0';
+    if (sample >= 4 && (zeroEven == sample / 2 || zeroOdd == sample / 2) && zeroEven + zeroOdd == sample / 2)
+        return "it is UTF-16 text";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x20 && !isTextControl(b))
+            return "it holds binary data (byte " + hexByte(b) + " at offset " + std::to_string(i) + ")";
+    }
+    return {};
+}
+
+std::string foldCase(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        const std::optional<char32_t> c = nextUtf8(utf8, i);
+        if (!c) {
+            out.push_back(utf8[i++]);
+            continue;
+        }
+        if (*c < 0x80) {
+            out.push_back(static_cast<char>(lowerCase(*c)));
+            continue;
+        }
+        const char32_t lower = lowerCase(*c);
+        if (lower == *c)
+            out.append(utf8.substr(start, i - start));
+        else
+            appendCodePoint(out, lower);
+    }
+    return out;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) { return foldCase(a) == foldCase(b); }
 
 }  // namespace zm

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <list>
 #include <stdexcept>
+#include <unordered_set>
 
 #define SI_CONVERT_ICU
 #include <SimpleIni.h>
 
 #include "common/AtomicFile.h"
-#include "common/TextEncoding.h"
 
 namespace zm {
 namespace {
@@ -27,8 +27,17 @@ std::string oneLine(std::string text) {
 }
 
 std::string valueOr(const CSimpleIniA& ini, const char* section, const char* key) {
+    // With duplicate keys kept, the first one in the file is returned.
     const char* value = ini.GetValue(section, key, nullptr);
     return value ? value : kMissingCommentValue;
+}
+
+// The line end of the text's first line; `fallback` for a text of one line.
+std::string firstLineEnd(std::string_view text, const std::string& fallback) {
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) return fallback;
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return "\r\n";
+    return std::string(1, text[at]);
 }
 
 }  // namespace
@@ -86,9 +95,12 @@ void TCommnets::Delete(int index) {
 }
 
 bool TCommnets::Add(const std::string& title, const std::string& text) {
+    // Section names match without regard to case in the file.
+    std::unordered_set<std::string> taken;
+    for (const std::string& section : sections_) taken.insert(foldCase(section));
     for (int n = 0; n < kMaxCommentTemplates; ++n) {
         std::string name = sectionName(n);
-        if (std::find(sections_.begin(), sections_.end(), name) != sections_.end()) continue;
+        if (taken.count(foldCase(name)) > 0) continue;
         sections_.push_back(std::move(name));
         titles_.push_back(oneLine(title));
         texts_.push_back(escapeLineBreaks(text));
@@ -106,9 +118,13 @@ void TCommnets::Clear() {
 bool TCommnets::Load(const std::string& fileName) {
     Clear();
     const FileText file = readWholeFile(fileName);
-    if (file.status != FileText::Status::Ok) return true;
-    const std::string text = textFileToUtf8(file.text);
-    CSimpleIniA ini(true);
+    if (file.status == FileText::Status::Missing) return true;
+    if (file.status == FileText::Status::Failed || !nonTextReason(file.text).empty()) return false;
+    const DecodedTextFile decoded = decodeTextFile(file.text);
+    format_ = decoded.format;
+    lineEnd_ = firstLineEnd(decoded.text, lineEnd_);
+    const std::string& text = decoded.text;
+    CSimpleIniA ini(true, true);  // UTF-8, duplicate keys kept
     if (ini.LoadData(text.data(), text.size()) < 0) return true;
     CSimpleIniA::TNamesDepend sections;
     ini.GetAllSections(sections);
@@ -122,13 +138,24 @@ bool TCommnets::Load(const std::string& fileName) {
 }
 
 bool TCommnets::Save(const std::string& fileName) const {
+    TextFileFormat format = format_;
+    std::string lineEnd = lineEnd_;
+    const FileText existing = readWholeFile(fileName);
+    if (existing.status == FileText::Status::Failed) return false;
+    if (existing.status == FileText::Status::Ok) {
+        if (!nonTextReason(existing.text).empty()) return false;
+        const DecodedTextFile decoded = decodeTextFile(existing.text);
+        format = decoded.format;
+        lineEnd = firstLineEnd(decoded.text, lineEnd);
+    }
     std::string text;
     for (int i = 0; i < Count(); ++i) {
-        text += "[" + sections_[i] + "]\n";
-        text += std::string(kTitleKey) + "=" + titles_[i] + "\n";
-        text += std::string(kTextKey) + "=" + texts_[i] + "\n";
+        text += "[" + sections_[i] + "]" + lineEnd;
+        text += std::string(kTitleKey) + "=" + titles_[i] + lineEnd;
+        text += std::string(kTextKey) + "=" + texts_[i] + lineEnd;
     }
-    return writeFileAtomically(fileName, text).ok;
+    const std::optional<std::string> bytes = encodeTextFile(text, format);
+    return bytes && writeFileAtomically(fileName, *bytes).ok;
 }
 
 }  // namespace zm

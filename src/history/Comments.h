@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/TextEncoding.h"
+
 namespace zm {
 
 inline constexpr const char* kCommentsFileName = "comments.ini";
@@ -32,13 +34,18 @@ public:
 
     void Clear();
 
-    // Replaces the store by the file's templates in file order; a missing
-    // or unreadable file gives an empty store. Files written by the Windows
-    // program in its 8-bit code page are read too.
+    // Replaces the store by the file's templates in file order. A missing
+    // file gives an empty store; so does one that cannot be read as text,
+    // and the result is false. Files written by the Windows program in its
+    // 8-bit code page are read too. Of two keys of one name in a template
+    // the first counts, as Windows reads them.
     bool Load(const std::string& fileName);
 
-    // Writes the whole store in place of the file; false when it could not
-    // be written (the old file is then left as it was).
+    // Writes the whole store in place of the file, in the file's encoding
+    // and line ends (those of the file last loaded when there is none yet),
+    // so that the Windows program still reads it. False when it could not
+    // be written, which leaves the old file as it was: a file that cannot be
+    // read, or a text that its code page has no byte for.
     bool Save(const std::string& fileName) const;
 
     const std::string& section(int index) const;
@@ -49,6 +56,9 @@ private:
     std::vector<std::string> sections_;
     std::vector<std::string> titles_;
     std::vector<std::string> texts_;  // stored form
+    // How the file last loaded was written.
+    TextFileFormat format_;
+    std::string lineEnd_ = "\n";
 };
 
 // "\r\n" escaping of line breaks, both ways.

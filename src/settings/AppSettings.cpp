@@ -8,35 +8,54 @@
 namespace zm::settings {
 namespace {
 
-GeneralSettings readGeneral(const IniDocument& doc) {
+// The stored limits beside their checks, with their field.
+using LimitField = double ResultLimits::*;
+constexpr std::array<std::pair<std::string_view, LimitField>, 8> kStoredLimits{{
+    {kCheckRMin, &ResultLimits::rMin},
+    {kCheckRMax, &ResultLimits::rMax},
+    {kCheckDTMin, &ResultLimits::dTMin},
+    {kCheckDTMax, &ResultLimits::dTMax},
+    {kCheckZMin, &ResultLimits::zMin},
+    {kCheckZMax, &ResultLimits::zMax},
+    {kCheckTcMin, &ResultLimits::timeMin},
+    {kCheckTcMax, &ResultLimits::timeMax},
+}};
+
+GeneralSettings readGeneral(KeyReader& read) {
     GeneralSettings g;
-    g.codeSiteEnabled = read(doc, kCodeSiteEnabled);
-    g.manualMode = read(doc, kManualMode);
-    g.defBase = read(doc, kDefBase);
-    g.coolerType = read(doc, kCoolerType);
-    g.mode = read(doc, kMode);
-    g.corrMode = read(doc, kCorrMode);
-    g.coeffFlags = parseCoeffMode(read(doc, kCoeffMode));
-    g.autoSaveHistory = read(doc, kAutoSaveHistory);
-    g.autoAddHistory = read(doc, kAutoAddHistory);
-    g.autoLoadTec = read(doc, kAutoLoadTec);
-    g.printStatistics = read(doc, kPrintStatistics);
+    g.codeSiteEnabled = read(kCodeSiteEnabled);
+    g.manualMode = read(kManualMode);
+    g.defBase = read(kDefBase);
+    g.coolerType = read(kCoolerType);
+    g.mode = read(kMode);
+    g.corrMode = read(kCorrMode);
+    const std::string coeffMode = read(kCoeffMode);
+    if (!isCompleteCoeffMode(coeffMode))
+        read.warn(kCoeffMode.section, kCoeffMode.name, coeffMode, "is not three digits",
+                  coeffModeText(parseCoeffMode(coeffMode)));
+    g.coeffFlags = parseCoeffMode(coeffMode);
+    g.autoSaveHistory = read(kAutoSaveHistory);
+    g.autoAddHistory = read(kAutoAddHistory);
+    g.autoLoadTec = read(kAutoLoadTec);
+    g.printStatistics = read(kPrintStatistics);
     return g;
 }
 
-ParameterSettings readParameters(const IniDocument& doc) {
+ParameterSettings readParameters(KeyReader& read) {
     ParameterSettings p;
-    p.currentMa = read(doc, kIcur);
-    p.measuringTimeS = read(doc, kTmeas);
-    p.timeStepMs = read(doc, kT);
-    p.checkR = read(doc, kCheckR);
-    p.checkZ = read(doc, kCheckZ);
-    p.checkDT = read(doc, kCheckDT);
-    p.checkTc = read(doc, kCheckTc);
-    p.timerHeaterSec = read(doc, kTimerHeaterSec);
-    p.timerFanSec = read(doc, kTimerFanSec);
-    p.timerSetpointSec = read(doc, kTimerSetpointSec);
-    p.activeTool = read(doc, kActiveTool);
+    p.currentMa = read(kIcur);
+    p.measuringTimeS = read(kTmeas);
+    p.timeStepMs = read(kT);
+    p.checkR = read(kCheckR);
+    p.checkZ = read(kCheckZ);
+    p.checkDT = read(kCheckDT);
+    p.checkTc = read(kCheckTc);
+    for (const auto& [name, field] : kStoredLimits)
+        if (const auto v = read.number(kParameters, name, "0")) p.limits.*field = *v;
+    p.timerHeaterSec = read(kTimerHeaterSec);
+    p.timerFanSec = read(kTimerFanSec);
+    p.timerSetpointSec = read(kTimerSetpointSec);
+    p.activeTool = read(kActiveTool);
     p.checkPolarityTime = p.timerHeaterSec;
     p.checkPolarity = p.activeTool == 1;
     return p;
@@ -56,7 +75,7 @@ void writeGeneral(IniDocument& doc, const GeneralSettings& g) {
     write(doc, kCoeffMode, coeffModeText(g.coeffFlags));
 }
 
-void writeParameters(IniDocument& doc, const ParameterSettings& p) {
+void writeParameters(IniDocument& doc, const ParameterSettings& p, const NumberFormat& nf) {
     write(doc, kIcur, p.currentMa);
     write(doc, kTmeas, p.measuringTimeS);
     write(doc, kT, p.timeStepMs);
@@ -65,6 +84,7 @@ void writeParameters(IniDocument& doc, const ParameterSettings& p) {
     write(doc, kCheckZ, p.checkZ);
     write(doc, kCheckDT, p.checkDT);
     write(doc, kCheckTc, p.checkTc);
+    for (const auto& [name, field] : kStoredLimits) writeFloat(doc, kParameters, name, p.limits.*field, nf);
     writeInteger(doc, kParameters, kCheckPolarityTime, p.checkPolarityTime);
     write(doc, kTimerHeaterSec, p.timerHeaterSec);
     write(doc, kTimerFanSec, p.timerFanSec);
@@ -75,22 +95,28 @@ void writeParameters(IniDocument& doc, const ParameterSettings& p) {
 }  // namespace
 
 StartupSettings loadStartupSettings(const IniFile& file) {
-    const IniDocument doc = file.load();
     StartupSettings s;
-    s.general = readGeneral(doc);
+    const IniRead stored = file.read();
+    if (stored.failed()) {
+        s.problems.error = stored.error;
+        return s;
+    }
+    const IniDocument& doc = stored.doc;
+    KeyReader read(doc, s.problems.warnings);
+    s.general = readGeneral(read);
     s.baseFile = baseFileName(doc, s.general.defBase);
-    s.parameters = readParameters(doc);
-    s.referenceTemperature = kStartReferenceTemperature;
+    s.baseNames = doc.keys(kListTECBASE);
+    s.parameters = readParameters(read);
+    s.referenceTemperature = read(kRefChoice) / 10.0;
     return s;
 }
 
-double loadReferenceTemperature(const IniFile& file) { return read(file.load(), kRefChoice) / 10.0; }
-
 WriteOutcome saveExitSettings(const IniFile& file, const GeneralSettings& general,
-                              const ParameterSettings& parameters, double referenceTemperature) {
+                              const ParameterSettings& parameters, double referenceTemperature,
+                              const NumberFormat& nf) {
     return file.update([&](IniDocument& doc) {
         writeGeneral(doc, general);
-        writeParameters(doc, parameters);
+        writeParameters(doc, parameters, nf);
         write(doc, kRefChoice, referenceTemperatureTenths(referenceTemperature));
     });
 }
@@ -100,6 +126,13 @@ std::array<short, 3> parseCoeffMode(std::string_view text) {
     for (std::size_t i = 0; i < flags.size() && i < text.size(); ++i)
         if (text[i] >= '0' && text[i] <= '9') flags[i] = static_cast<short>(text[i] - '0');
     return flags;
+}
+
+bool isCompleteCoeffMode(std::string_view text) {
+    if (text.size() < 3) return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
 }
 
 std::string coeffModeText(const std::array<short, 3>& flags) {

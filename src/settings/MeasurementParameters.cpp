@@ -3,13 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "settings/IniValues.h"
-#include "settings/SettingsKeys.h"
+#include "settings/KeyAccess.h"
 
 namespace zm::settings {
 namespace {
 
-constexpr std::string_view kIcurName = kIcur.name, kTmeasName = kTmeas.name, kTName = kT.name;
 
 // The eight limits in the order they are stored, with their field.
 using LimitField = double ResultLimits::*;
@@ -24,12 +22,16 @@ constexpr std::array<std::pair<std::string_view, LimitField>, 8> kLimitFields{{
     {kTimeMax, &ResultLimits::timeMax},
 }};
 
+// The three integers with their field; the keys of `Parameters` give the
+// names and ranges.
 using IntField = int MeasurementParameters::*;
-constexpr std::array<std::pair<std::string_view, IntField>, 3> kIntFields{{
-    {kIcurName, &MeasurementParameters::currentMa},
-    {kTmeasName, &MeasurementParameters::measuringTimeS},
-    {kTName, &MeasurementParameters::timeStepMs},
+constexpr std::array<std::pair<const IntKey*, IntField>, 3> kIntFields{{
+    {&kIcur, &MeasurementParameters::currentMa},
+    {&kTmeas, &MeasurementParameters::measuringTimeS},
+    {&kT, &MeasurementParameters::timeStepMs},
 }};
+
+std::string keptText(double value) { return "the value in force (" + floatText(value, NumberFormat::invariant()) + ")"; }
 
 }  // namespace
 
@@ -41,8 +43,8 @@ ParameterKey parameterKey(std::string_view typeId, std::string_view parameter) {
 WriteOutcome saveMeasurementParameters(const IniFile& file, std::string_view typeId,
                                        const MeasurementParameters& values, const NumberFormat& nf) {
     return file.update([&](IniDocument& doc) {
-        for (const auto& [name, field] : kIntFields) {
-            const ParameterKey key = parameterKey(typeId, name);
+        for (const auto& [intKey, field] : kIntFields) {
+            const ParameterKey key = parameterKey(typeId, intKey->name);
             writeInteger(doc, key.section, key.name, values.*field);
         }
         for (const auto& [name, field] : kLimitFields) {
@@ -53,16 +55,25 @@ WriteOutcome saveMeasurementParameters(const IniFile& file, std::string_view typ
 }
 
 MeasurementParameters loadMeasurementParameters(const IniFile& file, std::string_view typeId,
-                                                const MeasurementParameters& current) {
-    const IniDocument doc = file.load();
-    MeasurementParameters out = current;
-    for (const auto& [name, field] : kIntFields) {
-        const ParameterKey key = parameterKey(typeId, name);
-        out.*field = readInteger(doc, key.section, key.name, current.*field);
+                                                const MeasurementParameters& current, std::string& error,
+                                                std::vector<std::string>& warnings) {
+    const IniRead stored = file.read();
+    if (stored.failed()) {
+        error = stored.error;
+        return current;
     }
-    for (const auto& [name, field] : kLimitFields) {
-        const ParameterKey key = parameterKey(typeId, name);
-        out.limits.*field = readFloat(doc, key.section, key.name, current.limits.*field);
+    KeyReader read(stored.doc, warnings);
+    MeasurementParameters out = current;
+    for (const auto& [intKey, field] : kIntFields) {
+        const ParameterKey name = parameterKey(typeId, intKey->name);
+        IntKey key = *intKey;
+        key.section = name.section;
+        key.name = name.name;
+        out.*field = read.integer(key, current.*field, keptText(current.*field));
+    }
+    for (const auto& [limit, field] : kLimitFields) {
+        const ParameterKey key = parameterKey(typeId, limit);
+        if (const auto v = read.number(key.section, key.name, keptText(current.limits.*field))) out.limits.*field = *v;
     }
     return out;
 }

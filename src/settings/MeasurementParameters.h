@@ -5,6 +5,7 @@
 // followed by a suffix ("Big Cooler_Icur", spaces kept).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/NumberFormat.h"
 #include "settings/IniFile.h"
@@ -38,8 +39,11 @@ WriteOutcome saveMeasurementParameters(const IniFile& file, std::string_view typ
                                        const MeasurementParameters& values, const NumberFormat& nf);
 
 // The auto-load: every value missing from the file (a type never measured)
-// keeps its value from `current`.
+// keeps its value from `current`, and so does every stored value outside
+// its range or not convertible, noted in `warnings`. A file that cannot be
+// read changes nothing; its error is put into `error`.
 MeasurementParameters loadMeasurementParameters(const IniFile& file, std::string_view typeId,
-                                                const MeasurementParameters& current);
+                                                const MeasurementParameters& current, std::string& error,
+                                                std::vector<std::string>& warnings);
 
 }  // namespace zm::settings

@@ -1,7 +1,8 @@
 #pragma once
-// Every section and key of "Parameters.ini" with its default, in one place.
-// A key's default applies when the key is missing or its text does not
-// convert.
+// Every section and key of "Parameters.ini" with its default and range, in
+// one place. A key's default applies when the key is missing, when its text
+// does not convert, and (with a warning) when its value is outside the range.
+#include <climits>
 #include <string_view>
 
 namespace zm::settings {
@@ -9,6 +10,8 @@ namespace zm::settings {
 struct IntKey {
     std::string_view section, name;
     int fallback;
+    // The values the key may hold: min, min + step, ... up to max.
+    int min = INT_MIN, max = INT_MAX, step = 1;
 };
 struct BoolKey {
     std::string_view section, name;
@@ -28,11 +31,11 @@ inline constexpr std::string_view kSettingsFileName = "Parameters.ini";
 // --- General ----------------------------------------------------------------
 inline constexpr std::string_view kGeneral = "General";
 inline constexpr BoolKey kCodeSiteEnabled{kGeneral, "CodeSiteEnabled", false};
-inline constexpr IntKey kManualMode{kGeneral, "ManualMode", 1};  // 0 addition, 1 multiplication
+inline constexpr IntKey kManualMode{kGeneral, "ManualMode", 1, 0, 1};  // 0 addition, 1 multiplication
 inline constexpr StringKey kDefBase{kGeneral, "DefBase", "VEK_BASE"};
-inline constexpr IntKey kCoolerType{kGeneral, "CoolerType", 0};  // 0 single, 1 + heat sink, 2 two stage
+inline constexpr IntKey kCoolerType{kGeneral, "CoolerType", 0, 0, 2};  // 0 single, 1 + heat sink, 2 two stage
 inline constexpr IntKey kMode{kGeneral, "Mode", 0};              // kept, no effect
-inline constexpr IntKey kCorrMode{kGeneral, "CorrMode", 0};      // 0 Default, 1 Manual, 2 None
+inline constexpr IntKey kCorrMode{kGeneral, "CorrMode", 0, 0, 2};      // 0 Default, 1 Manual, 2 None
 inline constexpr StringKey kCoeffMode{kGeneral, "CoeffMode", "111"};
 inline constexpr BoolKey kAutoSaveHistory{kGeneral, "AutoSaveHistory", true};
 inline constexpr BoolKey kAutoAddHistory{kGeneral, "AutoAddHistory", true};
@@ -41,20 +44,26 @@ inline constexpr BoolKey kPrintStatistics{kGeneral, "Print Statistics", false};
 
 // --- Parameters (cooler type "Default", limit checks, tool timers) ----------
 inline constexpr std::string_view kParameters = "Parameters";
-inline constexpr IntKey kIcur{kParameters, "Icur", 40};    // mA
-inline constexpr IntKey kTmeas{kParameters, "Tmeas", 40};  // s
-inline constexpr IntKey kT{kParameters, "T", 20};          // ms
+inline constexpr IntKey kIcur{kParameters, "Icur", 40, 1, 100};        // mA
+inline constexpr IntKey kTmeas{kParameters, "Tmeas", 40, 0, 1200};    // s
+inline constexpr IntKey kT{kParameters, "T", 20, 20, 1000, 20};        // ms
 inline constexpr BoolKey kCheckR{kParameters, "CheckR", false};
 inline constexpr BoolKey kCheckZ{kParameters, "CheckZ", false};
 inline constexpr BoolKey kCheckDT{kParameters, "CheckDT", false};
 inline constexpr BoolKey kCheckTc{kParameters, "CheckTc", false};
+// The limits in force, beside their checks: written at exit, restored at
+// start. A file without them leaves the limits at 0.
+inline constexpr std::string_view kCheckRMin = "CheckRMin", kCheckRMax = "CheckRMax", kCheckDTMin = "CheckDTMin",
+                                  kCheckDTMax = "CheckDTMax", kCheckZMin = "CheckZMin", kCheckZMax = "CheckZMax",
+                                  kCheckTcMin = "CheckTcMin", kCheckTcMax = "CheckTcMax";
 // Written at exit only; at start both follow from the tool settings.
 inline constexpr std::string_view kCheckPolarity = "CheckPolarity";
 inline constexpr std::string_view kCheckPolarityTime = "CheckPolarityTime";
-inline constexpr IntKey kTimerHeaterSec{kParameters, "Timer_Heater_Sec", 8};
-inline constexpr IntKey kTimerFanSec{kParameters, "Timer_Fan_Sec", 8};
-inline constexpr IntKey kTimerSetpointSec{kParameters, "Timer_Setpoint_Sec", 30};
-inline constexpr IntKey kActiveTool{kParameters, "ActiveTool", 0};  // 0 none, 1 heater, 2 fan
+// The heater period has no edit range; an hour bounds it.
+inline constexpr IntKey kTimerHeaterSec{kParameters, "Timer_Heater_Sec", 8, 0, 3600};
+inline constexpr IntKey kTimerFanSec{kParameters, "Timer_Fan_Sec", 8, 8, 300};
+inline constexpr IntKey kTimerSetpointSec{kParameters, "Timer_Setpoint_Sec", 30, 30, 1000};
+inline constexpr IntKey kActiveTool{kParameters, "ActiveTool", 0, 0, 2};  // 0 none, 1 heater, 2 fan
 
 // Measurement parameter names: the keys of `Parameters` for the type
 // "Default", and the suffixes after the identifier in `TECsParameter`.
@@ -64,7 +73,7 @@ inline constexpr std::string_view kRMin = "RMin", kRMax = "RMax", kDTMin = "dTMi
                                   kZMin = "ZMin", kZMax = "ZMax", kTimeMin = "TimeMin", kTimeMax = "TimeMax";
 
 // --- RefTemperature -----------------------------------------------------------
-inline constexpr IntKey kRefChoice{"RefTemperature", "Choice", 200};  // tenths of a degree Celsius
+inline constexpr IntKey kRefChoice{"RefTemperature", "Choice", 200, 0, 1000};  // tenths of a degree Celsius
 inline constexpr double kStartReferenceTemperature = 20.0;             // before Choice is applied
 
 // --- ListTECBASE (read only; maintained outside the program) -------------------

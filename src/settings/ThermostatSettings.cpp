@@ -5,8 +5,10 @@
 namespace zm::settings {
 
 ThermostatSettings loadThermostatSettings(const IniFile& file, int activeTool) {
-    const IniDocument doc = file.load();
+    const IniRead stored = file.read();
+    const IniDocument& doc = stored.doc;
     ThermostatSettings s;
+    s.error = stored.error;
     s.enabled = activeTool == 2 && read(doc, kThermostatEnabled);
     s.setPoints = parseSetPointLines(doc.lines(kSetPoints));
     return s;

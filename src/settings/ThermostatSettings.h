@@ -12,6 +12,8 @@ namespace zm::settings {
 struct ThermostatSettings {
     bool enabled = false;
     std::vector<double> setPoints;  // °C, table order
+    // Set when the file exists but cannot be read: nothing was loaded.
+    std::string error{};
 };
 
 // Read when the properties window opens. The stored `Enabled` only counts

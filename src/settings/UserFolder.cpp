@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include "common/TextEncoding.h"
 
 #include "settings/IniFile.h"
 #include "settings/KeyAccess.h"
@@ -30,7 +33,35 @@ std::optional<std::string> pointerFileFolder(const std::string& exeFolder) {
     std::string named = read(pointer.load(), kUserFolder);
     if (named.empty()) return std::nullopt;
     if (fs::path(named).is_relative()) named = joinPath(exeFolder, named);
-    return withoutTrailingSeparator(named);
+    // Without "." and ".." the folder is a plain prefix of every path in it.
+    return withoutTrailingSeparator(fs::path(named).lexically_normal().string());
+}
+
+std::vector<std::string> nameParts(std::string_view name) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t stop = std::min(name.find_first_of("\\/", start), name.size());
+        std::string part(name.substr(start, stop - start));
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        start = stop + 1;
+    }
+    return parts;
+}
+
+// The entry of `folder` that `name` means: the exact spelling when it
+// exists, otherwise the first entry in sorted order equal to it without
+// regard to case; nothing when there is none.
+std::optional<std::string> entryFor(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
+    const std::string wanted = foldCase(name);
+    std::optional<std::string> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (foldCase(entry) == wanted && (!found || entry < *found)) found = std::move(entry);
+    }
+    return found;
 }
 
 std::optional<std::string> xdgDataFolder(const ProcessEnvironment& env) {
@@ -72,6 +103,30 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
     return folder + "/" + name;
+}
+
+UserFile resolveUserFile(const std::string& folder, std::string_view name) {
+    UserFile out;
+    const std::vector<std::string> parts = nameParts(name);
+    if (parts.empty()) out.error = "\"" + std::string(name) + "\" names no file";
+    fs::path at(folder.empty() ? std::string(".") : folder);
+    bool exists = true;  // so far every name was found: look the next one up
+    for (const std::string& part : parts) {
+        if (part == "..") {
+            out.error = "\"" + std::string(name) + "\" leads outside the user folder " + folder;
+            exists = false;
+        }
+        std::string entry = part;
+        if (exists) {
+            const auto found = entryFor(at, part);
+            exists = found.has_value();
+            if (found) entry = *found;
+        }
+        at /= entry;
+        out.relative += (out.relative.empty() ? "" : "/") + entry;
+    }
+    out.path = joinPath(folder, out.relative);
+    return out;
 }
 
 }  // namespace zm::settings

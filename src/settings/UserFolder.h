@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zm::settings {
 
@@ -25,5 +26,20 @@ std::string resolveUserFolder(const ProcessEnvironment& env);
 
 // folder + "/" + name, without doubling a trailing separator.
 std::string joinPath(const std::string& folder, const std::string& name);
+
+// A file of the user folder named as the Windows program names it: the
+// settings file, a TEC base file from `ListTECBASE` ("Bases\VEKLTD.TEC"),
+// "comments.ini". "\" and "/" both separate folders, and each name matches
+// the folder's entries without regard to case (the exact spelling first,
+// else the first match in sorted order); names not found are kept as given,
+// for a file still to be created. A ".." would lead outside the user
+// folder: such a name is refused.
+struct UserFile {
+    std::string relative;  // "/" between the names, spelled as on the disk
+    std::string path;      // the folder joined with `relative`
+    std::string error;     // why the name is refused; empty when it is not
+    bool ok() const { return error.empty(); }
+};
+UserFile resolveUserFile(const std::string& folder, std::string_view name);
 
 }  // namespace zm::settings

@@ -1,5 +1,7 @@
 #include "tecbase/TecBase.h"
 
+#include <filesystem>
+
 #include "tecbase/RecordText.h"
 
 namespace zm {
@@ -7,15 +9,32 @@ namespace {
 
 constexpr std::string_view kAbsentRecord = "NONE";
 
+bool leavesTheFolder(const std::string& path) {
+    for (const auto& part : std::filesystem::path(path))
+        if (part == "..") return true;
+    return false;
+}
+
+std::string outsideTheFolder(const std::string& path) { return path + " lies outside the user folder"; }
+
 }  // namespace
 
-std::vector<std::string> TecBase::identifiers(std::string_view section) const { return file_.load().keys(section); }
+IniRead TecBase::read() const {
+    if (!leavesTheFolder(path())) return file_.read();
+    IniRead refused;
+    refused.status = IniRead::Status::Failed;
+    refused.error = outsideTheFolder(path());
+    return refused;
+}
+
+std::vector<std::string> TecBase::identifiers(std::string_view section) const { return read().doc.keys(section); }
 
 std::optional<std::string> TecBase::recordText(std::string_view section, std::string_view id) const {
-    return file_.load().value(section, id);
+    return read().doc.value(section, id);
 }
 
 WriteOutcome TecBase::writeRecord(std::string_view section, std::string_view id, std::string_view text) const {
+    if (leavesTheFolder(path())) return {false, outsideTheFolder(path())};
     bool stored = false;
     auto outcome = file_.update([&](IniDocument& doc) { stored = doc.setValue(section, id, text); });
     if (outcome && !stored) return {false, "\"" + std::string(id) + "\" cannot be used as a cooler ID"};
@@ -23,13 +42,21 @@ WriteOutcome TecBase::writeRecord(std::string_view section, std::string_view id,
 }
 
 WriteOutcome TecBase::deleteRecord(std::string_view section, std::string_view id) const {
+    if (leavesTheFolder(path())) return {false, outsideTheFolder(path())};
     return file_.update([&](IniDocument& doc) { doc.removeKey(section, id); });
 }
 
 RecordReadOutcome readRecord(const TecBase& base, int coolerMode, std::string_view id, RecordState& state) {
     using Status = RecordReadOutcome::Status;
     const bool twoStage = isTwoStageMode(coolerMode);
-    const auto text = base.recordText(sectionForMode(coolerMode), id);
+    const IniRead stored = base.read();
+    if (stored.failed()) {
+        if (stored.error == state.reportedBaseError) return {Status::NotFound, {}, {}};
+        state.reportedBaseError = stored.error;
+        return {Status::Invalid, std::string(kUnreadableBaseMessage) + stored.error, std::string(kInvalidRecordCaption)};
+    }
+    state.reportedBaseError.clear();
+    const auto text = stored.doc.value(sectionForMode(coolerMode), id);
     if (!text || *text == kAbsentRecord) return {Status::NotFound, {}, {}};
 
     RecordParse parsed = parseRecordText(*text, twoStage);

@@ -21,13 +21,19 @@ inline std::string_view sectionForMode(int coolerMode) {
     return isTwoStageMode(coolerMode) ? kTwoStageSection : kOneStageSection;
 }
 
+// A base lies in the user folder: a path with a ".." in it (a file name from
+// the settings that climbs out of the folder) is refused like a file that
+// cannot be read, and never written.
 class TecBase {
 public:
     explicit TecBase(std::string path) : file_(std::move(path)) {}
 
     const std::string& path() const { return file_.path(); }
 
-    // Identifiers in file order; empty for a missing file.
+    // The whole base; `error` set when it exists but cannot be read.
+    IniRead read() const;
+
+    // Identifiers in file order; empty for a missing or unreadable file.
     std::vector<std::string> identifiers(std::string_view section) const;
     // The record text, nullopt when the identifier has no key.
     std::optional<std::string> recordText(std::string_view section, std::string_view id) const;
@@ -42,6 +48,10 @@ private:
 struct RecordState {
     CoolerRecord record;
     bool geometryValid = false;
+    // The read failure of the base last reported: reported once, not again
+    // at every selection (every keystroke in the type box) until the base
+    // reads or fails otherwise.
+    std::string reportedBaseError;
 };
 
 struct RecordReadOutcome {
@@ -50,7 +60,7 @@ struct RecordReadOutcome {
         LoadedDefault,      // the record of "Default": corrections off, captions "= 0"
         NotFound,           // no key or "NONE": nothing changed
         MissingParameters,  // "*" in the record: corrections off, record kept
-        Invalid,            // unreadable record: nothing changed, `message` says why
+        Invalid,            // unreadable record or base: nothing changed, `message` says why
     };
     Status status = Status::NotFound;
     std::string message;  // for MissingParameters and Invalid
@@ -61,6 +71,7 @@ inline constexpr std::string_view kMissingParametersMessage =
     "Some parameters are missing.\n No corrections will be applied.";
 inline constexpr std::string_view kMissingParametersCaption = "Information ..";
 inline constexpr std::string_view kInvalidRecordCaption = "TEC base";
+inline constexpr std::string_view kUnreadableBaseMessage = "The TEC base cannot be read, no cooler type record is used from it:\n";
 
 // The main window's reading of the record of `id` for the cooler mode.
 RecordReadOutcome readRecord(const TecBase& base, int coolerMode, std::string_view id, RecordState& state);

@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ScaledClock.h"
 #include "app/cooler/CoolerMenus.h"
@@ -34,6 +37,30 @@ constexpr const char* kTwo = "30 30 40 40 0.8 71 127 1.4 1.4 1.6 1.75E-5 100 0.5
 
 std::string read(const std::string& path, std::string_view section, std::string_view key) {
     return IniFile(path).load().value(section, key).value_or("<missing>");
+}
+
+std::string bytesOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+// Message boxes shown while `action` runs (the window's constructor shows
+// them before it returns): title and text of each, closed at once.
+QStringList messagesDuring(const std::function<void()>& action) {
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            seen << modal->windowTitle() + QStringLiteral(": ") + (box ? box->text() : QString());
+            modal->close();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
 }
 
 }  // namespace
@@ -228,4 +255,77 @@ TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypePa
     EXPECT_EQ(read(path, "TECsParameter", "Big One_Tmeas"), "1");
     EXPECT_EQ(read(path, "TECsParameter", "Big One_RMax"), "1.75");
     EXPECT_EQ(read(path, "Parameters", "Icur"), "12") << "the Default parameters stay";
+}
+
+TEST_F(MainWindowSettingsTest, LimitsComeBackWithTheirChecksAfterARestart) {
+    open();
+    LimitsTab* tab = form->limits().tab();
+    tab->checkBox(Check::Resistance)->click();
+    tab->edit(Check::Resistance, limits::Bound::Min)->setValue(1.25);
+    tab->edit(Check::Resistance, limits::Bound::Max)->setValue(1.75);
+    tab->checkBox(Check::Z)->click();
+    tab->edit(Check::Z, limits::Bound::Min)->setValue(2.5);
+    tab->edit(Check::Z, limits::Bound::Max)->setValue(3.0);
+    form->close();
+    form.reset();
+
+    open();
+    const limits::LimitSet& set = form->limits().limits();
+    EXPECT_TRUE(set[Check::Resistance].enabled);
+    EXPECT_DOUBLE_EQ(set[Check::Resistance].min, 1.25);
+    EXPECT_DOUBLE_EQ(set[Check::Resistance].max, 1.75);
+    EXPECT_TRUE(set[Check::Z].enabled);
+    EXPECT_DOUBLE_EQ(set[Check::Z].min, 2.5);
+    EXPECT_DOUBLE_EQ(set[Check::Z].max, 3.0);
+    EXPECT_DOUBLE_EQ(form->limits().tab()->edit(Check::Z, limits::Bound::Max)->value(), 3.0);
+    EXPECT_FALSE(set[Check::DTmax].enabled);
+}
+
+TEST_F(MainWindowSettingsTest, AnUnreadableSettingsFileIsReportedAndLeftAlone) {
+    // Saved as UTF-16 by an editor: the stored 25.0 °C must not quietly
+    // become the default 20.0 °C, nor be written over at exit.
+    const QString text = QStringLiteral("[RefTemperature]\r\nChoice=250\r\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : text) utf16.append(static_cast<char>(c.unicode() & 0xFF)).append('\0');
+    write("Parameters.ini", utf16.toStdString());
+    const QStringList messages = messagesDuring([this] { open(); });
+    ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Parameters.ini"))) << messages[0].toStdString();
+    EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 20.0);
+
+    form->widgets().curEdit->setValue(33);
+    form->close();
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/Parameters.ini")), utf16.toStdString());
+}
+
+TEST_F(MainWindowSettingsTest, AValueOutsideItsRangeIsTakenAsTheDefaultWithAWarning) {
+    write("Parameters.ini", "[RefTemperature]\nChoice=-999999\n[Parameters]\nIcur=25\n");
+    const QStringList messages = messagesDuring([this] { open(); });
+    ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Choice=-999999"))) << messages[0].toStdString();
+    EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 20.0);
+    EXPECT_EQ(form->widgets().curEdit->value(), 25);
+}
+
+TEST_F(MainWindowSettingsTest, FilesOfTheWindowsProgramAreFoundReadAndWrittenBackAsTheyWere) {
+    // Windows-1251 with CR LF: the base "Базы" in "Bases\VEK.TEC", whose
+    // one-stage section holds "Кулер"; the file on the disk is spelled
+    // otherwise.
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("bases")));
+    write("bases/vek.tec", std::string("[1stage]\r\nDefault=") + kSingle + "\r\n\xCA\xF3\xEB\xE5\xF0=" + kSingle + "\r\n");
+    const std::string settings = "; kept by the lab\r\n[General]\r\nDefBase=\xC1\xE0\xE7\xFB\r\n"
+                                 "[ListTECBASE]\r\n\xC1\xE0\xE7\xFB=Bases\\VEK.TEC\r\n";
+    write("PARAMETERS.INI", settings);
+    open();
+    EXPECT_EQ(typeItems(), (QStringList{QStringLiteral("Default"), QStringLiteral("Кулер")}));
+    cooler().strip()->typeList()->setCurrentText(QStringLiteral("Кулер"));
+    EXPECT_TRUE(form->correctionInputs().geometryValid);
+    form->close();
+
+    const std::string written = bytesOf(folder + QStringLiteral("/PARAMETERS.INI"));
+    EXPECT_EQ(written.rfind(settings.substr(0, 38), 0), 0u) << "the head of the file stays as it was";
+    EXPECT_NE(written.find("DefBase=\xC1\xE0\xE7\xFB\r\nCodeSiteEnabled=0\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("[ListTECBASE]\r\n\xC1\xE0\xE7\xFB=Bases\\VEK.TEC\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\xD0"), std::string::npos) << "no UTF-8 in a Windows-1251 file";
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Parameters.ini")));
 }

@@ -100,5 +100,43 @@ TEST(Comments, MissingUnwritableAndLegacyFiles) {
     EXPECT_EQ(store.GetText(0), "Текст");
 }
 
+TEST(Comments, AWindowsFileIsWrittenBackInItsCodePageWithItsLineEnds) {
+    test::ScratchFolder folder;
+    // "Партия" / "Текст" in Windows-1251.
+    test::writeBytes(folder.file("comments.ini"),
+                     "[Comment0]\r\nTitle=\xCF\xE0\xF0\xF2\xE8\xFF\r\nText=\xD2\xE5\xEA\xF1\xF2\r\n");
+    TCommnets store;
+    ASSERT_TRUE(store.Load(folder.file("comments.ini")));
+    ASSERT_TRUE(store.Add("Лот", "a\nб"));
+    ASSERT_TRUE(store.Save(folder.file("comments.ini")));
+    EXPECT_EQ(test::readBytes(folder.file("comments.ini")),
+              "[Comment0]\r\nTitle=\xCF\xE0\xF0\xF2\xE8\xFF\r\nText=\xD2\xE5\xEA\xF1\xF2\r\n"
+              "[Comment1]\r\nTitle=\xCB\xEE\xF2\r\nText=a\\r\\n\xE1\r\n");
+}
+
+TEST(Comments, AFileThatIsNoTextIsNeitherReadNorWrittenOver) {
+    test::ScratchFolder folder;
+    const std::string utf16("\xFF\xFE[\0C\0]\0", 8);
+    test::writeBytes(folder.file("comments.ini"), utf16);
+    TCommnets store;
+    store.Add("left over", "x");
+    EXPECT_FALSE(store.Load(folder.file("comments.ini")));
+    EXPECT_EQ(store.Count(), 0);
+    store.Add("new", "y");
+    EXPECT_FALSE(store.Save(folder.file("comments.ini")));
+    EXPECT_EQ(test::readBytes(folder.file("comments.ini")), utf16);
+}
+
+TEST(Comments, TheFirstOfDuplicateKeysCountsAsOnWindows) {
+    test::ScratchFolder folder;
+    test::writeBytes(folder.file("c.ini"), "[Comment0]\nTitle=first\nTitle=second\nText=a\n[comment1]\nTitle=B\n");
+    TCommnets store;
+    ASSERT_TRUE(store.Load(folder.file("c.ini")));
+    ASSERT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.GetTitle(0), "first");
+    ASSERT_TRUE(store.Add("C", "c"));
+    EXPECT_EQ(store.section(2), "Comment2") << "\"comment1\" is the same section name";
+}
+
 }  // namespace
 }  // namespace zm

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <random>
 #include <string>
 
 #include "common/TextEncoding.h"
@@ -91,6 +92,79 @@ TEST(TextEncoding, FilesBecomeUtf8) {
     EXPECT_EQ(textFileToUtf8("#\xD2\xC2 [\xB0\xD1]"), "#ТВ [°С]");
     EXPECT_EQ(textFileToUtf8("M\xFCller"), "Müller");
     EXPECT_EQ(textFileToUtf8(""), "");
+}
+
+// A file read for editing is written back byte for byte: UTF-8 with or
+// without its mark, and either code page with every byte (bytes the code
+// page leaves undefined too).
+TEST(TextEncoding, EditedFilesGoBackToTheirOwnBytes) {
+    std::mt19937 rng(1251);
+    std::uniform_int_distribution<int> byte(0, 255), length(0, 80);
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes(static_cast<std::size_t>(length(rng)), ' ');
+        for (char& c : bytes) c = static_cast<char>(byte(rng));
+        const DecodedTextFile decoded = decodeTextFile(bytes);
+        ASSERT_TRUE(isValidUtf8(decoded.text)) << "input #" << i;
+        ASSERT_EQ(encodeTextFile(decoded.text, decoded.format), bytes) << "input #" << i;
+    }
+    struct Case { const char* name; std::string bytes; TextFileFormat::Encoding encoding; std::string text; };
+    const Case cases[] = {
+        {"UTF-8", "K=\xD0\x96", TextFileFormat::Encoding::Utf8, "K=Ж"},
+        {"ASCII, LF", "a=1\n", TextFileFormat::Encoding::Utf8, "a=1\n"},
+        {"ASCII, CR LF", "a=1\r\n", TextFileFormat::Encoding::WindowsAscii, "a=1\r\n"},
+        {"Windows-1251", "\xCA\xF3\xEB\xE5\xF0", TextFileFormat::Encoding::Windows1251, "Кулер"},
+        {"Windows-1252", "M\xFCller", TextFileFormat::Encoding::Windows1252, "Müller"},
+        {"undefined byte kept", "\x98\xCF\xE0\xF0\x81", TextFileFormat::Encoding::Windows1251, "\xC2\x98Пар\xD0\x83"},
+    };
+    for (const Case& c : cases) {
+        const DecodedTextFile decoded = decodeTextFile(c.bytes);
+        EXPECT_EQ(decoded.format.encoding, c.encoding) << c.name;
+        EXPECT_EQ(decoded.text, c.text) << c.name;
+    }
+}
+
+TEST(TextEncoding, TextACodePageLacksHasNoBytesInIt) {
+    EXPECT_EQ(encodeToLegacy("Тип €", LegacyCodePage::Windows1251), "\xD2\xE8\xEF \x88");
+    EXPECT_EQ(encodeToLegacy("Тип", LegacyCodePage::Windows1252), std::nullopt);
+    EXPECT_EQ(encodeToLegacy("基", LegacyCodePage::Windows1251), std::nullopt);
+    EXPECT_EQ(encodeToLegacy("\xD0", LegacyCodePage::Windows1251), std::nullopt);  // not UTF-8
+    const TextFileFormat windows{TextFileFormat::Encoding::WindowsAscii, false};
+    EXPECT_EQ(encodeTextFile("Тип", windows), "\xD2\xE8\xEF");
+    EXPECT_EQ(encodeTextFile("Müller", windows), "M\xFCller");
+    EXPECT_EQ(encodeTextFile("Тип Müller", windows), "Тип Müller") << "neither code page: UTF-8";
+    EXPECT_EQ(encodeTextFile("x", TextFileFormat{TextFileFormat::Encoding::Utf8, true}), "\xEF\xBB\xBFx");
+}
+
+TEST(TextEncoding, NamesFoldToLowerCaseAsWindowsComparesThem) {
+    struct Case { const char* name; const char* folded; };
+    const Case cases[] = {
+        {"VEKLTD.TEC", "vekltd.tec"}, {"КУЛЕР Ёж Ї", "кулер ёж ї"}, {"ÄÖÜ ß Ÿ Ž Ł", "äöü ß ÿ ž ł"},
+        {"×÷", "×÷"}, {"Ѣ Ґ", "ѣ ґ"}, {"\xFF" "A", "\xFF" "a"}, {"日本", "日本"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(foldCase(c.name), c.folded) << c.name;
+    EXPECT_TRUE(equalIgnoringCase("Comment1", "COMMENT1"));
+    EXPECT_FALSE(equalIgnoringCase("Ёлка", "Елка"));
+}
+
+TEST(TextEncoding, BytesThatAreNoTextAreToldApart) {
+    struct Case { const char* name; std::string bytes; const char* reason; };
+    const Case cases[] = {
+        {"UTF-16 LE", std::string("\xFF\xFEx\0", 4), "UTF-16"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0x", 4), "UTF-16"},
+        {"UTF-32 LE", std::string("\xFF\xFE\0\0x\0\0\0", 8), "UTF-32"},
+        {"UTF-16 without a mark", std::string("a\0b\0c\0", 6), "UTF-16"},
+        {"binary", std::string("ab\x01" "cd", 5), "binary data (byte 0x01 at offset 2)"},
+        {"NUL in text", std::string("abcdef\0gh", 9), "binary data (byte 0x00 at offset 6)"},
+        {"text", "a\tb\r\nc\fd\x1A", ""},
+        {"code page text", "\xCA\xF3\xEB", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string reason = nonTextReason(c.bytes);
+        if (std::string(c.reason).empty())
+            EXPECT_EQ(reason, "") << c.name;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "settings/BaseList.h"
 #include "settings/DeviceSettings.h"
 #include "settings/MeasurementParameters.h"
@@ -41,7 +43,7 @@ TEST_F(SettingsFile, WithoutAFileEverythingHasItsDefault) {
     EXPECT_EQ(p.timerSetpointSec, 30);
     EXPECT_EQ(p.activeTool, 0);
     EXPECT_DOUBLE_EQ(s.referenceTemperature, 20.0);
-    EXPECT_DOUBLE_EQ(loadReferenceTemperature(file), 20.0);
+    EXPECT_FALSE(s.problems.any());
     EXPECT_FALSE(std::filesystem::exists(file.path()));  // reading never creates the file
 }
 
@@ -57,9 +59,11 @@ TEST_F(SettingsFile, ExitSaveRoundTripsAndKeepsForeignKeys) {
     // The stored polarity-check keys have no effect: they follow the tools.
     EXPECT_FALSE(s.parameters.checkPolarity);
     EXPECT_EQ(s.parameters.checkPolarityTime, 12);
-    EXPECT_DOUBLE_EQ(loadReferenceTemperature(file), 23.5);
+    EXPECT_DOUBLE_EQ(s.referenceTemperature, 23.5);
+    EXPECT_EQ(s.baseNames, (std::vector<std::string>{"VEK_BASE", "Other"}));
+    EXPECT_FALSE(s.problems.any());
 
-    ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, loadReferenceTemperature(file)));
+    ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, s.referenceTemperature, NumberFormat::invariant()));
     const IniDocument doc = file.load();
     EXPECT_EQ(doc.value("General", "CoeffMode"), "101");
     EXPECT_EQ(doc.value("General", "Mode"), "7");
@@ -73,6 +77,107 @@ TEST_F(SettingsFile, ExitSaveRoundTripsAndKeepsForeignKeys) {
     EXPECT_EQ(baseNames(file), (std::vector<std::string>{"VEK_BASE", "Other"}));
     EXPECT_EQ(baseFileName(file, "other"), "other.tec");
     EXPECT_EQ(baseFileName(file, "Unknown"), "vekltd.tec");
+}
+
+// Files that exist but cannot be read as settings: the defaults would be
+// taken for the stored values, and a save would wipe what the file holds.
+TEST_F(SettingsFile, AnUnreadableFileIsNeverWrittenOver) {
+    const std::string utf16 = std::string("\xFF\xFE[\0R\0e\0f\0]\0\r\0\n\0C\0h\0o\0i\0c\0e\0=\0002\0005\0000\0", 36);
+    struct Case { const char* name; std::string bytes; };
+    for (const Case& c : {Case{"UTF-16", utf16}, Case{"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
+                          Case{"no section", "Choice=250\nIcur=25\n"}}) {
+        dir.write("Parameters.ini", c.bytes);
+        const StartupSettings s = loadStartupSettings(file);
+        EXPECT_NE(s.problems.error.find(file.path()), std::string::npos) << c.name << ": " << s.problems.error;
+        EXPECT_DOUBLE_EQ(s.referenceTemperature, 20.0) << c.name;
+        EXPECT_FALSE(saveExitSettings(file, GeneralSettings{}, ParameterSettings{}, 20.0, NumberFormat::invariant()))
+            << c.name;
+        EXPECT_FALSE(saveMeasurementParameters(file, "Default", MeasurementParameters{}, NumberFormat::invariant()))
+            << c.name;
+        EXPECT_EQ(dir.read("Parameters.ini"), c.bytes) << c.name;
+    }
+}
+
+TEST_F(SettingsFile, ValuesOutsideTheirRangesAreTakenAsDefaultsWithAWarning) {
+    struct Case {
+        const char* line;  // "[Section]\nKey=text"
+        std::function<double(const StartupSettings&)> value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"[RefTemperature]\nChoice=-999999", [](const StartupSettings& s) { return s.referenceTemperature; }, 20.0},
+        {"[RefTemperature]\nChoice=1001", [](const StartupSettings& s) { return s.referenceTemperature; }, 20.0},
+        {"[Parameters]\nIcur=0", [](const StartupSettings& s) { return s.parameters.currentMa; }, 40},
+        {"[Parameters]\nIcur=25mA", [](const StartupSettings& s) { return s.parameters.currentMa; }, 40},
+        {"[Parameters]\nTmeas=1201", [](const StartupSettings& s) { return s.parameters.measuringTimeS; }, 40},
+        {"[Parameters]\nT=30", [](const StartupSettings& s) { return s.parameters.timeStepMs; }, 20},
+        {"[Parameters]\nT=1020", [](const StartupSettings& s) { return s.parameters.timeStepMs; }, 20},
+        {"[Parameters]\nTimer_Fan_Sec=7", [](const StartupSettings& s) { return s.parameters.timerFanSec; }, 8},
+        {"[Parameters]\nTimer_Setpoint_Sec=1001", [](const StartupSettings& s) { return s.parameters.timerSetpointSec; }, 30},
+        {"[Parameters]\nTimer_Heater_Sec=-1", [](const StartupSettings& s) { return s.parameters.timerHeaterSec; }, 8},
+        {"[Parameters]\nActiveTool=3", [](const StartupSettings& s) { return s.parameters.activeTool; }, 0},
+        {"[Parameters]\nCheckR=yes", [](const StartupSettings& s) { return s.parameters.checkR; }, 0},
+        {"[Parameters]\nCheckZMax=1,2,3", [](const StartupSettings& s) { return s.parameters.limits.zMax; }, 0},
+        {"[General]\nCoolerType=3", [](const StartupSettings& s) { return s.general.coolerType; }, 0},
+        {"[General]\nCorrMode=-1", [](const StartupSettings& s) { return s.general.corrMode; }, 0},
+        {"[General]\nManualMode=2", [](const StartupSettings& s) { return s.general.manualMode; }, 1},
+        {"[General]\nCoeffMode=0x", [](const StartupSettings& s) { return s.general.coeffFlags[1]; }, 1},
+    };
+    for (const Case& c : cases) {
+        dir.write("Parameters.ini", std::string(c.line) + "\n");
+        const StartupSettings s = loadStartupSettings(file);
+        EXPECT_DOUBLE_EQ(c.value(s), c.expected) << c.line;
+        const std::string keyText = std::string(c.line).substr(std::string(c.line).find('\n') + 1);
+        ASSERT_EQ(s.problems.warnings.size(), 1u) << c.line;
+        EXPECT_NE(s.problems.warnings[0].find(keyText), std::string::npos) << s.problems.warnings[0];
+        EXPECT_TRUE(s.problems.error.empty()) << c.line;
+    }
+    // The ends of the ranges are taken.
+    dir.write("Parameters.ini", "[RefTemperature]\nChoice=1000\n[Parameters]\nIcur=100\nT=1000\nTmeas=0\n"
+                                "Timer_Fan_Sec=300\n[General]\nMode=-5\n");
+    const StartupSettings s = loadStartupSettings(file);
+    EXPECT_TRUE(s.problems.warnings.empty()) << s.problems.warnings.front();
+    EXPECT_DOUBLE_EQ(s.referenceTemperature, 100.0);
+    EXPECT_EQ(s.parameters.timeStepMs, 1000);
+    EXPECT_EQ(s.general.mode, -5);  // kept as it is, whatever it holds
+}
+
+TEST_F(SettingsFile, LimitsAreStoredBesideTheirChecksAndComeBack) {
+    dir.write("Parameters.ini", "[Parameters]\nCheckR=1\nRMin=9\n");  // RMin: the type "Default", not read at start
+    StartupSettings s = loadStartupSettings(file);
+    EXPECT_DOUBLE_EQ(s.parameters.limits.rMin, 0) << "without stored limits they stay 0";
+    s.parameters.checkZ = true;
+    s.parameters.limits = {1.25, 1.75, 60, 70.5, 2.5, 3, 0.5, 9};
+    ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, 20.0, NumberFormat{',', '.'}));
+    EXPECT_EQ(file.load().lines("Parameters"),
+              (std::vector<std::string>{"CheckR=1", "RMin=9", "Icur=40", "Tmeas=40", "T=20", "CheckPolarity=0", "CheckZ=1",
+                                        "CheckDT=0", "CheckTc=0", "CheckRMin=1,25", "CheckRMax=1,75", "CheckDTMin=60",
+                                        "CheckDTMax=70,5", "CheckZMin=2,5", "CheckZMax=3", "CheckTcMin=0,5",
+                                        "CheckTcMax=9", "CheckPolarityTime=8", "Timer_Heater_Sec=8", "Timer_Fan_Sec=8",
+                                        "Timer_Setpoint_Sec=30", "ActiveTool=0"}));
+    const StartupSettings again = loadStartupSettings(file);
+    EXPECT_TRUE(again.parameters.checkR && again.parameters.checkZ);
+    EXPECT_DOUBLE_EQ(again.parameters.limits.rMin, 1.25);
+    EXPECT_DOUBLE_EQ(again.parameters.limits.dTMax, 70.5);
+    EXPECT_DOUBLE_EQ(again.parameters.limits.timeMax, 9);
+    EXPECT_FALSE(again.problems.any());
+}
+
+TEST_F(SettingsFile, AutoLoadKeepsTheValuesInForceForStoredValuesOutOfRange) {
+    dir.write("Parameters.ini", "[TECsParameter]\nX_Icur=500\nX_T=30\nX_Tmeas=60\n");
+    const MeasurementParameters current{10, 20, 40, {}};
+    std::string error;
+    std::vector<std::string> warnings;
+    const MeasurementParameters x = loadMeasurementParameters(file, "X", current, error, warnings);
+    EXPECT_EQ(x.currentMa, 10);
+    EXPECT_EQ(x.timeStepMs, 40);
+    EXPECT_EQ(x.measuringTimeS, 60);
+    EXPECT_EQ(warnings.size(), 2u);
+
+    dir.write("Parameters.ini", std::string("\xFF\xFE[\0", 4));
+    const MeasurementParameters y = loadMeasurementParameters(file, "X", current, error, warnings);
+    EXPECT_EQ(y.currentMa, 10);
+    EXPECT_NE(error.find("UTF-16"), std::string::npos) << error;
 }
 
 TEST(CoeffMode, ParsesDigitsAndWritesThemBack) {
@@ -103,7 +208,11 @@ TEST_F(SettingsFile, MeasurementParametersGoToTheSectionOfTheType) {
     EXPECT_EQ(doc.value("TECsParameter", "Big  Cooler 1_RMax"), "2,5");
 
     // Written with "," on one machine, read on a "." machine, and back.
-    const MeasurementParameters loaded = loadMeasurementParameters(file, "Big  Cooler 1", MeasurementParameters{});
+    std::string error;
+    std::vector<std::string> warnings;
+    const MeasurementParameters loaded =
+        loadMeasurementParameters(file, "Big  Cooler 1", MeasurementParameters{}, error, warnings);
+    EXPECT_TRUE(error.empty() && warnings.empty());
     EXPECT_EQ(loaded.currentMa, 55);
     EXPECT_DOUBLE_EQ(loaded.limits.rMax, 2.5);
     EXPECT_DOUBLE_EQ(loaded.limits.zMin, 2.1);
@@ -115,11 +224,14 @@ TEST_F(SettingsFile, MeasurementParametersGoToTheSectionOfTheType) {
 TEST_F(SettingsFile, ATypeNeverMeasuredKeepsTheCurrentValues) {
     dir.write("Parameters.ini", "[TECsParameter]\nX_Icur=77\nX_RMin=abc\n");
     const MeasurementParameters current{10, 20, 30, {1, 2, 3, 4, 5, 6, 7, 8}};
-    const MeasurementParameters x = loadMeasurementParameters(file, "X", current);
+    std::string error;
+    std::vector<std::string> warnings;
+    const MeasurementParameters x = loadMeasurementParameters(file, "X", current, error, warnings);
     EXPECT_EQ(x.currentMa, 77);
     EXPECT_EQ(x.measuringTimeS, 20);
-    EXPECT_DOUBLE_EQ(x.limits.rMin, 1);  // unconvertible: the value in force stays
-    const MeasurementParameters y = loadMeasurementParameters(file, "Y", current);
+    EXPECT_DOUBLE_EQ(x.limits.rMin, 1);  // unconvertible: the value in force stays, with a warning
+    EXPECT_EQ(warnings, std::vector<std::string>{"[TECsParameter] X_RMin=abc is not a number; the value in force (1) is used instead"});
+    const MeasurementParameters y = loadMeasurementParameters(file, "Y", current, error, warnings);
     EXPECT_EQ(y.timeStepMs, 30);
     EXPECT_DOUBLE_EQ(y.limits.timeMax, 8);
 }

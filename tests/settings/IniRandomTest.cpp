@@ -3,6 +3,7 @@
 // being written and read again with the same sections, keys and values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "settings/IniDocument.h"
@@ -10,6 +11,16 @@
 
 namespace zm {
 namespace {
+
+TEST(IniRandom, UnchangedTextIsWrittenBackAsItWas) {
+    std::mt19937 rng(20240612);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = test::randomText(rng, 200);
+        const std::string written = IniDocument::parse(text).serialize();
+        std::replace(text.begin(), text.end(), '\0', ' ');  // a NUL reads as a blank
+        ASSERT_EQ(written, text) << "input #" << i;
+    }
+}
 
 TEST(IniRandom, ArbitraryTextParsesAndRoundTrips) {
     std::mt19937 rng(20240611);

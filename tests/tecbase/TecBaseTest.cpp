@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "settings/TempFolder.h"
 
 namespace zm {
@@ -91,6 +93,69 @@ TEST_F(TecBaseTest, WritesAndDeletesRecordsKeepingTheRest) {
     const TecBase fresh(dir.file("new.tec"));  // the first write creates the base
     ASSERT_TRUE(fresh.writeRecord("2stage", "Default", "0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
     EXPECT_EQ(fresh.identifiers("2stage"), (std::vector<std::string>{"Default"}));
+}
+
+// A base kept by the Windows program: Windows-1251 with CRLF line ends and
+// Cyrillic cooler type names ("Кулер 1" and "Башня").
+TEST(WindowsTecBase, CyrillicTypesAreListedFoundAndWrittenBackInTheCodePage) {
+    test::TempFolder dir;
+    const std::string cooler = "\xCA\xF3\xEB\xE5\xF0 1", tower = "\xC1\xE0\xF8\xED\xFF";
+    const std::string original = "[1stage]\r\n" + cooler + "=30 30 30 30 0,8 254 1,4 1,4 1,6 1,75E-5 100 0,5\r\n" +
+                                 "[2stage]\r\n" + tower + "=20 20 30 30 0.8 62 254 1 1 1.3 1.75E-5 100 0.5\r\n";
+    dir.write("VEKLTD.TEC", original);
+    const TecBase base(dir.file("VEKLTD.TEC"));
+    EXPECT_EQ(base.identifiers("1stage"), std::vector<std::string>{"Кулер 1"});
+    RecordState state;
+    ASSERT_EQ(readRecord(base, 0, "Кулер 1", state).status, RecordReadOutcome::Status::Loaded);
+    EXPECT_EQ(state.record.pellets, 254);
+    EXPECT_DOUBLE_EQ(state.record.ceramics, 0.8);
+    // Windows compares names without regard to case, Cyrillic letters too.
+    EXPECT_EQ(readRecord(base, 2, "БАШНЯ", state).status, RecordReadOutcome::Status::Loaded);
+
+    ASSERT_TRUE(base.writeRecord("1stage", "Новый", "1 2 3 4 5 6 7 8 9 1E-5 11 0.5"));
+    EXPECT_EQ(dir.read("VEKLTD.TEC"), "[1stage]\r\n" + cooler + "=30 30 30 30 0,8 254 1,4 1,4 1,6 1,75E-5 100 0,5\r\n" +
+                                          "\xCD\xEE\xE2\xFB\xE9=1 2 3 4 5 6 7 8 9 1E-5 11 0.5\r\n" + "[2stage]\r\n" +
+                                          tower + "=20 20 30 30 0.8 62 254 1 1 1.3 1.75E-5 100 0.5\r\n");
+}
+
+TEST(UnreadableTecBase, IsReportedOnceAndMeansNoRecord) {
+    test::TempFolder dir;
+    dir.write("vekltd.tec", std::string("\xFF\xFE[\0" "1\0s\0", 8));  // saved as UTF-16
+    const TecBase base(dir.file("vekltd.tec"));
+    EXPECT_TRUE(base.read().failed());
+    EXPECT_TRUE(base.identifiers("1stage").empty());
+    RecordState state;
+    const RecordReadOutcome first = readRecord(base, 0, "Default", state);
+    EXPECT_EQ(first.status, RecordReadOutcome::Status::Invalid);
+    EXPECT_EQ(first.caption, "TEC base");
+    EXPECT_NE(first.message.find(dir.file("vekltd.tec")), std::string::npos) << first.message;
+    EXPECT_NE(first.message.find("UTF-16"), std::string::npos) << first.message;
+    EXPECT_FALSE(state.geometryValid);
+    // Typing into the type box reads again at every keystroke: told once.
+    EXPECT_EQ(readRecord(base, 0, "Def", state).status, RecordReadOutcome::Status::NotFound);
+    EXPECT_FALSE(base.writeRecord("1stage", "New", "1 2 3 4 5 6 7 8 9 1E-5 11 0.5"));
+    EXPECT_EQ(dir.read("vekltd.tec"), std::string("\xFF\xFE[\0" "1\0s\0", 8));
+
+    // Once it reads, a later failure is told again.
+    dir.write("vekltd.tec", "[1stage]\nOther=1\n");
+    EXPECT_EQ(readRecord(base, 0, "Default", state).status, RecordReadOutcome::Status::NotFound);
+    dir.write("vekltd.tec", std::string("\x01\x02", 2));
+    EXPECT_EQ(readRecord(base, 0, "Default", state).status, RecordReadOutcome::Status::Invalid);
+}
+
+TEST(UnreadableTecBase, ABaseOutsideTheUserFolderIsRefused) {
+    test::TempFolder dir;
+    std::filesystem::create_directory(dir.file("user"));
+    dir.write("outside.tec", kBase);
+    const TecBase base(dir.file("user/../outside.tec"));
+    EXPECT_TRUE(base.identifiers("1stage").empty());
+    RecordState state;
+    const RecordReadOutcome read = readRecord(base, 0, "Default", state);
+    EXPECT_EQ(read.status, RecordReadOutcome::Status::Invalid);
+    EXPECT_NE(read.message.find("outside the user folder"), std::string::npos) << read.message;
+    EXPECT_FALSE(base.writeRecord("1stage", "New", "1"));
+    EXPECT_FALSE(base.deleteRecord("1stage", "Default"));
+    EXPECT_EQ(dir.read("outside.tec"), kBase);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ void LimitsBinding::mountPage(QTabWidget* tabs) {
     tab_->applyToTabs(tabs);
 }
 
-void LimitsBinding::showLoadedChecks(const std::array<bool, limits::kCheckCount>& flags, int coolerMode) {
+void LimitsBinding::showLoadedChecks(const std::array<bool, limits::kCheckCount>& flags,
+                                     const limits::LimitSet& limits, int coolerMode) {
+    model_.setLimitValues(limits);
     for (limits::Check check : limits::kAllChecks) {
         const bool twoStageDT = check == limits::Check::DTmax && coolerMode == limits::kCoolerModeTwoStage;
         model_.setBoxChecked(check, flags[static_cast<std::size_t>(check)] && !twoStageDT);

@@ -49,9 +49,11 @@ public:
     // Adds the tab "Checking the measurement results" to the page control.
     void mountPage(QTabWidget* tabs);
 
-    // Start-up: the stored check flags through the boxes' click handling;
-    // in Two Stage the dTmax check is switched off and its box disabled.
-    void showLoadedChecks(const std::array<bool, limits::kCheckCount>& flags, int coolerMode);
+    // Start-up: the stored limits into the edits, then the stored check
+    // flags through the boxes' click handling; in Two Stage the dTmax check
+    // is switched off and its box disabled.
+    void showLoadedChecks(const std::array<bool, limits::kCheckCount>& flags, const limits::LimitSet& limits,
+                          int coolerMode);
     // Start-up: the stored tool selected as if clicked; "Check Polarity"
     // marked for the heater.
     void selectStoredTool(limits::Tool tool);

@@ -1,5 +1,6 @@
 #include "app/main/SettingsBinding.h"
 
+#include <QMessageBox>
 #include <QSpinBox>
 
 #include "app/cooler/CoolerMenus.h"
@@ -9,6 +10,7 @@
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainFormLayout.h"
 #include "settings/BaseList.h"
+#include "settings/IniFile.h"
 #include "settings/UserFolder.h"
 
 namespace zm::app {
@@ -55,24 +57,50 @@ SettingsBinding::SettingsBinding(std::string userFolder, NumberFormat nf, Target
     : userFolder_(std::move(userFolder)), nf_(nf), t_(targets) {}
 
 std::string SettingsBinding::settingsPath() const {
-    return writable() ? settings::joinPath(userFolder_, std::string(settings::kSettingsFileName)) : std::string();
+    if (userFolder_.empty()) return {};
+    return settings::resolveUserFile(userFolder_, settings::kSettingsFileName).path;
+}
+
+std::string SettingsBinding::userFileName(const std::string& name) const {
+    if (userFolder_.empty()) return name;
+    return settings::resolveUserFile(userFolder_, name).relative;
 }
 
 std::string SettingsBinding::baseFile(const std::string& baseName) const {
-    return settings::baseFileName(file(), baseName);
+    if (!writable()) return userFileName(std::string(settings::kDefaultBaseFile));
+    const IniRead stored = file().read();
+    if (stored.failed()) reportProblems({stored.error, {}}, QString());
+    return userFileName(settings::baseFileName(stored.doc, baseName));
+}
+
+void SettingsBinding::reportProblems(const settings::SettingsProblems& problems, const QString& what) const {
+    if (!problems.error.empty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Settings"),
+                              QStringLiteral("The settings cannot be read:\n%1\n\nThe program goes on with its "
+                                             "default settings and does not write over this file.")
+                                  .arg(QString::fromStdString(problems.error)));
+    }
+    if (!problems.warnings.empty()) {
+        QStringList lines;
+        for (const std::string& warning : problems.warnings) lines << QString::fromStdString(warning);
+        QMessageBox::warning(nullptr, QStringLiteral("Settings"),
+                             QStringLiteral("Some stored %1 are not used:\n%2\n(%3)")
+                                 .arg(what, lines.join(QLatin1Char('\n')), QString::fromStdString(settingsPath())));
+    }
 }
 
 int SettingsBinding::loadAtStart() {
     const settings::StartupSettings s =
-        writable() ? settings::loadStartupSettings(file()) : settings::StartupSettings{};
+        userFolder_.empty() ? settings::StartupSettings{} : settings::loadStartupSettings(file());
+    readable_ = s.problems.error.empty();
+    reportProblems(s.problems, QStringLiteral("settings"));
     loaded_ = s.general;
-    t_.cooler.setBase(s.general.defBase, s.baseFile);
+    t_.cooler.setBase(s.general.defBase, userFileName(s.baseFile));
     showGeneral(s.general);
     showParameters(s.parameters);
-    t_.cooler.buildBaseMenu(writable() ? toQStringList(settings::baseNames(file())) : QStringList());
+    t_.cooler.buildBaseMenu(toQStringList(s.baseNames));
     t_.cooler.loadTypeList();
-    t_.cooler.strip()->setRefT(writable() ? settings::loadReferenceTemperature(file())
-                                          : settings::kRefChoice.fallback / 10.0);
+    t_.cooler.strip()->setRefT(s.referenceTemperature);
     return s.parameters.activeTool;
 }
 
@@ -88,7 +116,8 @@ void SettingsBinding::showParameters(const settings::ParameterSettings& p) {
     t_.widgets.timeMEdit->setValue(p.measuringTimeS);
     t_.widgets.timeStepEdit->setValue(p.timeStepMs);
     t_.limits.selector().loadTimers({p.timerHeaterSec, p.timerFanSec, p.timerSetpointSec});
-    t_.limits.showLoadedChecks({p.checkR, p.checkDT, p.checkZ, p.checkTc}, t_.cooler.coolerMode());
+    t_.limits.showLoadedChecks({p.checkR, p.checkDT, p.checkZ, p.checkTc}, limitSetOf(p.limits, t_.limits.limits()),
+                               t_.cooler.coolerMode());
 }
 
 settings::MeasurementParameters SettingsBinding::currentParameters() const {
@@ -101,13 +130,17 @@ settings::MeasurementParameters SettingsBinding::currentParameters() const {
 }
 
 WriteOutcome SettingsBinding::saveMeasurementParameters() const {
-    if (!writable()) return {true, {}};
+    if (userFolder_.empty()) return {true, {}};
+    if (!readable_) return {false, "the settings file could not be read at start: not written over"};
     return settings::saveMeasurementParameters(file(), t_.cooler.typeId(), currentParameters(), nf_);
 }
 
 void SettingsBinding::autoLoad(const std::string& typeId) {
     if (!writable()) return;
-    const settings::MeasurementParameters loaded = settings::loadMeasurementParameters(file(), typeId, currentParameters());
+    settings::SettingsProblems problems;
+    const settings::MeasurementParameters loaded =
+        settings::loadMeasurementParameters(file(), typeId, currentParameters(), problems.error, problems.warnings);
+    reportProblems(problems, QStringLiteral("parameters of \"%1\"").arg(QString::fromStdString(typeId)));
     t_.widgets.curEdit->setValue(loaded.currentMa);
     t_.widgets.timeMEdit->setValue(loaded.measuringTimeS);
     t_.widgets.timeStepEdit->setValue(loaded.timeStepMs);
@@ -115,7 +148,8 @@ void SettingsBinding::autoLoad(const std::string& typeId) {
 }
 
 WriteOutcome SettingsBinding::saveAtExit() const {
-    if (!writable()) return {true, {}};
+    if (userFolder_.empty()) return {true, {}};
+    if (!readable_) return {false, "the settings file could not be read at start: not written over"};
     settings::GeneralSettings g = loaded_;
     g.defBase = t_.cooler.baseName();
     g.coolerType = t_.cooler.coolerMode();
@@ -135,6 +169,7 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     p.checkZ = set[Check::Z].enabled;
     p.checkDT = set[Check::DTmax].enabled;
     p.checkTc = set[Check::Tconst].enabled;
+    p.limits = resultLimitsOf(set);
     const limits::ToolSelector& tools = t_.limits.selector();
     p.checkPolarity = tools.polarityCheck();
     p.checkPolarityTime = tools.polarityCheckPeriod();
@@ -142,7 +177,7 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     p.timerFanSec = tools.timers().fanSec;
     p.timerSetpointSec = tools.timers().setpointSec;
     p.activeTool = static_cast<int>(tools.activeTool());
-    return settings::saveExitSettings(file(), g, p, t_.cooler.strip()->refT());
+    return settings::saveExitSettings(file(), g, p, t_.cooler.strip()->refT(), nf_);
 }
 
 }  // namespace zm::app

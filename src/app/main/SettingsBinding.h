@@ -3,7 +3,13 @@
 // of the loaded state, the save of the measurement parameters at every
 // measurement start, the per-type auto-load, and the exit save. Without a
 // user folder the defaults are shown and nothing is written.
+//
+// A settings file that exists but cannot be read is reported in a message
+// box at start-up; the program then runs on the defaults and never writes
+// over that file, which still holds the user's settings. Stored values not
+// taken (outside their ranges) are reported the same way.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -32,7 +38,8 @@ public:
 
     SettingsBinding(std::string userFolder, NumberFormat nf, Targets targets);
 
-    bool writable() const { return !userFolder_.empty(); }
+    // A user folder, and a settings file that could be read at start-up.
+    bool writable() const { return !userFolder_.empty() && readable_; }
     std::string settingsPath() const;
 
     // The start-up: the general settings and parameters shown as loaded,
@@ -50,7 +57,8 @@ public:
     // Closing: `General`, `Parameters` and the reference temperature.
     WriteOutcome saveAtExit() const;
 
-    // The file of a base named in `ListTECBASE`.
+    // The file of a base named in `ListTECBASE`, relative to the user folder
+    // and spelled as on the disk.
     std::string baseFile(const std::string& baseName) const;
 
 private:
@@ -58,8 +66,13 @@ private:
     settings::MeasurementParameters currentParameters() const;
     void showGeneral(const settings::GeneralSettings& general);
     void showParameters(const settings::ParameterSettings& parameters);
+    // A name from `ListTECBASE` as a file in the user folder. One that leads
+    // outside is kept with its ".." so that the TEC base refuses it.
+    std::string userFileName(const std::string& name) const;
+    void reportProblems(const settings::SettingsProblems& problems, const QString& what) const;
 
     std::string userFolder_;
+    bool readable_ = true;
     NumberFormat nf_;
     Targets t_;
     // Kept as loaded and written back unchanged at exit.
