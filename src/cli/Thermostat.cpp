@@ -1,10 +1,15 @@
 // zmeter-cli thermostat: status, set point and stop of the KT8800.
 //
 //   zmeter-cli thermostat status|set VALUE|stop [--simulate] [--port "THERMOSTAT KT8800=PATH"]
-//                         [--timeout SECONDS] [--time-scale N] [--sim-local-mode]
+//                         [--timeout SECONDS] [--time-scale N] [simulation options]
 //
-// Exit codes: 0 done, 1 no thermostat or no answer, 2 usage, 3 local mode,
-// 4 set point not confirmed, not reached in time, or regulation not stopped.
+// A status counts only when a status frame with a readable status word
+// answers the poll; a thermostat that never answers is "no answer", never
+// local mode, and its old values are never taken for news.
+//
+// Exit codes: 0 done; 1 no thermostat, or no (readable) answer; 2 usage;
+// 3 local mode; 4 set point not confirmed, not reached in time, or
+// regulation not stopped; 5 the thermostat reports a fault.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -26,12 +31,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum Exit { kDone = 0, kNoDevice = 1, kUsage = 2, kLocalMode = 3, kNotDone = 4 };
+enum Exit { kDone = 0, kNoDevice = 1, kUsage = 2, kLocalMode = 3, kNotDone = 4, kFault = 5 };
 
 constexpr auto kReplyWait = 2000ms;
 constexpr auto kRangeWait = 300ms;
 constexpr auto kPrintPeriod = 1s;
 constexpr double kDefaultTimeoutS = 600.0;
+// The status bits that end a set-point run: every bit with a fault text.
+constexpr std::uint16_t kFaultBits = 0x3F;
+
+// Knobs of the simulated thermostat, for trying the tool and its failures.
+struct Simulation {
+    bool localMode = false;
+    std::uint16_t faultBits = 0;
+    std::optional<double> faultAfterS;
+    bool unreadableStatus = false;
+    bool lineNoise = false;
+    bool silent = false;
+    std::optional<double> unplugAfterS;
+    int replyDelayMs = 0;
+};
 
 struct Options {
     std::string action;
@@ -39,17 +58,36 @@ struct Options {
     device::DeviceOptions device;
     double timeoutS = kDefaultTimeoutS;
     double timeScale = 1.0;
-    bool simLocalMode = false;
+    Simulation sim;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: zmeter-cli thermostat status|set VALUE|stop [--simulate]\n"
-                 "         [--port \"THERMOSTAT KT8800=PATH\"] [--timeout SECONDS]\n"
-                 "         [--time-scale N] [--sim-local-mode]\n");
+                 "         [--port \"THERMOSTAT KT8800=PATH\"] [--timeout SECONDS] [--time-scale N]\n"
+                 "       simulation: [--sim-local-mode] [--sim-fault HEX [--sim-fault-after SECONDS]]\n"
+                 "         [--sim-unreadable-status]\n"
+                 "         [--sim-line-noise] [--sim-silent] [--sim-unplug-after SECONDS]\n"
+                 "         [--sim-reply-delay MS]\n"
+                 "exit codes: 0 done, 1 no thermostat or no answer, 2 usage, 3 local mode,\n"
+                 "            4 not confirmed, not reached in time or not stopped, 5 fault\n");
 }
 
 std::optional<double> number(const std::string& text) { return parseDoubleAnySeparator(text); }
+
+std::optional<std::uint16_t> hexWord(const std::string& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<std::uint16_t>(value);
+}
 
 std::optional<Options> parse(const Args& args) {
     Options o;
@@ -59,7 +97,29 @@ std::optional<Options> parse(const Args& args) {
         if (a == "--simulate") {
             o.device.simulate = true;
         } else if (a == "--sim-local-mode") {
-            o.simLocalMode = true;
+            o.sim.localMode = true;
+        } else if (a == "--sim-unreadable-status") {
+            o.sim.unreadableStatus = true;
+        } else if (a == "--sim-line-noise") {
+            o.sim.lineNoise = true;
+        } else if (a == "--sim-silent") {
+            o.sim.silent = true;
+        } else if (a == "--sim-fault" && hasNext) {
+            const auto bits = hexWord(args[++i]);
+            if (!bits) return std::nullopt;
+            o.sim.faultBits = *bits;
+        } else if (a == "--sim-fault-after" && hasNext) {
+            const auto v = number(args[++i]);
+            if (!v || *v < 0) return std::nullopt;
+            o.sim.faultAfterS = *v;
+        } else if (a == "--sim-unplug-after" && hasNext) {
+            const auto v = number(args[++i]);
+            if (!v || *v < 0) return std::nullopt;
+            o.sim.unplugAfterS = *v;
+        } else if (a == "--sim-reply-delay" && hasNext) {
+            const auto v = number(args[++i]);
+            if (!v || *v < 0 || *v > 60'000) return std::nullopt;
+            o.sim.replyDelayMs = static_cast<int>(*v);
         } else if (a == "--port" && hasNext) {
             const auto mapping = device::parsePortMapping(args[++i]);
             if (!mapping) return std::nullopt;
@@ -81,6 +141,35 @@ std::optional<Options> parse(const Args& args) {
     return o;
 }
 
+std::shared_ptr<device::ThermostatSimulator> makeSimulator(const Options& o) {
+    auto model = std::make_shared<device::ThermostatSimulator>();
+    model->setTimeScale(o.timeScale);
+    model->setLocalMode(o.sim.localMode);
+    model->setFaultBits(o.sim.faultBits);
+    model->setUnreadableStatusWord(o.sim.unreadableStatus);
+    model->setLineNoise(o.sim.lineNoise);
+    model->setPromptEnabled(!o.sim.silent);
+    model->setReplyDelay(o.sim.replyDelayMs);
+    if (o.sim.unplugAfterS) model->unplugAfter(*o.sim.unplugAfterS);
+    if (o.sim.faultAfterS) model->faultAfter(*o.sim.faultAfterS);
+    return model;
+}
+
+// The link's clock runs `scale` times faster with a simulated thermostat,
+// so that the set point counts as reached sooner. The set-point wait and the
+// stale time measure the round trips of the polls, which are not faster:
+// they stay as long in real time. (The identification waits run on the
+// scaled clock: a simulated thermostat answers at once or never.)
+ThermostatTimeouts linkTimeouts(double scale) {
+    const auto scaled = [scale](std::chrono::milliseconds d) {
+        return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(d.count()) * scale));
+    };
+    ThermostatTimeouts t;
+    t.setPoint = scaled(t.setPoint);
+    t.staleAfter = scaled(t.staleAfter);
+    return t;
+}
+
 std::string faultTexts(std::uint16_t word) {
     struct Bit {
         std::uint16_t mask;
@@ -98,10 +187,22 @@ std::string faultTexts(std::uint16_t word) {
     return text.empty() ? "none" : text;
 }
 
-bool pollStatus(ThermostatLink& link) {
+enum class Poll { Answered, Unreadable, NoReply };
+
+// One status poll. Answered only by a status reply whose status word
+// converts: anything else is no news.
+Poll pollStatus(ThermostatLink& link) {
     link.StatusReply().reset();
     link.QueueCommand("06");
-    return link.StatusReply().wait(kReplyWait);
+    if (!link.StatusReply().wait(kReplyWait)) return Poll::NoReply;
+    return link.StatusWordReadable() ? Poll::Answered : Poll::Unreadable;
+}
+
+const char* pollProblem(Poll poll) { return poll == Poll::Unreadable ? "unreadable status" : "no answer"; }
+
+int noAnswer(Poll poll) {
+    std::fprintf(stderr, "thermostat: %s\n", pollProblem(poll));
+    return kNoDevice;
 }
 
 void printStatus(ThermostatLink& link) {
@@ -124,43 +225,65 @@ int localModeMessage() {
     return kLocalMode;
 }
 
+int faultMessage(std::uint16_t word) {
+    std::fprintf(stderr, "thermostat: fault 0x%04X: %s\n", word, faultTexts(word).c_str());
+    return kFault;
+}
+
 int runStatus(ThermostatLink& link) {
-    if (pollStatus(link)) {
-        link.QueueCommand("14");
-        std::this_thread::sleep_for(kRangeWait);
-    } else {
-        std::fprintf(stderr, "thermostat: no status reply\n");
+    const Poll poll = pollStatus(link);
+    if (poll != Poll::Answered) {
+        std::printf("Identification: %s\n", link.Identification().c_str());
+        std::printf("Status: %s\n", pollProblem(poll));
+        return noAnswer(poll);
     }
+    link.QueueCommand("14");
+    std::this_thread::sleep_for(kRangeWait);
     printStatus(link);
     if (link.IsLocalMode()) localModeMessage();
-    return link.StatusReply().isSet() || link.StatusWord() != 0 ? kDone : kNoDevice;
+    return kDone;
+}
+
+// After the device refused a command: in local mode it says so with an
+// error frame.
+bool refusedInLocalMode(ThermostatLink& link) {
+    return link.IsLocalMode() || (link.Values().errorBits() & 0x20) != 0;
 }
 
 int runSet(ThermostatLink& link, double value, double timeoutS) {
     if (link.IsLocalMode()) return localModeMessage();
+    if (link.StatusWord() & kFaultBits) return faultMessage(link.StatusWord());
     link.SetPointChanged().reset();
     const int started = link.StartAtSetPoint(value);
-    if (started < 0) return localModeMessage();
+    if (started < 0 || (started == 0 && refusedInLocalMode(link))) return localModeMessage();
     if (started == 0) {
-        std::fprintf(stderr, "thermostat: set point %.2f not confirmed%s%s\n", value,
-                     link.ErrorText().empty() ? "" : ": ", link.ErrorText().c_str());
+        const std::string error = link.ErrorText();
+        std::fprintf(stderr, "thermostat: set point %.2f not confirmed%s%s\n", value, error.empty() ? "" : ": ",
+                     error.c_str());
         return kNotDone;
     }
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::duration<double>(timeoutS);
     for (;;) {
-        // A poll queued at once would replace "06 1" before it went out.
         std::this_thread::sleep_for(kPrintPeriod);
-        const bool answered = pollStatus(link);
+        const Poll poll = pollStatus(link);
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%6.0f s  temperature %s °C  set point %s °C%s\n", elapsed, link.TemperatureText().c_str(),
-                    link.SetPointText().c_str(), answered ? "" : "  (no reply)");
+        if (poll == Poll::Answered)
+            std::printf("%6.0f s  temperature %s °C  set point %s °C  status 0x%04X\n", elapsed,
+                        link.TemperatureText().c_str(), link.SetPointText().c_str(), link.StatusWord());
+        else
+            std::printf("%6.0f s  (%s)\n", elapsed, pollProblem(poll));
         std::fflush(stdout);
-        if (link.SetPointReached()) {
-            std::printf("Set point %s °C reached.\n", link.SetPointText().c_str());
-            return kDone;
+        if (poll == Poll::Answered) {
+            if (link.IsLocalMode()) return localModeMessage();
+            // A fault ends the run whatever the reached bit says.
+            if (link.StatusWord() & kFaultBits) return faultMessage(link.StatusWord());
+            if (link.SetPointReached()) {
+                std::printf("Set point %s °C reached.\n", link.SetPointText().c_str());
+                return kDone;
+            }
         }
-        if (link.IsLocalMode()) return localModeMessage();
+        if (link.Stale()) return noAnswer(poll);
         if (std::chrono::steady_clock::now() >= deadline) {
             std::fprintf(stderr, "thermostat: set point not reached within %g s\n", timeoutS);
             return kNotDone;
@@ -171,13 +294,13 @@ int runSet(ThermostatLink& link, double value, double timeoutS) {
 int runStop(ThermostatLink& link) {
     if (link.IsLocalMode()) return localModeMessage();
     const CommandTicket stop = link.QueueCommand("06 0");
-    if (!link.WaitWritten(stop, kReplyWait)) {
-        std::fprintf(stderr, "thermostat: the stop command could not be sent\n");
+    if (!link.WaitWritten(stop, kReplyWait)) return noAnswer(Poll::NoReply);
+    const Poll poll = pollStatus(link);
+    if (poll != Poll::Answered) return noAnswer(poll);
+    if (refusedInLocalMode(link)) return localModeMessage();
+    if (link.Running()) {
+        std::fprintf(stderr, "thermostat: regulation still running\n");
         return kNotDone;
-    }
-    if (!pollStatus(link) || link.Running()) {
-        std::fprintf(stderr, "thermostat: regulation still %s\n", link.Running() ? "running" : "unconfirmed");
-        return link.IsLocalMode() ? localModeMessage() : kNotDone;
     }
     std::printf("Regulation stopped; temperature %s °C.\n", link.TemperatureText().c_str());
     return kDone;
@@ -192,15 +315,12 @@ int runThermostat(const Args& args) {
         return kUsage;
     }
     auto simulated = std::make_shared<device::SimulatedBackend>();
-    if (options->device.simulate) {
-        auto model = std::make_shared<device::ThermostatSimulator>();
-        model->setTimeScale(options->timeScale);
-        model->setLocalMode(options->simLocalMode);
-        simulated->attach(model);
-    }
+    if (options->device.simulate) simulated->attach(makeSimulator(*options));
     const auto backend = device::makeBackend(options->device, simulated);
-    ScaledClock clock(options->device.simulate ? options->timeScale : 1.0);
+    const double scale = options->device.simulate ? options->timeScale : 1.0;
+    ScaledClock clock(scale);
     ThermostatLink link(*backend, NumberFormat::invariant(), clock);
+    link.setTimeouts(linkTimeouts(scale));
     if (!link.Open()) {
         std::fprintf(stderr, "thermostat: \"%s\" not found (%s)\n", kThermostatDescription,
                      device::statusText(link.LastStatus()));
@@ -208,10 +328,7 @@ int runThermostat(const Args& args) {
     }
     link.MarkConnected();
     if (options->action == "status") return runStatus(link);
-    if (!pollStatus(link)) {
-        std::fprintf(stderr, "thermostat: no status reply\n");
-        return kNoDevice;
-    }
+    if (const Poll poll = pollStatus(link); poll != Poll::Answered) return noAnswer(poll);
     if (options->action == "set") return runSet(link, *options->value, options->timeoutS);
     return runStop(link);
 }

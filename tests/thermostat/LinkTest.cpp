@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -532,18 +533,30 @@ TEST_F(LinkTest, UserInterfaceAndLinkThreadsShareSafely) {
     openAndPoll();
     ASSERT_TRUE(link_->StartTrafficLog(folder.string()));
     const char* commands[] = {"06", "14", "07", "08 20.00", "06 1", "08 30.00", "06 0", "bogus"};
-    std::size_t textBytes = 0;
+    const std::string heatsink = "heatsink temperature is more allowable\n\r";
+    // Every text read while the threads replace them is whole: one of the
+    // values it can have, never a mix of two.
+    const auto isNumberText = [](const std::string& t) {
+        static const std::regex kNumber("-?[0-9]+,[0-9]{1,2}");
+        return std::regex_match(t, kNumber);
+    };
     for (int i = 0; i < 300; ++i) {
         link_->QueueCommand(commands[i % std::size(commands)]);
-        textBytes += link_->SetPointText().size() + link_->TemperatureText().size() + link_->ErrorText().size() +
-                     link_->Identification().size() + link_->PendingCommand().size();
+        const std::string setPoint = link_->SetPointText(), temperature = link_->TemperatureText();
+        EXPECT_TRUE(setPoint == "25,00" || setPoint == "20,00" || setPoint == "30,00") << setPoint;
+        EXPECT_TRUE(isNumberText(temperature)) << temperature;
+        const std::string error = link_->ErrorText();
+        EXPECT_TRUE(error.empty() || error == "unknown command" || error == heatsink) << error;
+        EXPECT_EQ(link_->Identification(), "KT8800 SN 0412 FW 2.05");
+        const std::string pending = link_->PendingCommand();
+        EXPECT_TRUE(pending.empty() || std::find(std::begin(commands), std::end(commands), pending) != std::end(commands))
+            << pending;
         if (i % 7 == 0) link_->ClearError();
-        if (i % 5 == 0) link_->SetErrorText("heatsink temperature is more allowable\n\r");
+        if (i % 5 == 0) link_->SetErrorText(heatsink);
         (void)link_->StatusWord();
         (void)link_->SetPointReached();
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_GT(textBytes, 0u);
     poll();  // still answering after the storm
     EXPECT_TRUE(link_->Close());
     fs::remove_all(folder);

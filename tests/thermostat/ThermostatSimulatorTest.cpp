@@ -185,7 +185,7 @@ TEST_F(ThermostatSimulatorTest, RepliesCanBeLateUnreadableOrNoise) {
     EXPECT_EQ(sim.commands().back(), "06 1");
 }
 
-TEST_F(ThermostatSimulatorTest, WritesAfterAPromptCanFailAndThePlugCanBePulled) {
+TEST_F(ThermostatSimulatorTest, WritesAfterAPromptCanFailFaultsComeAndThePlugCanBePulled) {
     sim.failWritesAfterPrompt(2);
     EXPECT_FALSE(sim.writeFails());  // no prompt out yet
     EXPECT_EQ(send("\r"), ">");
@@ -198,8 +198,14 @@ TEST_F(ThermostatSimulatorTest, WritesAfterAPromptCanFailAndThePlugCanBePulled) 
     EXPECT_TRUE(sim.unplugged());
     sim.setUnplugged(false);
     sim.unplugAfter(10.0);
+    sim.setFaultBits(0x21);
+    sim.faultAfter(5.0);
     sim.onOpen(clock.now());
-    after(9s);
+    after(4s);
+    EXPECT_EQ(sim.statusWord() & 0x3F, 0);
+    after(1s);
+    EXPECT_EQ(sim.statusWord() & 0x3F, 0x21);
+    after(4s);
     EXPECT_FALSE(sim.unplugged());
     after(1s);
     EXPECT_TRUE(sim.unplugged());

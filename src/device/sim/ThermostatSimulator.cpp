@@ -232,7 +232,7 @@ std::string ThermostatSimulator::errorFrame(std::uint8_t bits) const {
 }
 
 std::uint16_t ThermostatSimulator::statusWordLocked() const {
-    std::uint16_t word = faultBits_;
+    std::uint16_t word = !faultAfterS_ || modelSeconds_ >= *faultAfterS_ ? faultBits_ : 0;
     if (!local_) word |= kPcControlBit;
     if (running_ && std::fabs(measured_ - setPoint_) <= physics_.reachedBand) word |= kReachedBit;
     return word;
@@ -287,6 +287,11 @@ void ThermostatSimulator::setLocalMode(bool local) {
 void ThermostatSimulator::setFaultBits(std::uint16_t bits) {
     std::lock_guard lock(mutex_);
     faultBits_ = bits;
+}
+
+void ThermostatSimulator::faultAfter(double afterModelS) {
+    std::lock_guard lock(mutex_);
+    faultAfterS_ = afterModelS;
 }
 
 void ThermostatSimulator::setPromptEnabled(bool on) {

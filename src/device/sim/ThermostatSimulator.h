@@ -79,8 +79,11 @@ public:
     void setIdentification(const std::string& text);
     // The panel's "F2" key: PC control on (false) or back to local (true).
     void setLocalMode(bool local);
-    // Status bits reported on top of the model's own (0x01, 0x02, ...).
+    // Status bits reported on top of the model's own (0x01, 0x02, ...);
+    // with `afterModelS`, only from that many seconds of model time after
+    // the next open on.
     void setFaultBits(std::uint16_t bits);
+    void faultAfter(double afterModelS);
 
     // Fault injection.
     // Off: a carriage return gets no prompt, so no command gets through.
@@ -163,6 +166,7 @@ private:
     bool promptOut_ = false;
     bool unplugged_ = false;
     std::optional<double> unplugAfterS_;
+    std::optional<double> faultAfterS_;
     std::string line_;
     std::vector<std::string> commands_;
     std::deque<Pending> pending_;
