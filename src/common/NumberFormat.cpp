@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -55,35 +56,69 @@ Decimal leadingDigits(double value, int count) {
     return d;
 }
 
-// Digits enough to decide a rounding position of a double at once, and
-// enough to hold every digit of its exact binary value (at most 767).
-constexpr int kDecidingDigits = 40;
+// Guard digits printed beyond a rounding position: a few decide nearly
+// every value at once; more decide a value typed as a decimal half (2.675
+// is 2.67499999999999982...). Past that only the exact decimal value of the
+// double, at most 767 significant digits, tells.
+constexpr int kFirstGuardDigits = 4;
+constexpr int kSecondGuardDigits = 25;
 constexpr int kExactDigits = 800;
 
-// True when the exact value of |value| at or beyond digit `position` (0
-// based, of the digits in `shown`) is at least half a unit of the digit
-// before it. `shown` holds the value's leading digits rounded to nearest.
+// The number of significant digits of the exact decimal value of |value|
+// (finite, not zero; `exponent` its decimal exponent, |value| = 0.d1d2... x
+// 10^exponent): M x 2^q with M odd has -q decimals when q < 0 and none
+// otherwise. Printing that many digits rounds nothing away.
+int exactDigitCount(double value, int exponent) {
+    int binaryExponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &binaryExponent);  // [0.5, 1) x 2^binaryExponent
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    int q = binaryExponent - 64;
+    while (mantissa != 0 && (mantissa & 1u) == 0) {
+        mantissa >>= 1;
+        ++q;
+    }
+    const int count = q >= 0 ? exponent : exponent - q;
+    return std::clamp(count + 1, 1, kExactDigits);
+}
+
+// True when the exact value of |value| from digit `position` on (0 based,
+// counted in `shown`) is at least half a unit of the digit before it.
+// `shown` holds the value's leading digits rounded to nearest.
 bool atLeastHalf(double value, const Decimal& shown, int position) {
-    if (position >= static_cast<int>(shown.digits.size())) return false;
+    const int count = static_cast<int>(shown.digits.size());
+    if (position >= count) return false;
     const char digit = shown.digits[static_cast<std::size_t>(position)];
     const bool trailingZeros =
         shown.digits.find_first_not_of('0', static_cast<std::size_t>(position) + 1) == std::string::npos;
-    // A shown digit below or above 5, or a 5 followed by anything but zeros,
-    // lies strictly on one side of the half, and so does the exact value.
-    // A 5 followed by zeros may be an exact half or a rounded neighbour of
-    // one: only the exact digits tell.
+    // The half has at most `count` digits, so a shown value strictly on one
+    // side of it (a digit other than 5, or a 5 followed by anything but
+    // zeros) has the exact value on that side too. A 5 followed by zeros
+    // may be an exact half or a rounded neighbour of one: more digits tell.
     if (digit != '5' || !trailingZeros) return digit >= '5';
-    if (static_cast<int>(shown.digits.size()) >= kExactDigits) return true;
-    return atLeastHalf(value, leadingDigits(value, kExactDigits), position);
+    const int exact = exactDigitCount(value, shown.exponent);
+    if (count >= exact) return true;  // all digits seen: an exact half
+    const int more = count < position + 1 + kSecondGuardDigits ? position + 1 + kSecondGuardDigits : exact;
+    const Decimal longer = leadingDigits(value, std::min(more, exact));
+    return atLeastHalf(value, longer, position + longer.exponent - shown.exponent);
+}
+
+// An upper bound of the decimal exponent of |value| (not zero):
+// |value| < 10^bound.
+int decimalExponentBound(double value) {
+    const int binary = std::ilogb(value);  // 2^binary <= |value| < 2^(binary + 1)
+    return static_cast<int>(std::floor((binary + 1) * 0.30103)) + 1;
 }
 
 // |value| (finite, not zero) rounded once, half away from zero, to at most
 // `precision` significant digits and at most `decimals` decimals. Digits
 // come without trailing padding; an empty digit string is zero.
 Decimal roundedDecimal(double value, int precision, int decimals) {
-    Decimal d = leadingDigits(value, kDecidingDigits);
+    // Enough digits for the rounding position and a few beyond it. Printed
+    // digits that carried into a new leading digit ("9.9999996" as
+    // "1.000000e+01") give the same rounded result as the exact ones.
+    const int position = std::max(std::min(precision, decimalExponentBound(value) + decimals), 0);
+    Decimal d = leadingDigits(value, std::min(position + kFirstGuardDigits, kExactDigits));
     const int keep = std::min(precision, d.exponent + decimals);
-    if (keep >= kDecidingDigits) d = leadingDigits(value, std::min(keep + kDecidingDigits, kExactDigits));
     if (keep < 0) return {std::string(), d.exponent};
     const bool up = atLeastHalf(value, d, keep);
     if (keep < static_cast<int>(d.digits.size())) d.digits.resize(static_cast<std::size_t>(keep));
