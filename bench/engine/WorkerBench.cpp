@@ -2,7 +2,11 @@
 //  (a) analysis of 10 channels x 60001 samples, and the bare exponential
 //      sweeps the same number of passes costs (one exp per sample per pass);
 //  (b) processor time of the worker thread per second of sampling at a
-//      20 ms step, against the simulated Z-meter in real time.
+//      20 ms step, against the simulated Z-meter in real time;
+//  (c) the start-up exchange ("st", "id", "ht 0", "ht 1" with the fan
+//      tool) against the simulated Z-meter in real time;
+//  (d) how long the loop takes to end when told to terminate in the middle
+//      of an hour's fan stabilisation wait.
 #include <time.h>
 
 #include <algorithm>
@@ -11,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "device/sim/SimulatedBackend.h"
@@ -176,10 +182,44 @@ void benchWorkerCpu(int seconds) {
                 kStepMs, 100.0 * measuring->cpuShare(), measuring->sampledSeconds());
 }
 
+void benchStartUpAndClosing() {
+    device::SimulatedBackend backend;
+    backend.attach(std::make_shared<device::ZMeterSimulator>());
+    ToolSettings tools;
+    tools.activeTool = static_cast<int>(Tool::Fan);
+    tools.fanStabilisationSec = 3600;
+    RunPresenter presenter(NumberFormat::invariant(), tools);
+    UiThread ui;
+
+    const auto opening = std::chrono::steady_clock::now();
+    TUSBThread worker(backend, NumberFormat::invariant(), presenter, ui, tools);
+    const double startUp = Seconds(std::chrono::steady_clock::now() - opening).count();
+    std::printf("(c) start-up exchange with the fan tool: %.1f ms (connected: %s)\n", startUp * 1e3,
+                worker.connected() ? "yes" : "no");
+
+    worker.Resume();
+    ui.invokeAndWait([&] {
+        presenter.setInputs(MeasurementInputs{25, 10, kStepMs});
+        presenter.startMeasure(false);
+    });
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string countdown;
+        ui.invokeAndWait([&] { countdown = presenter.countdownText(); });
+        if (!countdown.empty()) break;
+    }
+    const auto told = std::chrono::steady_clock::now();
+    worker.Terminate();
+    while (!worker.Finished()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::printf("(d) loop ended %.2f ms after Terminate, in an hour's fan wait\n",
+                Seconds(std::chrono::steady_clock::now() - told).count() * 1e3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     benchAnalysis();
     benchWorkerCpu(seconds);
+    benchStartUpAndClosing();
 }
