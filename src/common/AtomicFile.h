@@ -5,7 +5,9 @@
 // A write goes to a temporary file in the target's folder, is flushed to the
 // disk, and then renamed over the target, so a reader (or the next start
 // after a crash or power loss) sees either the old file or the new one,
-// never a truncated mix.
+// never a truncated mix. Temporary files that an interrupted write left
+// behind are removed by the next write of the same target.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,9 +33,36 @@ struct WriteOutcome {
 // interruptions; false on an error (errno tells which).
 bool writeAll(int fd, std::string_view data);
 
+// What stat tells about a file's content: enough to notice that the file was
+// changed or replaced between reading it and writing it back.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of an open file; false when fstat fails.
+bool stampOfOpenFile(int fd, FileStamp& stamp);
+
+// Whether this user may change the existing file at `path` by its
+// permissions. A file without any write permission bit counts as read-only
+// for the superuser too, as editors treat it.
+bool mayWriteFile(const std::string& path);
+
 // Replaces the file at `path` (which may not exist yet) by `content`.
-// The folder must exist. An existing file keeps its permission bits; a path
-// that is a symbolic link has the link's target replaced.
+// The folder must exist. An existing file keeps its permission bits (and its
+// owner where the system allows); a file the user may not write is refused
+// and left as it is; a path that is a symbolic link has the link's target
+// replaced.
 WriteOutcome writeFileAtomically(const std::string& path, std::string_view content);
+
+// Appends `tail` to the existing file at `path` the same crash-safe way: a
+// copy of the file's bytes followed by `tail` replaces it, so the old bytes
+// stay exactly as they were. The copy streams; memory does not grow with
+// the file. With `expected`, a file that no longer matches that stamp (it
+// was changed since the caller looked at it) is refused.
+WriteOutcome appendFileAtomically(const std::string& path, std::string_view tail,
+                                  const FileStamp* expected = nullptr);
 
 }  // namespace zm
