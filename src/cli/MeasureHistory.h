@@ -1,6 +1,7 @@
 #pragma once
-// Appending a run to a history file as the main window would: Load the
-// file, Add the run as one block, Write the file.
+// Appending a run to a history file: one block, as the main window's Add to
+// history builds it, added after the file's rows the file's own way. The
+// file is not loaded and written again: what it holds stays as it is.
 #include <string>
 
 #include "engine/ChannelResult.h"
@@ -14,8 +15,8 @@ struct HistoryAppend {
     std::string error;
 };
 
-// A missing file is started afresh; a file that exists but cannot be read
-// is left untouched.
+// A missing file is started afresh; a file that is not a history file or
+// that the user may not write is refused and left untouched.
 HistoryAppend appendRunToHistory(const std::string& path, ChannelResults& results, const HistoryContext& context);
 
 }  // namespace zm::cli

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/TextEncoding.h"
+#include "history/HistoryFileStyle.h"
 
 namespace zm {
 namespace {
@@ -80,6 +81,11 @@ HistoryFileRows readHistoryFile(const std::string& path, const NumberFormat& nf)
             return {false, "Cannot read the history file " + path + ": " + file.error, {}};
         case FileText::Status::Ok:
             break;
+    }
+    if (hasUtf16Bom(file.text)) {
+        const std::optional<std::string> text = decodeUtf16(file.text);
+        if (!text) return {false, "The history file " + path + " holds damaged UTF-16 text", {}};
+        return {true, {}, parseHistoryText(*text, nf)};
     }
     return {true, {}, parseHistoryText(textFileToUtf8(file.text), nf)};
 }

@@ -40,7 +40,7 @@ struct HistoryFileRows {
 };
 
 // Reads a history file written here or by the Windows program (whose files
-// are in its 8-bit code page).
+// are in its 8-bit code page), or saved as UTF-16 by an editor.
 HistoryFileRows readHistoryFile(const std::string& path, const NumberFormat& nf);
 
 }  // namespace zm

@@ -1,0 +1,55 @@
+#pragma once
+// How an existing history file is written (its text encoding, decimal
+// separator and line ends) and whether it is a history file at all. Rows
+// added to a file are written its own way, so a file kept by the Windows
+// program (code page 1251 or 1252, decimal comma, CR LF) stays as that
+// program reads it.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/AtomicFile.h"
+
+namespace zm {
+
+enum class HistoryEncoding { Utf8, Windows1251, Windows1252, Utf16Le, Utf16Be };
+
+struct HistoryFileStyle {
+    HistoryEncoding encoding = HistoryEncoding::Utf8;
+    char decimalSeparator = '.';
+    bool crlf = false;         // lines end with CR LF
+    bool endsMidLine = false;  // the last line has no line end
+};
+
+struct HistoryFileCheck {
+    bool ok = false;
+    // Why the file is not a history file (or could not be read) when !ok:
+    // "line 3 holds binary data" and the like.
+    std::string problem;
+    HistoryFileStyle style;
+    FileStamp stamp;  // the file as it was checked
+};
+
+// A history file is text (UTF-8, Windows-1251 or -1252, or UTF-16 with a
+// byte order mark) whose lines are empty, block titles (a "#" in the first
+// cell) or rows of TAB-separated cells whose number cells (columns 1 to 10
+// and 12) are empty or numbers. Cells past column 12 are allowed. The file
+// is read once, in pieces: memory does not grow with its size (UTF-16 files
+// excepted, which are read whole).
+HistoryFileCheck checkHistoryFile(const std::string& path);
+
+// The same check of bytes in memory (no stamp).
+HistoryFileCheck checkHistoryBytes(std::string_view bytes);
+
+// `text` (UTF-8, lines ended by LF) in the style's line ends and encoding.
+// Characters the code page lacks become "?".
+std::string encodeInStyle(std::string_view text, const HistoryFileStyle& style);
+
+// Whether the bytes start with a UTF-16 byte order mark.
+bool hasUtf16Bom(std::string_view bytes);
+
+// UTF-16 text with a byte order mark as UTF-8 (without the mark); nothing
+// when the bytes have no such mark or are not well-formed UTF-16.
+std::optional<std::string> decodeUtf16(std::string_view bytes);
+
+}  // namespace zm
