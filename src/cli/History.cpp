@@ -1,8 +1,10 @@
 // zmeter-cli history: the statistics of a history file, and its export as
 // CSV, as the history window produces them.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "cli/Commands.h"
 #include "history/HistoryCsv.h"
@@ -56,12 +58,24 @@ void printStatistics(const HistoryStatistics& statistics, const NumberFormat& nf
     }
 }
 
+// Whether the two paths name one file: the same path, another path to it,
+// a symbolic or a hard link.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
 }  // namespace
 
 int runHistory(const Args& args) {
     const std::optional<HistoryOptions> o = parseHistoryArgs(args);
     if (!o) {
         historyUsage();
+        return 2;
+    }
+    if (!o->csvFile.empty() && sameFile(o->file, o->csvFile)) {
+        std::fprintf(stderr, "zmeter-cli history: the CSV file \"%s\" is the history file itself; nothing written\n",
+                     o->csvFile.c_str());
         return 2;
     }
     const NumberFormat nf = NumberFormat::invariant();

@@ -8,9 +8,6 @@ namespace {
 
 constexpr char kSeparator = ';';
 constexpr const char* kLineEnd = "\r\n";
-// A dTmax- cell reading this value (or no number at all) marks a header row.
-constexpr double kHeaderMarker = -99.0;
-constexpr int kDTmaxMinusColumn = 2;
 constexpr int kFirstNumberColumn = 1, kLastNumberColumn = 10;
 constexpr int kCheckColumn = 11, kCoefficientColumn = 12;
 
@@ -25,10 +22,8 @@ std::string csvText(const std::string& text) {
     return quoted;
 }
 
-bool isHeaderForExport(const HistoryRow& row, const NumberFormat& nf) {
-    const auto dTmaxMinus = parseCellNumber(row.cells[kDTmaxMinusColumn], nf);
-    return !dTmaxMinus || *dTmaxMinus == kHeaderMarker;
-}
+// Damaged rows named in the error; the rest are counted.
+constexpr int kDamagedRowsNamed = 10;
 
 class RecordWriter {
 public:
@@ -40,16 +35,20 @@ public:
         out_ += kLineEnd;
     }
 
-    // False (with the reason in `error`) when a numeric cell does not convert.
+    // False (with the reason in `error`) when a numeric cell holds text that
+    // is not a number. An empty cell (a figure that could not be formed) is
+    // an empty field.
     bool dataRecord(const HistoryRow& row, int rowIndex, int channel, std::string& error) {
         std::string line;
         line += kSeparator;  // TITLE stays empty
         line += std::to_string(channel);
+        bool whole = true;
         for (int column = kFirstNumberColumn; column <= kLastNumberColumn; ++column)
-            if (!appendNumber(line, row, rowIndex, column, error)) return false;
+            whole &= appendNumber(line, row, rowIndex, column, error);
         line += kSeparator;
         line += csvText(row.cells[kCheckColumn]);
-        if (!appendNumber(line, row, rowIndex, kCoefficientColumn, error)) return false;
+        whole &= appendNumber(line, row, rowIndex, kCoefficientColumn, error);
+        if (!whole) return false;
         out_ += line;
         out_ += kLineEnd;
         return true;
@@ -58,13 +57,14 @@ public:
 private:
     bool appendNumber(std::string& line, const HistoryRow& row, int rowIndex, int column, std::string& error) {
         const std::string& cell = row.cells[column];
+        line += kSeparator;
+        if (cell.empty()) return true;
         const auto value = parseCellNumber(cell, nf_);
         if (!value) {
-            error = "Row " + std::to_string(rowIndex) + ", column " + std::to_string(column) + ": '" + cell +
-                    "' is not a valid number";
+            if (!error.empty()) error += "; ";
+            error += "Row " + std::to_string(rowIndex) + ", column " + std::to_string(column) + ": '" + cell + "'";
             return false;
         }
-        line += kSeparator;
         line += generalInvariant(*value);
         return true;
     }
@@ -82,19 +82,30 @@ CsvExport exportHistoryCsv(const HistoryTable& table, const NumberFormat& nf) {
     out += kCsvNamesLine;
     out += kLineEnd;
     RecordWriter writer(nf, out);
-    int headers = 0;
+    int channel = 0;
+    int damagedRows = 0;
+    std::string damaged;
     for (int r = 1; r < table.rowCount(); ++r) {
         const HistoryRow& row = table.row(r);
-        if (isHeaderForExport(row, nf)) {
-            ++headers;
+        if (row.isHeader()) {
             // Only a title in the very first row is exported.
             if (r == 1) writer.titleRecord(row.cells[kTitleColumn]);
             continue;
         }
-        if (!writer.dataRecord(row, r, r - headers, result.error)) {
-            result.text.clear();
-            return result;
+        if (row.isBlank()) continue;  // no module in it
+        ++channel;
+        std::string error;
+        if (!writer.dataRecord(row, r, channel, error)) {
+            if (++damagedRows <= kDamagedRowsNamed) damaged += (damaged.empty() ? "" : "; ") + error;
         }
+    }
+    if (damagedRows > 0) {
+        result.text.clear();
+        result.error = "Not a number in " + std::to_string(damagedRows) +
+                       (damagedRows == 1 ? " row" : " rows") + " of the history, nothing exported: " + damaged;
+        if (damagedRows > kDamagedRowsNamed)
+            result.error += "; and " + std::to_string(damagedRows - kDamagedRowsNamed) + " more";
+        return result;
     }
     result.ok = true;
     return result;

@@ -2,6 +2,7 @@
 // history window computes them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,42 @@ TEST_F(HistoryCliTest, ACellThatDoesNotConvertLeavesNoCsvFile) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("1.9x5"), std::string::npos) << run.err;
     EXPECT_FALSE(fileExists(csv));
+}
+
+TEST_F(HistoryCliTest, CsvIsNeverWrittenOverTheHistoryItself) {
+    writeHistory(sampleTable());
+    const std::string before = readBytes(history);
+    std::filesystem::create_directory(folder.file("sub"));
+    std::filesystem::create_symlink(history, folder.file("link.txt"));
+    std::filesystem::create_hard_link(history, folder.file("hard.txt"));
+    for (const std::string& out : {history, folder.file("sub/../batch.txt"), folder.file("link.txt"),
+                                   folder.file("hard.txt")}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"history", history, "--csv", out},
+                                                     std::vector<std::string>{"history", out, "--stats", "--csv", history}}) {
+            SCOPED_TRACE(args[1] + " -> " + args.back());
+            const CliResult run = runCli(args, folder);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_NE(run.err.find("is the history file itself"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(readBytes(history), before);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.txt")));
+}
+
+// Modules whose figures could not be formed keep their place in the export.
+TEST_F(HistoryCliTest, CsvKeepsModulesWithEmptyFigures) {
+    HistoryTable table;
+    table.appendBlock({header("#T1"),
+                       dataRow({"1.613", "", "", "", "", "", "", "0.81", "0.82", "0.82", "", "1.04110"}),
+                       dataRow({"1.714", "67.50", "67.50", "67.50", "2.54", "2.54", "2.54", "1.09", "1.09", "1.09",
+                                "", "1.04040"})});
+    writeHistory(table);
+    const CliResult run = runCli({"history", history, "--csv", csv}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readBytes(csv), std::string(kCsvNamesLine) + "\r\n#T1;;;;;;;;;;;;;\r\n" +
+                                  ";1;1.613;;;;;;;0.81;0.82;0.82;;1.0411\r\n" +
+                                  ";2;1.714;67.5;67.5;67.5;2.54;2.54;2.54;1.09;1.09;1.09;;1.0404\r\n");
 }
 
 TEST_F(HistoryCliTest, StatisticsPrintTheStatisticsGrid) {

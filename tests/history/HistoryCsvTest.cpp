@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "history/HistoryCsv.h"
+#include "history/HistoryJournal.h"
 #include "HistoryTestSupport.h"
 
 namespace zm {
@@ -50,14 +51,59 @@ TEST(HistoryCsv, LaterTitlesAreLeftOutAndChannelsCountOn) {
                             ";3;1.2;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n");
 }
 
-TEST(HistoryCsv, MinusNinetyNineInDTmaxMinusCountsAsAHeader) {
+// Header rows are told by the "#" of their title, as everywhere in the
+// history: a module whose figures could not be formed (empty cells) or read
+// -99 is still a module, and the channels after it keep their numbers.
+TEST(HistoryCsv, EveryRowWithoutHashIsAModuleWhateverItsFigures) {
     HistoryTable table;
-    table.replaceRows({module("1.000"), module("1.500", "-99.00"), module("2.000")});
+    HistoryCells unformed = module("1.500", "");
+    for (int column : {3, 4, 5, 6, 7}) unformed[column] = "";
+    HistoryCells noResistance = module("", "60.00");
+    table.appendBlock({header("#A"), module("1.000"), unformed, module("1.600", "-99.00"), noResistance,
+                       module("2.000")});
     const CsvExport csv = exportHistoryCsv(table, point);
-    ASSERT_TRUE(csv.ok);
+    ASSERT_TRUE(csv.ok) << csv.error;
+    EXPECT_EQ(csv.text, kNames +
+                            "#A;;;;;;;;;;;;;\r\n"
+                            ";1;1;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";2;1.5;;;;;;;6.5;6.7;6.6;OK;1\r\n"
+                            ";3;1.6;-99;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";4;;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
+                            ";5;2;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n");
+}
+
+TEST(HistoryCsv, BlankRowsHoldNoModuleAndAreLeftOut) {
+    HistoryTable table;
+    table.replaceRows({module("1.000"), HistoryCells{}, module("2.000")});
+    const CsvExport csv = exportHistoryCsv(table, point);
+    ASSERT_TRUE(csv.ok) << csv.error;
     EXPECT_EQ(csv.text, kNames +
                             ";1;1;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n"
                             ";2;2;60;61;60.5;0.6;0.62;0.61;6.5;6.7;6.6;OK;1\r\n");
+    EXPECT_EQ(exportHistoryCsv(HistoryTable{}, point).text, kNames) << "the empty table";
+}
+
+TEST(HistoryCsv, DamagedRowsAreAllReportedAndNothingIsExported) {
+    HistoryTable table;
+    HistoryCells damagedTitle = module("1.100", "#x");  // "#" outside column 1 makes no header
+    HistoryCells damagedTwice = module("1.200", "n/a");
+    damagedTwice[9] = "6..7";
+    table.appendBlock({header("#A"), module("1.000"), damagedTitle, module("1.300"), damagedTwice});
+    const CsvExport csv = exportHistoryCsv(table, point);
+    EXPECT_FALSE(csv.ok);
+    EXPECT_EQ(csv.text, "");
+    for (const char* part : {"2 rows", "Row 3, column 2: '#x'", "Row 5, column 2: 'n/a'", "Row 5, column 9: '6..7'"})
+        EXPECT_NE(csv.error.find(part), std::string::npos) << part << " in: " << csv.error;
+    EXPECT_EQ(csv.error.find("Row 2,"), std::string::npos) << csv.error;
+
+    HistoryTable many;
+    HistoryBlock rows{header("#B")};
+    for (int i = 0; i < 25; ++i) rows.push_back(module("1.000", "bad"));
+    many.appendBlock(rows);
+    const CsvExport manyCsv = exportHistoryCsv(many, point);
+    EXPECT_FALSE(manyCsv.ok);
+    EXPECT_NE(manyCsv.error.find("25 rows"), std::string::npos) << manyCsv.error;
+    EXPECT_NE(manyCsv.error.find("and 15 more"), std::string::npos) << manyCsv.error;
 }
 
 TEST(HistoryCsv, DecimalCommaCellsExportWithPointsAndTextIsQuotedWhenNeeded) {
