@@ -30,8 +30,8 @@ struct LinkShared {
     LinkShared(Clock& clock, const NumberFormat& displayFormat)
         : values(LinkLock, clock), display(displayFormat) {}
 
-    // Guards the command buffer, the brace mode flag and every text that
-    // two threads touch.
+    // Guards the brace mode flag and every text that two threads touch.
+    // (The command queue has a lock of its own.)
     mutable std::mutex LinkLock;
     ThermostatValues values;
     LinkNotifications events;

@@ -43,8 +43,9 @@ public:
     // `displayFormat` gives the decimal separator of the display texts;
     // `clock` times the identification, the set-point wait and the
     // set-point-reached rule.
-    explicit ThermostatLink(device::Backend& backend, const NumberFormat& displayFormat = NumberFormat::fromCurrentLocale(),
-                          Clock& clock = Clock::system());
+    explicit ThermostatLink(device::Backend& backend,
+                            const NumberFormat& displayFormat = NumberFormat::fromCurrentLocale(),
+                            Clock& clock = Clock::system());
     ~ThermostatLink();  // closes an open link first
     ThermostatLink(const ThermostatLink&) = delete;
     ThermostatLink& operator=(const ThermostatLink&) = delete;

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "thermostat/CommandQueue.h"
+
+namespace zm {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> drain(CommandQueue& q) {
+    std::vector<std::string> sent;
+    while (const auto front = q.front()) {
+        sent.push_back(*front);
+        q.frontWritten();
+    }
+    return sent;
+}
+
+TEST(CommandQueue, QueriesReplaceQueriesAndNothingElse) {
+    EXPECT_TRUE(isQueryCommand("06"));
+    EXPECT_TRUE(isQueryCommand("14"));
+    for (const char* changes : {"06 1", "06 0", "08 25.00", "02 0", "02 1", "bogus", ""})
+        EXPECT_FALSE(isQueryCommand(changes)) << changes;
+
+    CommandQueue q;
+    const auto poll = q.push("06");
+    const auto start = q.push("06 1");
+    const auto range = q.push("14");  // takes the place of "06"
+    const auto setPoint = q.push("08 30.00");
+    EXPECT_EQ(drain(q), (std::vector<std::string>{"06 1", "14", "08 30.00"}));
+    for (const auto& t : {poll, start, range, setPoint}) EXPECT_TRUE(q.waitWritten(t, 0ms)) << t.id;
+}
+
+TEST(CommandQueue, TicketsTellWrittenWaitingAndDropped) {
+    CommandQueue q;
+    const auto first = q.push("06 1");
+    const auto second = q.push("06 0");
+    q.frontWritten();
+    EXPECT_TRUE(q.waitWritten(first, 0ms));
+    EXPECT_FALSE(q.waitWritten(second, 10ms));  // still waiting
+    q.dropAll();
+    EXPECT_TRUE(q.empty());
+    EXPECT_FALSE(q.waitWritten(second, 0ms));
+    // Written later ones do not make a dropped one written.
+    const auto third = q.push("08 20.00");
+    q.frontWritten();
+    EXPECT_TRUE(q.waitWritten(third, 0ms));
+    EXPECT_FALSE(q.waitWritten(second, 0ms));
+    EXPECT_TRUE(q.waitWritten(first, 0ms));
+    EXPECT_FALSE(q.waitWritten(CommandTicket{}, 0ms));
+}
+
+}  // namespace
+}  // namespace zm
