@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "history/HistoryFile.h"
+#include "history/HistorySelection.h"
 
 namespace zm {
 namespace {
@@ -16,6 +17,18 @@ std::string freePath(const fs::path& folder, const std::string& name) {
     const std::string stem = path.stem().string(), extension = path.extension().string();
     for (int n = 2; fs::exists(path); ++n) path = folder / (stem + " (" + std::to_string(n) + ")" + extension);
     return path.string();
+}
+
+// The table's rows as journal blocks, a new block at every header row.
+std::vector<HistoryBlock> tableBlocks(const HistoryTable& table) {
+    std::vector<HistoryBlock> blocks;
+    if (table.isEmpty()) return blocks;
+    for (int r = 1; r < table.rowCount(); ++r) {
+        const HistoryRow& row = table.row(r);
+        if (blocks.empty() || row.isHeader()) blocks.emplace_back();
+        blocks.back().push_back(row.cells);
+    }
+    return blocks;
 }
 
 }  // namespace
@@ -33,10 +46,22 @@ HistorySession::HistorySession(HistoryTable& table, HistoryDialogs& dialogs, Num
 int HistorySession::add(ChannelResults& results, const HistoryContext& context) {
     const HistoryBlock block = buildHistoryBlock(results, context, nf_);
     if (block.empty()) return 0;
+    const bool wasSaved = table_.isSaved();
     table_.appendBlock(block);
-    std::string error;
-    if (journal_ && !journal_->append(block, &error)) dialogs_.showError(error);
+    if (wasSaved) {
+        // The table's saved rows become unsaved with it: the journal takes them all.
+        syncJournal();
+    } else {
+        std::string error;
+        if (journal_ && !journal_->append(block, &error)) dialogs_.showError(error);
+    }
     return static_cast<int>(block.size()) - 1;
+}
+
+int HistorySession::deleteRows(int popupRow) {
+    const int removed = zm::deleteRows(table_, popupRow);
+    if (removed > 0) syncJournal();
+    return removed;
 }
 
 bool HistorySession::newHistory() {
@@ -104,8 +129,7 @@ void HistorySession::restoreRecovered() {
     const std::vector<HistoryBlock> blocks = recoverableBlocks();
     for (const HistoryBlock& block : blocks) table_.appendBlock(block);
     // Leave only whole blocks behind, so later additions append cleanly.
-    std::string error;
-    if (journal_ && !journal_->rewrite(blocks, &error)) dialogs_.showError(error);
+    syncJournal();
 }
 
 void HistorySession::discardRecovered() { clearJournal(); }
@@ -119,6 +143,17 @@ bool HistorySession::writeTo(const std::string& path) {
     table_.setSaved(true);
     clearJournal();
     return true;
+}
+
+void HistorySession::syncJournal() {
+    if (!journal_) return;
+    const std::vector<HistoryBlock> blocks = table_.isSaved() ? std::vector<HistoryBlock>{} : tableBlocks(table_);
+    if (blocks.empty()) {
+        clearJournal();
+        return;
+    }
+    std::string error;
+    if (!journal_->rewrite(blocks, &error)) dialogs_.showError(error);
 }
 
 void HistorySession::clearJournal() {

@@ -6,8 +6,9 @@
 //
 // Nothing the operator has not been offered to keep is ever dropped: a
 // cancelled file dialog or a file that cannot be written leaves the table
-// unsaved, and every addition sits in the recovery journal until it reaches
-// a file or the operator gives it up.
+// unsaved, and while the table is unsaved the recovery journal holds
+// exactly its rows (after every addition, deletion, New, Load and Save), so
+// a crash brings back the table as it was, no more and no less.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ public:
     // Adds one block for the run; returns the number of module rows added.
     int add(ChannelResults& results, const HistoryContext& context);
 
+    // The history window's "Delete": the marked rows, or the popup row when
+    // none is marked (see deleteRows). Returns the number of rows removed.
+    int deleteRows(int popupRow);
+
     // True when the table was cleared: it was saved, or the operator chose
     // No; Cancel, a cancelled file dialog or a failed write keep it.
     bool newHistory();
@@ -89,6 +94,9 @@ public:
 private:
     bool writeTo(const std::string& path);
     void clearJournal();
+    // Writes the journal afresh from the table: its rows while it is
+    // unsaved, nothing once it is saved.
+    void syncJournal();
 
     HistoryTable& table_;
     HistoryDialogs& dialogs_;

@@ -1,5 +1,6 @@
 // The offer at start to restore history rows a previous run added to the
 // recovery journal but never saved.
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "ModalAnswer.h"
 #include "app/history/MainHistory.h"
+#include "app/history/THistoryForm.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryJournal.h"
 
@@ -139,4 +141,37 @@ TEST_F(RecoveryOfferTest, AnAdditionIsJournalledAndOfferedAfterACrash) {
     ASSERT_EQ(next.table().rowCount(), 3);
     EXPECT_EQ(next.table().cell(kTitleColumn, 2), "1.500");
     EXPECT_EQ(next.table().cell(11, 2), "----");
+}
+
+TEST_F(RecoveryOfferTest, RowsDeletedInTheHistoryWindowAreNotOfferedAfterACrash) {
+    ChannelResults results{};
+    for (int c : {1, 4, 6}) {
+        ChannelResult& r = results[c];
+        r.present = true;
+        r.valid = {true, true};
+        r.resistance = 1.5 + c / 10.0;
+        r.dTmax = {66.0 + c, 67.0};
+        r.z = {2.5, 2.6};
+        r.timeConstant = {9.0, 9.1};
+    }
+    HistoryContext context;
+    context.coolerType = "T1";
+    std::vector<HistoryCells> left;
+    {
+        // The run that "crashes" after the operator deleted a module.
+        MainHistory crashed(nullptr, NumberFormat::invariant(), folder.string());
+        ASSERT_EQ(crashed.session().add(results, context), 3);
+        ASSERT_EQ(crashed.session().add(results, context), 3);
+        THistoryForm form(crashed);
+        clickNumberColumn(crashed.table(), 3);  // channel 5 of the first block
+        clickNumberColumn(crashed.table(), 5);  // the second block's title
+        form.popupMenu()->actions().constFirst()->trigger();
+        ASSERT_EQ(crashed.table().rowCount(), 1 + 6);
+        for (int r = 1; r < crashed.table().rowCount(); ++r) left.push_back(crashed.table().row(r).cells);
+    }
+    MainHistory next(nullptr, NumberFormat::invariant(), folder.string());
+    auto answer = answerWith(QMessageBox::Yes);
+    EXPECT_EQ(next.offerRecovery(), 5);
+    ASSERT_EQ(next.table().rowCount(), 1 + 6);
+    for (int r = 1; r < next.table().rowCount(); ++r) EXPECT_EQ(next.table().row(r).cells, left[r - 1]) << "row " << r;
 }

@@ -61,6 +61,22 @@ protected:
         return session.add(results, context);
     }
     std::string journalPath() const { return journalPathIn(folder.path().string()); }
+    // What a crash now would bring back, cell for cell (the number column is
+    // not journalled).
+    std::vector<HistoryCells> journalRows() const {
+        std::vector<HistoryCells> rows;
+        for (const HistoryBlock& block : session.recoverableBlocks())
+            for (const HistoryCells& cells : block) rows.push_back(cells);
+        return rows;
+    }
+    std::vector<HistoryCells> tableRows() const {
+        std::vector<HistoryCells> rows;
+        for (int r = 1; r < table.rowCount(); ++r) {
+            rows.push_back(table.row(r).cells);
+            rows.back()[kNumberColumn].clear();
+        }
+        return rows;
+    }
 
     test::ScratchFolder folder;
     HistoryTable table;
@@ -194,7 +210,8 @@ TEST_F(HistorySessionTest, SaveOnCloseWritesIntoTheHistoryFolderNamedFromDateAnd
     const CloseSaveResult failed = session.saveOnClose(folder.file("no/such/folder"), when);
     EXPECT_EQ(failed.status, CloseSaveResult::Status::Failed);
     EXPECT_FALSE(table.isSaved());
-    EXPECT_EQ(session.recoverableBlocks().size(), 1u) << "the journal keeps what could not be written";
+    // The journal keeps what could not be written: the whole unsaved table.
+    EXPECT_EQ(session.recoverableBlocks().size(), 3u);
 }
 
 TEST_F(HistorySessionTest, JournalFollowsTheUnsavedAdditions) {
@@ -211,6 +228,66 @@ TEST_F(HistorySessionTest, JournalFollowsTheUnsavedAdditions) {
     dialogs.answers = {SaveAnswer::No};
     ASSERT_TRUE(session.newHistory());
     EXPECT_TRUE(session.recoverableBlocks().empty()) << "given up on purpose";
+}
+
+TEST_F(HistorySessionTest, JournalIsTheUnsavedTableAfterEveryChange) {
+    add(2);
+    add(3);
+    ASSERT_EQ(journalRows(), tableRows());
+
+    // Marked rows from both blocks, then a popup row alone.
+    table.row(2).mark = 1;
+    table.row(5).mark = 1;
+    ASSERT_EQ(session.deleteRows(-1), 2);
+    EXPECT_EQ(table.rowCount(), 1 + 5);
+    EXPECT_EQ(journalRows(), tableRows()) << "after deleting marked rows";
+    ASSERT_EQ(session.deleteRows(3), 1);
+    EXPECT_EQ(journalRows(), tableRows()) << "after deleting the popup row";
+    add(1);
+    EXPECT_EQ(journalRows(), tableRows()) << "an addition after a deletion";
+
+    dialogs.saveChoices = {folder.file("a.txt")};
+    ASSERT_TRUE(session.save());
+    EXPECT_TRUE(journalRows().empty()) << "saved";
+    add(1);
+    EXPECT_EQ(journalRows(), tableRows()) << "the saved rows are unsaved again with the addition";
+
+    dialogs.loadChoices = {folder.file("a.txt")};
+    dialogs.answers = {SaveAnswer::No};
+    ASSERT_TRUE(session.load());
+    EXPECT_TRUE(journalRows().empty()) << "loaded";
+    table.row(1).mark = 1;
+    session.deleteRows(-1);
+    EXPECT_TRUE(journalRows().empty()) << "a deletion leaves a loaded table saved";
+    add(2);
+    EXPECT_EQ(journalRows(), tableRows()) << "the loaded rows go into the journal with the first addition";
+
+    // Deleting every row leaves nothing to restore.
+    for (HistoryRow& row : table.rows()) row.mark = 1;
+    session.deleteRows(-1);
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_TRUE(journalRows().empty());
+
+    add(1);
+    dialogs.answers = {SaveAnswer::No};
+    ASSERT_TRUE(session.newHistory());
+    EXPECT_TRUE(journalRows().empty()) << "given up with New";
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
+}
+
+TEST_F(HistorySessionTest, DeletedRowsDoNotComeBackAfterACrash) {
+    add(3);
+    add(2);
+    table.row(3).mark = 1;  // a module of the first block
+    table.row(5).mark = 1;  // the second block's title
+    session.deleteRows(-1);
+
+    HistoryTable next;
+    ScriptedDialogs nextDialogs;
+    HistorySession restarted(next, nextDialogs, point, HistoryJournal(journalPath()));
+    restarted.restoreRecovered();
+    ASSERT_EQ(next.rowCount(), table.rowCount());
+    for (int r = 1; r < table.rowCount(); ++r) EXPECT_EQ(next.row(r).cells, table.row(r).cells) << "row " << r;
 }
 
 TEST_F(HistorySessionTest, RestoreBringsBackTheRowsOfAPreviousRun) {

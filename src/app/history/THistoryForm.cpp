@@ -162,7 +162,8 @@ void THistoryForm::HGridMouseUp(int column, int row, Qt::MouseButton button, QPo
 }
 
 void THistoryForm::Delete1Click() {
-    deleteRows(history_.table(), popupRow_);
+    // Through the session: the recovery journal must lose the rows too.
+    history_.session().deleteRows(popupRow_);
     popupRow_ = -1;
     refresh();
     recalculateStatistics();
