@@ -132,7 +132,8 @@ bool ThermostatLink::SetSetPoint(double value) {
     // What goes on the wire: the value at two decimals.
     const double target = parseDouble(wireValue, NumberFormat::invariant()).value_or(value);
     auto& values = link_.values;
-    if (values.setPoint() == target) return true;
+    // A stale set point is old news: send it all the same.
+    if (values.setPoint() == target && !values.stale()) return true;
 
     const std::uint64_t statusBefore = values.statusFrameCount();
     const std::uint64_t errorsBefore = values.errorFrameCount();
