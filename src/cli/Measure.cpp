@@ -11,6 +11,7 @@
 #include "cli/MeasureOutput.h"
 #include "cli/MeasureRun.h"
 #include "cli/UserSetup.h"
+#include "engine/ChannelResult.h"
 #include "engine/RunCodes.h"
 
 namespace zm::cli {
@@ -24,10 +25,7 @@ void print(const MeasureOptions& o, const RunOutcome& outcome, const CorrectedRe
 
 // A full run that left no channel with results in both polarities.
 bool noChannelMeasured(const MeasureOptions& o, const RunOutcome& outcome) {
-    if (o.resistanceOnly) return false;
-    for (const ChannelResult& r : outcome.results)
-        if (r.present && r.valid[0] && r.valid[1]) return false;
-    return true;
+    return !o.resistanceOnly && validChannelCount(outcome.results) == 0;
 }
 
 // 128 + the signal for an interrupted run; 1 (with the reasons on stderr)

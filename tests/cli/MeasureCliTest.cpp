@@ -263,8 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- runs that do not go to plan -------------------------------------------------------
 
+// A time scale that leaves the worker's and the link's time-outs some tens
+// of milliseconds of real time even on a busy machine.
 std::vector<std::string> rawMeasureArgs() {
-    return {"measure", "--simulate", "--time-scale", "50", "--time", "2", "--format", "json"};
+    return {"measure", "--simulate", "--time-scale", "20", "--time", "2", "--format", "json"};
 }
 
 std::vector<std::string> lines(const std::string& text) {
