@@ -1,15 +1,12 @@
 #include "common/TextEncoding.h"
 
 #include <algorithm>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
 namespace zm {
 namespace {
-
-std::optional<char32_t> nextUtf8(std::string_view s, std::size_t& i);
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kUndefined = 0;  // marks a hole in a code page table
