@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "corrections/UnusableTerms.h"
 #include "settings/AppSettings.h"
 #include "settings/MeasurementParameters.h"
 #include "settings/UserFolder.h"
@@ -90,6 +91,9 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
 
     setup.inputs.record = record.record;
     setup.inputs.geometryValid = record.geometryValid;
+    // Only the Default correction uses the record's terms.
+    if (setup.corrections.choice == CorrectionChoice::Default)
+        if (const std::string terms = unusableTermsNotice(setup.inputs); !terms.empty()) addNotice(setup.notice, terms);
     if (startup.general.autoLoadTec && !setup.typeId.empty()) {
         std::string readError;
         std::vector<std::string> warnings;
