@@ -48,8 +48,8 @@ double capability(double mean, double deviation) {
     return std::min(kCpTolerance * mean / (6 * deviation), kCpCap);
 }
 
-// Fixed notation with exactly `decimals` decimals, the value first rounded
-// to 15 significant digits so that 1.425 stays 1.425.
+// Fixed notation with exactly `decimals` decimals, rounded once on the
+// exact value (15 significant digits never bind at these decimals).
 std::string fixedCell(double value, int decimals, const NumberFormat& nf) {
     return formatFixed(value, 15, decimals, nf);
 }
