@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Checks the Debian package and the installed tree:
+#   scripts/check-package.sh BUILD_DIR
+# - lintian reports no errors;
+# - the package extracts, its programs answer --version and the extracted
+#   zmeter-cli runs a short simulated measurement;
+# - `cmake --install` into a throwaway prefix gives the same programs, a valid
+#   desktop entry and metainfo, and a udev rule that matches the instruments.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$1
+deb=$(./scripts/package.sh "$dir" | tail -n 1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== lintian $deb"
+# Errors fail; warnings are shown.
+lintian --no-tag-display-limit "$deb" | tee "$work/lintian.txt"
+if grep -q '^E:' "$work/lintian.txt"; then echo "lintian reported errors"; exit 1; fi
+
+echo "== extracted package"
+dpkg-deb -x "$deb" "$work/root"
+"$work/root/usr/bin/zmeter-cli" --version
+QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/zmeter" --version
+HOME="$work/home" "$work/root/usr/bin/zmeter-cli" measure --simulate --time-scale 50 --time 2 --format json >/dev/null
+test -f "$work/root/usr/share/zmeter/vekltd.tec"
+
+echo "== cmake --install"
+cmake --install "$dir" --prefix "$work/prefix" >/dev/null
+"$work/prefix/bin/zmeter-cli" --version
+desktop-file-validate "$work/prefix/share/applications/zmeter.desktop"
+appstreamcli validate --no-net "$work/prefix/share/metainfo/org.zmeter.zmeter.metainfo.xml"
+rules="$work/prefix/lib/udev/rules.d/60-zmeter.rules"
+for product in "D-Udivu Model: KT5310" "D-Udivu Model: KT5305" "THERMOSTAT KT8800"; do
+  grep -F "ATTRS{product}==\"$product\"" "$rules" | grep -q 'ATTRS{idProduct}=="6001|' \
+    || { echo "udev rule does not match $product"; exit 1; }
+done
+grep -q 'TAG+="uaccess"' "$rules"
+echo "package checks passed"
