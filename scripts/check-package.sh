@@ -36,4 +36,9 @@ for product in "D-Udivu Model: KT5310" "D-Udivu Model: KT5305" "THERMOSTAT KT880
     || { echo "udev rule does not match $product"; exit 1; }
 done
 grep -q 'TAG+="uaccess"' "$rules"
+# Syntax: every rule line is KEY[{attr}]OP"value" pairs separated by commas
+# (Debian 12's udevadm has no verify command).
+bad=$(grep -vE '^[[:space:]]*(#|$)' "$rules" \
+  | grep -vE '^[A-Z_]+(\{[^}]+\})?(==|!=|=|\+=|-=|:=)"[^"]*"(, *[A-Z_]+(\{[^}]+\})?(==|!=|=|\+=|-=|:=)"[^"]*")*$' || true)
+if [ -n "$bad" ]; then echo "udev rule lines that do not parse:"; echo "$bad"; exit 1; fi
 echo "package checks passed"
