@@ -1,5 +1,6 @@
 #include "app/limits/LimitsTab.h"
 
+#include <QApplication>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,6 +70,38 @@ TEST_F(LimitsTabFixture, EditsStoreTheirLimitsAndLoadedLimitsAreShown) {
     model.setLimitValues(loaded);
     EXPECT_DOUBLE_EQ(tab->edit(Check::DTmax, Bound::Min)->value(), 65.0);
     EXPECT_DOUBLE_EQ(tab->edit(Check::DTmax, Bound::Max)->value(), 70.0);
+}
+
+TEST_F(LimitsTabFixture, EnterMovesToTheNextEnabledLimitSoTheNextValueGoesThere) {
+    tab->checkBox(Check::Resistance)->setChecked(true);
+    tab->checkBox(Check::Z)->setChecked(true);  // dTmax stays off: its edits are skipped
+    tabs.setCurrentWidget(tab);
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
+    QDoubleSpinBox* rMin = tab->edit(Check::Resistance, Bound::Min);
+    rMin->setFocus();
+    rMin->selectAll();
+    // The operator's keys go to the focused field.
+    auto type = [](const char* text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    type("1.5");
+    EXPECT_EQ(QApplication::focusWidget(), tab->edit(Check::Resistance, Bound::Max));
+    type("2.5");
+    EXPECT_EQ(QApplication::focusWidget(), tab->edit(Check::Z, Bound::Min));
+    type("3");
+    type("4");
+    // From the last enabled field back to the first.
+    EXPECT_EQ(QApplication::focusWidget(), rMin);
+    EXPECT_DOUBLE_EQ(model.limits()[Check::Resistance].min, 1.5);
+    EXPECT_DOUBLE_EQ(model.limits()[Check::Resistance].max, 2.5);
+    EXPECT_DOUBLE_EQ(model.limits()[Check::Z].min, 3.0);
+    EXPECT_DOUBLE_EQ(model.limits()[Check::Z].max, 4.0);
+    // Enter also works with the keypad's Enter key.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), tab->edit(Check::Resistance, Bound::Max));
 }
 
 TEST_F(LimitsTabFixture, FailedChannelCellsAreMarkedInTheGrid) {

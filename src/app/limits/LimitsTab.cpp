@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTabBar>
+#include <algorithm>
 
 namespace zm::app {
 
@@ -33,29 +34,12 @@ const RowNames& namesOf(Check check) {
     return kNames[static_cast<std::size_t>(check)];
 }
 
-// Enter moves to the next field, as in the other numeric edits.
-class EnterMovesOn : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (auto* w = qobject_cast<QWidget*>(watched)) w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-QDoubleSpinBox* makeLimitEdit(const char* name, QObject* enterFilter) {
+QDoubleSpinBox* makeLimitEdit(const char* name) {
     auto* edit = new QDoubleSpinBox;
     edit->setObjectName(name);
     edit->setDecimals(3);
     edit->setRange(-9999.999, 9999.999);  // at most 8 characters
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edit->installEventFilter(enterFilter);
     return edit;
 }
 
@@ -70,6 +54,8 @@ QLabel* makeLabel(const char* name, const char* text) {
 LimitsTab::LimitsTab(limits::LimitsTabModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName("LimitsTab");
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(3);
     int gridRow = 0;
     for (Check check : limits::kAllChecks) buildRow(check, gridRow++, grid);
     grid->setColumnStretch(5, 1);
@@ -83,19 +69,23 @@ LimitsTab::LimitsTab(limits::LimitsTabModel& model, QWidget* parent) : QWidget(p
 
 void LimitsTab::buildRow(Check check, int gridRow, QGridLayout* grid) {
     const RowNames& names = namesOf(check);
-    auto* filter = new EnterMovesOn(this);
     Row& row = rows_[index(check)];
     row.box = new QCheckBox(QString::fromUtf8(names.caption));
     row.box->setObjectName(names.box);
     row.minLabel = makeLabel(names.minLabel, "Min");
-    row.min = makeLimitEdit(names.minEdit, filter);
+    row.min = makeLimitEdit(names.minEdit);
     row.maxLabel = makeLabel(names.maxLabel, "Max");
-    row.max = makeLimitEdit(names.maxEdit, filter);
+    row.max = makeLimitEdit(names.maxEdit);
     grid->addWidget(row.box, gridRow, 0);
     grid->addWidget(row.minLabel, gridRow, 1);
     grid->addWidget(row.min, gridRow, 2);
     grid->addWidget(row.maxLabel, gridRow, 3);
     grid->addWidget(row.max, gridRow, 4);
+
+    for (QDoubleSpinBox* edit : {row.min, row.max}) {
+        edit->installEventFilter(this);
+        edits_.push_back(edit);
+    }
 
     connect(row.box, &QCheckBox::toggled, this, [this, check](bool on) {
         if (!refreshing_) model_.setBoxChecked(check, on);
@@ -106,6 +96,36 @@ void LimitsTab::buildRow(Check check, int gridRow, QGridLayout* grid) {
     connect(row.max, &QDoubleSpinBox::valueChanged, this, [this, check](double v) {
         if (!refreshing_) model_.setLimit(check, Bound::Max, v);
     });
+}
+
+bool LimitsTab::eventFilter(QObject* watched, QEvent* event) {
+    // Seen before the spin box's own handling, which would keep the focus.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const auto at = std::find(edits_.begin(), edits_.end(), watched);
+            if (at != edits_.end()) {
+                (*at)->interpretText();
+                moveToNextEdit(at - edits_.begin());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LimitsTab::moveToNextEdit(std::ptrdiff_t from) {
+    // The next enabled limit edit in reading order (Min, Max, next row),
+    // round to the first; its text selected, so typing replaces it.
+    const auto count = static_cast<std::ptrdiff_t>(edits_.size());
+    for (std::ptrdiff_t step = 1; step < count; ++step) {
+        QDoubleSpinBox* next = edits_[static_cast<std::size_t>((from + step) % count)];
+        if (!next->isEnabled()) continue;
+        next->setFocus(Qt::TabFocusReason);
+        next->selectAll();
+        return;
+    }
+    edits_[static_cast<std::size_t>(from)]->selectAll();
 }
 
 QDoubleSpinBox* LimitsTab::edit(Check check, Bound bound) const {

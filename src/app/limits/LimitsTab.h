@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "limits/LimitsTabModel.h"
 
@@ -33,6 +35,10 @@ public:
     // Enables the page in `tabs` and gives it the model's image.
     void applyToTabs(QTabWidget* tabs) const;
 
+protected:
+    // Enter in a limit edit moves on to the next field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // After any change of the model: a view outside (the page control)
     // may follow the tab image and enabled state.
@@ -48,10 +54,12 @@ private:
     };
     static std::size_t index(limits::Check check) { return static_cast<std::size_t>(check); }
     void buildRow(limits::Check check, int gridRow, QGridLayout* grid);
+    void moveToNextEdit(std::ptrdiff_t from);
 
     limits::LimitsTabModel& model_;
     std::array<Row, limits::kCheckCount> rows_{};
     bool refreshing_ = false;
+    std::vector<QDoubleSpinBox*> edits_;  // in reading order
 };
 
 // Images 0 (at least one check active) and 1 (none) of the page control.
