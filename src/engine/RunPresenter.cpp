@@ -10,6 +10,15 @@
 
 namespace zm {
 
+MinimumMeasuringTime minimumMeasuringTime(int timeStepMs) {
+    const int step = timeStepMs > 0 ? timeStepMs : 20;
+    MinimumMeasuringTime minimum;
+    minimum.samples = kOhmicSamples;
+    // N >= samples - 1 with N = seconds x 1000 / step (integer division).
+    minimum.seconds = ((minimum.samples - 1) * step + 999) / 1000;
+    return minimum;
+}
+
 RunPresenter::RunPresenter(const NumberFormat& nf, const ToolSettings& tools) : nf_(nf), tools_(tools) {}
 
 void RunPresenter::startMeasure(bool resistanceMode) {
@@ -166,6 +175,7 @@ void RunPresenter::SyncShowResults(WorkerData& worker) {
 }
 
 void RunPresenter::SyncCountdown(WorkerData& worker) {
+    countdownMs_ = worker.remainingWaitMs;
     const std::string text =
         worker.remainingWaitMs == 0
             ? std::string()
@@ -173,6 +183,13 @@ void RunPresenter::SyncCountdown(WorkerData& worker) {
     if (text == countdownText_) return;
     countdownText_ = text;
     notify([&](RunView& v) { v.countdownChanged(countdownText_); });
+}
+
+double RunPresenter::expectedWaitSeconds() const {
+    double largest = 0.0;
+    for (const ChannelResult& r : results_)
+        if (r.present && r.valid[0]) largest = std::max(largest, r.timeConstant[0]);
+    return kWaitTimeConstants * largest;
 }
 
 void RunPresenter::SyncHistoryHook(WorkerData& worker) {

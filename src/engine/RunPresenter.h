@@ -8,6 +8,7 @@
 // comes in through RunHooks.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/ChannelResult.h"
 #include "engine/ToolSettings.h"
 #include "engine/TraceModel.h"
+#include "engine/TransientAnalysis.h"
 #include "engine/WorkerReports.h"
 
 namespace zm {
@@ -29,6 +31,14 @@ struct MeasurementInputs {
     bool polarityCheck = false;  // the heater is the additional tool
     int polarityCheckPeriod = 8; // s
 };
+
+// The shortest measuring time whose polarity holds the samples the fit
+// needs (N + 1 samples of N = measuring time x 1000 / time step).
+struct MinimumMeasuringTime {
+    int samples = 0;  // samples the fit needs
+    int seconds = 0;  // whole seconds that give them at the time step
+};
+MinimumMeasuringTime minimumMeasuringTime(int timeStepMs);
 
 struct RunHooks {
     // Text of grid column 1 for a present channel; the default writes the
@@ -71,6 +81,11 @@ public:
     static constexpr const char* kMeasureCaption = "Measure";
     static constexpr const char* kCancelCaption = "Cancel Measure";
     static constexpr const char* kAmbientPrefix = "Ambient T [\xC2\xB0" "C] = ";
+    // Shown after the prefix until the first ambient reading arrives.
+    static constexpr const char* kNoAmbient = "\xE2\x80\x94";
+    // The worker waits this many of the first polarity's largest time
+    // constant before the second polarity.
+    static constexpr double kWaitTimeConstants = 6.0;
 
     RunPresenter(const NumberFormat& nf, const ToolSettings& tools);
 
@@ -106,6 +121,11 @@ public:
     const std::string& identityText() const { return identityText_; }
     const std::string& statusText() const { return statusText_; }
     const std::string& countdownText() const { return countdownText_; }
+    // The worker's remaining wait as last reported, in milliseconds.
+    std::int64_t countdownMs() const { return countdownMs_; }
+    // The wait between the polarities that the first polarity's results
+    // call for: six times the largest time constant of its valid channels.
+    double expectedWaitSeconds() const;
     const std::string& measureCaption() const { return measureCaption_; }
     bool gridEnabled() const { return gridEnabled_; }
     const TraceModel& chart() const { return chart_; }
@@ -154,10 +174,11 @@ private:
     bool resultsAvailable_ = false;
     bool ambientUpdateInProgress_ = false;
     double ambient_ = 0.0;
-    std::string tamLabel_ = "Ambient T [\xC2\xB0" "C] = %d";
+    std::string tamLabel_ = std::string(kAmbientPrefix) + kNoAmbient;
     std::string identityText_;
     std::string statusText_;
     std::string countdownText_;
+    std::int64_t countdownMs_ = 0;
     std::string measureCaption_ = kMeasureCaption;
     bool gridEnabled_ = true;
     TraceModel chart_;

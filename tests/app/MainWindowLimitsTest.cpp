@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ScaledClock.h"
+#include "WaitFor.h"
 #include "app/limits/LimitsTab.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
@@ -50,7 +51,7 @@ protected:
         form->setCancelConfirmation([] { return true; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(form->session().connected());
+        ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
         form->widgets().curEdit->setValue(10);
         form->widgets().timeMEdit->setValue(1);
         form->widgets().timeStepEdit->setValue(20);

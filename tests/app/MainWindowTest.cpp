@@ -1,5 +1,7 @@
 // The main window against the simulated Z-meter: device scan, full run,
-// cancel, resistance mode, channel selection and closing during a run.
+// cancel, resistance mode, channel selection, closing during a run or a
+// scan, a Measure press during a tool switch, the progress pane, the
+// notes on time constants, the window's size in each cooler mode.
 #include "WaitFor.h"
 #include "app/cooler/CoolerStrip.h"
 #include "app/main/CoolerBinding.h"
@@ -9,8 +11,17 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+
 #include "ScaledClock.h"
+#include "app/cooler/CoolerMenus.h"
+#include "app/cooler/HeatSinkPanel.h"
 #include "app/history/MainHistory.h"
+#include "app/main/LimitsBinding.h"
+#include "app/main/RunScreen.h"
+#include "app/tools/ToolsMenu.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/TMainForm.h"
 #include "app/widgets/ChannelGrid.h"
@@ -57,6 +68,38 @@ private:
     ChannelGrid& grid_;
 };
 
+// What the progress pane shows after each report of the worker.
+class ProgressRecorder final : public RunView {
+public:
+    struct Seen {
+        QString phase;
+        int value = 0, maximum = 0;
+        int remaining = 0;  // seconds
+        QString countdown;
+    };
+    explicit ProgressRecorder(TMainForm& form) : form_(form) { form_.presenter().addView(this); }
+    ~ProgressRecorder() override { form_.presenter().removeView(this); }
+    void countdownChanged(const std::string&) override { take(); }
+    void pointsAppended(int, std::size_t, std::size_t) override { take(); }
+    void resultsChanged(int) override { take(); }
+    std::vector<Seen> seen;
+
+private:
+    void take() {
+        QProgressBar* bar = form_.panes().progress;
+        if (!bar->isVisible()) return;
+        Seen s;
+        s.phase = bar->text();
+        s.value = bar->value();
+        s.maximum = bar->maximum();
+        const QStringList words = form_.panes().remaining->text().split(' ', Qt::SkipEmptyParts);
+        s.remaining = words.size() >= 2 ? words[words.size() - 2].toInt() : -1;
+        s.countdown = form_.panes().time->text();
+        seen.push_back(s);
+    }
+    TMainForm& form_;
+};
+
 }  // namespace
 
 class MainWindowTest : public ::testing::Test {
@@ -77,12 +120,14 @@ protected:
     void TearDown() override {
         if (form) form->close();
     }
+    // The window up and its device scan finished.
     void open(bool attach = true) {
         if (attach) backend->attach(model);
         form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
         form->setCancelConfirmation([] { return true; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ZM_WAIT_FOR(!form->session().scanning(), kRunTimeoutMs);
     }
     const MainFormWidgets& w() { return form->widgets(); }
     void setParameters(int current, int seconds, int stepMs) {
@@ -111,7 +156,8 @@ TEST_F(MainWindowTest, StartWithoutInstrumentThenRescan) {
 
     backend->attach(model);
     form->menus().rescanDevice->trigger();
-    ASSERT_TRUE(form->session().connected());
+    EXPECT_EQ(form->panes().device->text(), QStringLiteral("Searching\u2026"));
+    ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
     EXPECT_TRUE(form->panes().device->text().startsWith(QStringLiteral("Device: ")));
     EXPECT_TRUE(form->panes().device->text().endsWith(QStringLiteral(" found")));
     EXPECT_GT(form->panes().device->text().size(), QStringLiteral("Device:  found").size());
@@ -268,6 +314,254 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheWorkerFirst) {
     EXPECT_EQ(model->commandLog().back(), "st");
 }
 
+TEST_F(MainWindowTest, WindowIsUpWhileTheScanWaitsForTheInstrument) {
+    model->faults().replyDelayMs = 2000;  // the identity comes late
+    backend->attach(model);
+    form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    // The constructor returned before the instrument answered.
+    EXPECT_EQ(form->panes().device->text(), QStringLiteral("Searching\u2026"));
+    EXPECT_FALSE(w().measureBtn->isEnabled());
+    EXPECT_TRUE(form->session().scanning());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
+    EXPECT_TRUE(form->panes().device->text().endsWith(QStringLiteral(" found")));
+    EXPECT_TRUE(w().measureBtn->isEnabled());
+    // While connected a rescan starts nothing.
+    form->menus().rescanDevice->trigger();
+    EXPECT_FALSE(form->session().scanning());
+}
+
+TEST_F(MainWindowTest, ClosingWhileTheScanRunsLeavesNoWorkerAndNoOpenDevice) {
+    model->faults().replyDelayMs = 2000;
+    backend->attach(model);
+    form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    form->show();
+    ASSERT_TRUE(form->session().scanning());
+    form->close();
+    EXPECT_FALSE(form->session().scanning());
+    EXPECT_FALSE(form->session().connected());
+    EXPECT_FALSE(backend->isOpen(model->description()));
+}
+
+// The window writes the Measure request while the worker is inside a tool
+// switch ("ht"): the switch's report must not overwrite it.
+class PressDuringToolSwitch final : public RunView {
+public:
+    PressDuringToolSwitch(TMainForm& form) : form_(form) { form_.presenter().addView(this); }
+    ~PressDuringToolSwitch() override { form_.presenter().removeView(this); }
+    // The worker has just read the switch request: it sends "ht" once this
+    // call returns, and reports afterwards.
+    void statusTextChanged(const std::string& text) override {
+        if (pressed || !text.empty() || form_.presenter().runCommand() != run::kAuxiliaryOff) return;
+        pressed = true;
+        form_.MeasureBtnClick();
+    }
+    void resultsChanged(int polarity) override {
+        if (polarity == 0) captionAtFirstResults = form_.widgets().measureBtn->text();
+    }
+    bool pressed = false;
+    QString captionAtFirstResults;
+
+private:
+    TMainForm& form_;
+};
+
+TEST_F(MainWindowTest, MeasurePressedDuringAToolSwitchStillRuns) {
+    // A first run on an empty fixture ends in "Resistance Error", so the
+    // status pane changes when the worker reads the switch request.
+    ZMeterSimulator::Module open;
+    open.connection = ZMeterSimulator::Connection::Open;
+    std::vector<ZMeterSimulator::Module> modules;
+    for (int ch = 0; ch < 10; ++ch) {
+        modules.push_back(model->module(ch));
+        model->setModule(ch, open);
+    }
+    this->open();
+    setParameters(10, 1, 20);
+    pressMeasure();
+    ZM_WAIT_FOR(idle() && form->panes().status->text() == QStringLiteral("Resistance Error"), kRunTimeoutMs);
+    // The modules are put in while the worker rests.
+    for (int ch = 0; ch < 10; ++ch) model->setModule(ch, modules[static_cast<std::size_t>(ch)]);
+
+    PressDuringToolSwitch press(*form);
+    form->limits().toolsMenu().item(limits::Tool::None)->trigger();
+    ZM_WAIT_FOR(press.pressed, kRunTimeoutMs);
+    EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
+    ZM_WAIT_FOR(!w().grid->cellText(5, 1).isEmpty(), 20000);
+    EXPECT_EQ(press.captionAtFirstResults, QStringLiteral("Cancel Measure"));
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+    for (int ch = 0; ch < 10; ++ch) EXPECT_FALSE(w().grid->cellText(7, ch + 1).isEmpty()) << ch;
+    EXPECT_EQ(commandCount("ht 0"), 2) << "start-up and the switch";
+}
+
+TEST_F(MainWindowTest, AMeasuringTimeTooShortToAnalyseIsRefusedWithAMessage) {
+    open();
+    // Eight seconds at 1000 ms give nine samples; the fit needs ten.
+    setParameters(10, 8, 1000);
+    QString message;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    pressMeasure();
+    closer.stop();
+    EXPECT_TRUE(message.contains(QStringLiteral("9 s"))) << message.toStdString();
+    EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Measure"));
+    EXPECT_TRUE(w().grid->isEnabled());
+    EXPECT_NE(form->presenter().runCommand(), run::kMeasure);
+
+    // Resistance Mode measures no transient: any time will do.
+    form->menus().resistanceMode->setChecked(true);
+    w().timeMEdit->setValue(0);
+    pressMeasure();
+    EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+    EXPECT_FALSE(w().grid->cellText(1, 1).isEmpty());
+}
+
+TEST_F(MainWindowTest, AmbientLabelShowsADashUntilTheFirstReading) {
+    open();
+    EXPECT_EQ(w().tamLabel->text(), QStringLiteral("Ambient T [°C] = \u2014"));
+    form->menus().resistanceMode->setChecked(true);
+    pressMeasure();
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+    EXPECT_EQ(w().tamLabel->text(), QStringLiteral("Ambient T [°C] = 23.4"));
+}
+
+TEST_F(MainWindowTest, TimeConstantsStoppedAtTheMeasuringTimeAreNotedAndALongerTimeAdvised) {
+    for (int ch = 0; ch < 10; ++ch) {
+        ZMeterSimulator::Module m = model->module(ch);
+        m.resistanceOhm = 1.5;
+        // Far from settled after one second; the current makes the voltage
+        // large enough to pass as a sample all the same.
+        if (ch < 5) m.timeConstantS = 10.0;
+        model->setModule(ch, m);
+    }
+    open();
+    setParameters(80, 1, 20);
+    pressMeasure();
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+    for (int ch = 0; ch < 10; ++ch) {
+        const bool slow = ch < 5;
+        for (int column : {8, 9, 10}) {
+            EXPECT_EQ(w().grid->cellNote(column, ch + 1).isEmpty(), !slow) << ch << "," << column;
+            EXPECT_FALSE(w().grid->cellText(column, ch + 1).isEmpty()) << ch << "," << column;
+        }
+        for (int column : {1, 2, 5, 7}) EXPECT_TRUE(w().grid->cellNote(column, ch + 1).isEmpty());
+    }
+    EXPECT_EQ(w().grid->cellText(8, 1), QStringLiteral("1.00"));
+    EXPECT_EQ(form->panes().status->text(), QString::fromLatin1(kLongerTimeAdvice));
+
+    // The next run starts without the advice and the notes.
+    form->menus().resistanceMode->setChecked(true);
+    pressMeasure();
+    EXPECT_FALSE(w().grid->hasNotes());
+    EXPECT_NE(form->panes().status->text(), QString::fromLatin1(kLongerTimeAdvice));
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+}
+
+TEST_F(MainWindowTest, ResistanceModeIsSignedBesideTheModeTextAndThePresetsHaveAButton) {
+    open(false);
+    CoolerStrip* strip = form->cooler().strip();
+    QLabel* sign = strip->resistanceModeLabel();
+    EXPECT_FALSE(sign->isVisible());
+    form->menus().resistanceMode->trigger();
+    EXPECT_TRUE(sign->isVisible());
+    EXPECT_EQ(sign->text(), QStringLiteral("Resistance Mode"));
+    // On the mode text's line, right of it.
+    const QRect mode = strip->modeLabel()->geometry();
+    const QRect signRect = sign->geometry();
+    EXPECT_GT(signRect.left(), mode.right());
+    EXPECT_LT(std::abs(signRect.center().y() - mode.center().y()), 4);
+    form->menus().resistanceMode->trigger();
+    EXPECT_FALSE(sign->isVisible());
+
+    QToolButton* presets = strip->refTPresetButton();
+    ASSERT_TRUE(presets->isVisible());
+    ASSERT_EQ(presets->menu(), strip->refTPopup());
+    const QList<QAction*> items = presets->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    items[1]->trigger();
+    EXPECT_DOUBLE_EQ(strip->refT(), 30.0);
+    items[0]->trigger();
+    EXPECT_DOUBLE_EQ(strip->refT(), 20.0);
+}
+
+TEST_F(MainWindowTest, EveryCoolerModeKeepsTheDesignedWindowSize) {
+    open(false);
+    const QSize singleStage = form->size();
+    EXPECT_EQ(singleStage.width(), 1000);
+    EXPECT_LT(singleStage.height(), 632);
+    HeatSinkPanel* panel = form->cooler().heatSinkPanel();
+    struct Step {
+        int mode;
+        bool panel;
+    } const steps[] = {{1, true}, {0, false}, {2, false}, {1, true}, {2, false}};
+    for (const Step& step : steps) {
+        form->cooler().menus()->modeItem(step.mode)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(panel->isVisible(), step.panel) << step.mode;
+        EXPECT_EQ(form->size(), step.panel ? QSize(1000, 632) : singleStage) << step.mode;
+        if (!step.panel) continue;
+        // The fields keep their own widths in the wide panel.
+        for (QDoubleSpinBox* field : {panel->sa(), panel->sb(), panel->sl()})
+            EXPECT_LT(field->width(), 100) << field->objectName().toStdString();
+        EXPECT_LT(panel->ks()->width(), 140);
+        EXPECT_GT(panel->applyButton()->x(), panel->ks()->geometry().right() + 10);
+    }
+}
+
+TEST_F(MainWindowTest, ProgressPaneCountsTheWholeRunInSecondsWithThePhaseInWords) {
+    for (int ch = 0; ch < 10; ++ch) {
+        ZMeterSimulator::Module m = model->module(ch);
+        m.timeConstantS = 0.5;  // a wait of about 3 s between the polarities
+        model->setModule(ch, m);
+    }
+    // The fan is chosen before the instrument is found, so its output is set
+    // by the scan, not by a switch that a quick Measure would race.
+    open(false);
+    form->limits().selector().timers().fanSec = 2;
+    form->limits().toolsMenu().item(limits::Tool::Fan)->trigger();
+    backend->attach(model);
+    form->menus().rescanDevice->trigger();
+    ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
+    setParameters(10, 2, 20);
+    ProgressRecorder recorder(*form);
+    pressMeasure();
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+    const std::vector<ProgressRecorder::Seen>& seen = recorder.seen;
+    ASSERT_FALSE(seen.empty());
+
+    QStringList phases;
+    for (const auto& s : seen)
+        if (phases.isEmpty() || phases.back() != s.phase) phases << s.phase;
+    EXPECT_EQ(phases, (QStringList{QStringLiteral("Fan stabilisation"), QStringLiteral("Polarity 1"),
+                                   QStringLiteral("Wait between polarities"), QStringLiteral("Polarity 2")}));
+    // The bar counts milliseconds of the whole run: fan 2 s, two polarities
+    // of 101 samples, and the wait once known.
+    EXPECT_EQ(seen.front().maximum, 2000 + 2 * 2020);
+    const double waitS = form->presenter().expectedWaitSeconds();
+    EXPECT_GT(waitS, 1.0);
+    EXPECT_NEAR(seen.back().maximum, 2000 + 2 * 2020 + waitS * 1000, 1.0);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i].value, seen[i - 1].value) << "the bar never goes back, " << i;
+        if (seen[i].phase == seen[i - 1].phase) {
+            EXPECT_LE(seen[i].remaining, seen[i - 1].remaining) << seen[i].phase.toStdString() << " " << i;
+        }
+    }
+    // In the wait the remaining time holds the wait and the second polarity.
+    for (const auto& s : seen)
+        if (s.phase == QStringLiteral("Wait between polarities") && !s.countdown.isEmpty()) {
+            EXPECT_GE(s.remaining + 1, s.countdown.split(' ')[2].toInt() + 2) << s.countdown.toStdString();
+        }
+    EXPECT_FALSE(form->panes().progress->isVisible());
+}
+
 TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);
@@ -279,6 +573,7 @@ TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
     {
         TMainForm form(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
         form.show();
+        ZM_WAIT_FOR(form.session().connected(), kRunTimeoutMs);
         form.menus().resistanceMode->setChecked(true);
         form.menus().autoAddHistory->setChecked(false);  // on by default in a new user folder
         form.MeasureBtnClick();  // without "Auto Add to History": nothing added

@@ -1,15 +1,23 @@
-// Renders the main window after a simulated run to a PNG next to the test
-// binary (or to $ZM_SCREENSHOT), for a look at the drawn headers and the
-// traces. Meant to run under a real X server (xvfb-run).
+// Renders the main window to PNGs next to the test binary (or beside
+// $ZM_SCREENSHOT), for a look at the window as the program draws it: without
+// an instrument (disabled controls), in Single Stage + Heat Sink, during the
+// wait between the polarities of a Two Stage run, and after that run with
+// a failing channel marked and the Corrections tab open. Meant to run under
+// a real X server (xvfb-run), with the program's own visual style.
 #include "WaitFor.h"
+#include <QApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "ScaledClock.h"
 #include "app/cooler/CoolerMenus.h"
 #include "app/cooler/CorrectionsTab.h"
+#include "app/cooler/HeatSinkPanel.h"
 #include "app/limits/LimitsTab.h"
+#include "app/main/AppWindows.h"
 #include "app/main/CoolerBinding.h"
+#include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/TMainForm.h"
 #include "app/widgets/ChannelGrid.h"
@@ -19,7 +27,48 @@
 using namespace zm;
 using namespace zm::app;
 
-TEST(Screenshot, MainWindowAfterASimulatedRun) {
+namespace {
+
+QString screenshotPath(const QString& name) {
+    const QString main = qEnvironmentVariableIsSet("ZM_SCREENSHOT")
+                             ? qEnvironmentVariable("ZM_SCREENSHOT")
+                             : QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
+    if (name.isEmpty()) return main;
+    const QFileInfo info(main);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + name +
+           QStringLiteral(".png");
+}
+
+QImage save(QWidget& window, const QString& name) {
+    QTest::qWait(100);  // the chart's batched repaint
+    const QImage image = window.grab().toImage();
+    const QString path = screenshotPath(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    std::printf("screenshot: %s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    return image;
+}
+
+// The mean grey level of a widget's text as drawn: the darkest tenth of its
+// pixels.
+int inkLevel(const QImage& image, const QRect& area) {
+    std::vector<int> levels;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y) levels.push_back(qGray(image.pixel(x, y)));
+    std::sort(levels.begin(), levels.end());
+    const std::size_t tenth = std::max<std::size_t>(levels.size() / 10, 1);
+    long sum = 0;
+    for (std::size_t i = 0; i < tenth; ++i) sum += levels[i];
+    return static_cast<int>(sum / static_cast<long>(tenth));
+}
+
+QRect areaIn(QWidget& window, QWidget* widget) {
+    return widget->rect().translated(widget->mapTo(&window, QPoint(0, 0)));
+}
+
+}  // namespace
+
+TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
+    applyVisualStyle(*qApp);
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);
     auto model = std::make_shared<device::ZMeterSimulator>();
@@ -32,34 +81,53 @@ TEST(Screenshot, MainWindowAfterASimulatedRun) {
     device::ZMeterSimulator::Module absent;
     absent.connection = device::ZMeterSimulator::Connection::Open;
     model->setModule(6, absent);
-    backend->attach(model);
 
+    // No instrument yet: Measure and the limit edits are disabled.
     TMainForm form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ZM_WAIT_FOR(!form.session().scanning(), 60000);
+    ASSERT_FALSE(form.widgets().measureBtn->isEnabled());
+    const QSize singleStage = form.size();
+    EXPECT_EQ(singleStage.width(), 1000);
+    EXPECT_LT(singleStage.height(), 632);
+    {
+        const QImage image = save(form, QStringLiteral("single-stage-no-device"));
+        // Disabled text is drawn visibly lighter than enabled text.
+        const int disabledMeasure = inkLevel(image, areaIn(form, form.widgets().measureBtn));
+        const int enabledRow = inkLevel(image, areaIn(form, form.limits().tab()->checkBox(limits::Check::Resistance)));
+        const int disabledEdit = inkLevel(image, areaIn(form, form.limits().tab()->label(limits::Check::Resistance,
+                                                                                         limits::Bound::Min)));
+        EXPECT_GE(disabledMeasure, enabledRow + 50);
+        EXPECT_GE(disabledEdit, enabledRow + 50);
+    }
+
+    backend->attach(model);
+    form.menus().rescanDevice->trigger();
+    ZM_WAIT_FOR(form.session().connected(), 60000);
+    form.cooler().menus()->modeItem(1)->trigger();
+    EXPECT_EQ(form.size(), QSize(1000, 632));
+    save(form, QStringLiteral("heat-sink"));
+
+    // Two Stage, with a resistance window that the later channels miss.
+    form.cooler().menus()->modeItem(2)->trigger();
+    EXPECT_EQ(form.size(), singleStage);
     form.widgets().curEdit->setValue(10);
     form.widgets().timeMEdit->setValue(6);
     form.widgets().timeStepEdit->setValue(20);
-    // Two Stage, with a resistance window that the later channels miss.
-    form.cooler().menus()->modeItem(2)->trigger();
     limits::LimitsTabModel& limitsModel = form.limits().model();
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Min, 1.0);
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Max, 2.0);
     limitsModel.setBoxChecked(limits::Check::Resistance, true);
     form.MeasureBtnClick();
+    ZM_WAIT_FOR(form.panes().time->text().startsWith(QStringLiteral("Waiting for ")), 120000);
+    save(form, QStringLiteral("wait-between-polarities"));
     ZM_WAIT_FOR(form.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
     form.pageControl()->setCurrentWidget(form.cooler().correctionsTab());
-    QTest::qWait(100);  // the chart's batched repaint
     const std::uint32_t mask = form.widgets().grid->passFailMask();
     EXPECT_NE(mask, 0u);
     EXPECT_TRUE(limits::hasFailed(mask, 9)) << "channel 10 lies above the resistance window";
-
-    const QImage image = form.grab().toImage();
-    const QString path = qEnvironmentVariableIsSet("ZM_SCREENSHOT")
-                             ? qEnvironmentVariable("ZM_SCREENSHOT")
-                             : QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::printf("screenshot: %s\n", qPrintable(path));
+    const QImage image = save(form, QString());
 
     // The header row carries drawn titles: dark ink inside the Z title cell.
     const ChannelGrid* grid = form.widgets().grid;
@@ -68,4 +136,9 @@ TEST(Screenshot, MainWindowAfterASimulatedRun) {
     for (int x = header.left(); x <= header.right(); ++x)
         for (int y = header.top(); y <= header.bottom(); ++y) ink += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(ink, 20);
+    // Joule heating is disabled in Two Stage and drawn so.
+    QCheckBox* joule = form.cooler().correctionsTab()->termBox(1);
+    ASSERT_FALSE(joule->isEnabled());
+    EXPECT_GE(inkLevel(image, areaIn(form, joule)),
+              inkLevel(image, areaIn(form, form.cooler().correctionsTab()->termBox(0))) + 50);
 }

@@ -9,6 +9,7 @@
 #include "app/widgets/TraceDecimator.h"
 
 using namespace zm::app;
+using zm::NumberFormat;
 
 TEST(TraceDecimator, IncrementalColumnsMatchABruteForceSplit) {
     struct Case {
@@ -88,13 +89,46 @@ TEST_F(TraceChartTest, AxesFollowClearAndSamples) {
     for (int s = 0; s < kTraceSeriesCount; ++s) EXPECT_TRUE(chart.series(s).empty());
 }
 
-TEST_F(TraceChartTest, LabelsAreSampleTimes) {
-    chart.setLabelTimeStep(20);
-    EXPECT_EQ(chart.sampleLabel(0), QStringLiteral("0.00"));
-    EXPECT_EQ(chart.sampleLabel(50), QStringLiteral("1.00"));
-    chart.setNumberFormat({',', '.'});
-    chart.setLabelTimeStep(100);
-    EXPECT_EQ(chart.sampleLabel(15), QStringLiteral("1,50"));
+TEST_F(TraceChartTest, BottomAxisIsLabelledInRoundSecondsThatStayInside) {
+    // The chart is 600 pixels wide: a label every 70 pixels or more.
+    struct Case {
+        double samples;
+        int stepMs;
+        NumberFormat nf;
+        QStringList labels;
+    };
+    const NumberFormat point = NumberFormat::invariant();
+    const NumberFormat comma{',', '.'};
+    const Case cases[] = {
+        {500, 20, point, {"0", "2", "4", "6", "8", "10"}},
+        {2000, 20, point, {"0", "10", "20", "30", "40"}},
+        {60000, 20, point, {"0", "200", "400", "600", "800", "1000", "1200"}},
+        {10, 20, point, {"0.00", "0.05", "0.10", "0.15", "0.20"}},
+        {15, 100, comma, {"0,0", "0,2", "0,4", "0,6", "0,8", "1,0", "1,2", "1,4"}},
+        {0, 20, point, {"0"}},  // no measuring time: nothing but the origin
+    };
+    for (const Case& c : cases) {
+        chart.setNumberFormat(c.nf);
+        chart.setLabelTimeStep(c.stepMs);
+        chart.clear(c.samples);
+        QStringList labels;
+        const auto ticks = chart.bottomAxisTicks();
+        for (const auto& tick : ticks) {
+            labels << tick.label;
+            EXPECT_TRUE(chart.rect().contains(tick.textRect)) << tick.label.toStdString() << " of " << c.samples;
+        }
+        EXPECT_EQ(labels, c.labels) << c.samples << " samples of " << c.stepMs << " ms";
+        // The marks sit where their seconds fall on the sample axis.
+        const QRect plot = chart.plotArea();
+        for (const auto& tick : ticks) {
+            const double samples = tick.seconds * 1000.0 / c.stepMs;
+            const double expected = plot.left() + (c.samples > 0 ? samples / c.samples * plot.width() : 0.0);
+            EXPECT_NEAR(tick.x, expected, 1.0) << tick.label.toStdString();
+        }
+        // Neighbouring labels do not overlap.
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_LT(ticks[i - 1].textRect.right(), ticks[i].textRect.left()) << ticks[i].label.toStdString();
+    }
 }
 
 TEST_F(TraceChartTest, ManyAppendsCauseOneRepaint) {

@@ -23,7 +23,9 @@ CoolerStrip::CoolerStrip(QWidget* parent)
       typeList_(new QComboBox),
       refTEdit_(new QDoubleSpinBox),
       modeLabel_(new QLabel),
-      popup_(new QMenu(this)) {
+      popup_(new QMenu(this)),
+      presetButton_(new QToolButton),
+      resistanceMode_(new QLabel(QStringLiteral("Resistance Mode"))) {
     typeList_->setObjectName("TECListBox");
     typeList_->setEditable(true);
     typeList_->setInsertPolicy(QComboBox::NoInsert);
@@ -49,6 +51,20 @@ CoolerStrip::CoolerStrip(QWidget* parent)
                 [this, preset] { choosePreset(preset); });
     connect(refTEdit_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup_->popup(refTEdit_->mapToGlobal(pos)); });
+    // The presets are not only behind the right mouse button.
+    presetButton_->setObjectName("RefTPresets");
+    presetButton_->setMenu(popup_);
+    presetButton_->setPopupMode(QToolButton::InstantPopup);
+    presetButton_->setArrowType(Qt::DownArrow);
+    presetButton_->setToolTip(QStringLiteral("Reference temperature presets"));
+
+    resistanceMode_->setObjectName("LabelResistanceMode");
+    resistanceMode_->setFont(bold);
+    QPalette warning = resistanceMode_->palette();
+    warning.setColor(QPalette::WindowText, QColor(170, 40, 20));
+    resistanceMode_->setPalette(warning);
+    resistanceMode_->setToolTip(QStringLiteral("Measure gives the resistances only (Options, Resistance Mode)"));
+    resistanceMode_->setVisible(false);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +73,13 @@ CoolerStrip::CoolerStrip(QWidget* parent)
     row->addSpacing(12);
     row->addWidget(new QLabel("Reference T [°С] "));
     row->addWidget(refTEdit_);
-    row->addWidget(modeLabel_, 1);
+    row->addWidget(presetButton_);
+    // The mode text centred in the rest, the Resistance Mode sign beside it.
+    row->addStretch(1);
+    row->addWidget(modeLabel_);
+    row->addSpacing(16);
+    row->addWidget(resistanceMode_);
+    row->addStretch(1);
 
     connect(typeList_, &QComboBox::currentTextChanged, this, &CoolerStrip::typeTextChanged);
     connect(refTEdit_, &QDoubleSpinBox::valueChanged, this, &CoolerStrip::refTChanged);
@@ -85,6 +107,8 @@ void CoolerStrip::reloadKeepingText(const QStringList& identifiers) {
 }
 
 void CoolerStrip::setModeText(int coolerMode) { modeLabel_->setText(toQString(limits::modeText(coolerMode))); }
+
+void CoolerStrip::showResistanceMode(bool on) { resistanceMode_->setVisible(on); }
 
 void CoolerStrip::choosePreset(limits::RefTPreset preset) {
     setRefT(limits::refTPresetValue(preset, lastAmbient_));

@@ -1,11 +1,14 @@
 #pragma once
 // The strip above the results grid: the cooler type list, the reference
-// temperature with its quick-choice popup, and the mode label.
+// temperature with its quick-choice popup (on a right click and on the
+// button beside the edit), and the mode label with the sign of Resistance
+// Mode.
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QStringList>
+#include <QToolButton>
 #include <QWidget>
 
 #include "limits/CoolerModeView.h"
@@ -21,6 +24,11 @@ public:
     QDoubleSpinBox* refTEdit() const { return refTEdit_; }
     QLabel* modeLabel() const { return modeLabel_; }
     QMenu* refTPopup() const { return popup_; }
+    // The button beside the reference temperature that opens its presets.
+    QToolButton* refTPresetButton() const { return presetButton_; }
+    // Beside the mode text: shown while "Resistance Mode" is checked.
+    QLabel* resistanceModeLabel() const { return resistanceMode_; }
+    void showResistanceMode(bool on);
 
     // Loading the type list: sorted identifiers, "Default" selected when
     // present (else an empty text); the selection is reported as a change.
@@ -47,6 +55,8 @@ private:
     QDoubleSpinBox* refTEdit_;
     QLabel* modeLabel_;
     QMenu* popup_;
+    QToolButton* presetButton_;
+    QLabel* resistanceMode_;
     double lastAmbient_ = 0.0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
+#include <vector>
 #include <QStyleFactory>
 
 #include "app/history/HistoryMenu.h"
@@ -9,9 +11,11 @@
 
 namespace zm::app {
 
-void applyVisualStyle(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+QPalette visualStylePalette() {
     QPalette p;
+    // Every colour group first, then the disabled group its own greyed
+    // colours: a palette set for all groups alone would draw disabled
+    // controls exactly like enabled ones.
     p.setColor(QPalette::Window, QColor(226, 234, 242));
     p.setColor(QPalette::WindowText, QColor(20, 30, 45));
     p.setColor(QPalette::Base, Qt::white);
@@ -23,7 +27,24 @@ void applyVisualStyle(QApplication& app) {
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::ToolTipBase, QColor(250, 252, 255));
     p.setColor(QPalette::ToolTipText, QColor(20, 30, 45));
-    app.setPalette(p);
+    p.setColor(QPalette::PlaceholderText, QColor(120, 130, 145));
+
+    const QColor greyedText(150, 158, 168);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, greyedText);
+    p.setColor(QPalette::Disabled, QPalette::Text, greyedText);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, greyedText);
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(232, 237, 242));
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(222, 229, 236));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(170, 180, 192));
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, QColor(235, 238, 242));
+    // Fusion draws a disabled text's etched shadow with Light.
+    p.setColor(QPalette::Disabled, QPalette::Light, QColor(246, 248, 250));
+    return p;
+}
+
+void applyVisualStyle(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(visualStylePalette());
 }
 
 AppWindows AppWindows::create(AppContext context) {
@@ -37,6 +58,15 @@ AppWindows AppWindows::create(AppContext context) {
     windows.previewForm = std::make_unique<TPreviewForm>();
     windows.propertiesForm = std::make_unique<TfrmProperties>();
     windows.thermostatForm = std::make_unique<TfrmThermostat>();
+    // Closing the main window ends the program: every other window closes
+    // with it, before the main window's close-time saves.
+    const std::vector<QPointer<QWidget>> others = {windows.historyForm.get(), windows.commentForm.get(),
+                                                   windows.previewForm.get(), windows.propertiesForm.get(),
+                                                   windows.thermostatForm.get()};
+    QObject::connect(mainForm, &TMainForm::closing, mainForm, [others] {
+        for (const QPointer<QWidget>& window : others)
+            if (window) window->close();
+    });
     return windows;
 }
 

@@ -12,12 +12,15 @@
 #include "app/thermostat/TfrmThermostat.h"
 
 class QApplication;
+class QPalette;
 
 namespace zm::app {
 
 inline constexpr const char* kApplicationTitle = "D-Udivu (KT5305 Series)";
 
-// Our own visual style: Fusion with a cool light palette.
+// Our own visual style: Fusion with a cool light palette, disabled
+// controls greyed.
+QPalette visualStylePalette();
 void applyVisualStyle(QApplication& app);
 
 struct AppWindows {

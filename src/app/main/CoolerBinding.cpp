@@ -1,7 +1,7 @@
 #include "app/main/CoolerBinding.h"
 
 #include <QMessageBox>
-#include <QVBoxLayout>
+#include <QBoxLayout>
 
 #include "app/cooler/CoolerMenus.h"
 #include "app/cooler/CoolerStrip.h"
@@ -30,7 +30,8 @@ void showMessageBox(const QString& caption, const QString& text) {
 }  // namespace
 
 CoolerBinding::CoolerBinding(CorrectionState& state, CorrectionInputs& inputs, std::string userFolder,
-                             NumberFormat nf, QVBoxLayout* stripArea, QMenu* options, Hooks hooks, QObject* parent)
+                             NumberFormat nf, QBoxLayout* stripPlace, QBoxLayout* heatSinkPlace, QMenu* options,
+                             Hooks hooks, QObject* parent)
     : QObject(parent),
       state_(state),
       inputs_(inputs),
@@ -42,8 +43,8 @@ CoolerBinding::CoolerBinding(CorrectionState& state, CorrectionInputs& inputs, s
       menus_(new CoolerMenus(options)),
       tab_(new CorrectionsTab) {
     if (!hooks_.showMessage) hooks_.showMessage = showMessageBox;
-    stripArea->addWidget(strip_);
-    stripArea->addWidget(heatSink_);
+    stripPlace->addWidget(strip_, 1);
+    heatSinkPlace->addWidget(heatSink_);
     inputs_.referenceC = strip_->refT();
 
     connect(strip_, &CoolerStrip::typeTextChanged, this, &CoolerBinding::typeSelected);
@@ -154,6 +155,7 @@ void CoolerBinding::modeClicked(int mode) {
     mode_ = mode;
     inputs_.mode = static_cast<CoolerMode>(mode);
     applyModeView();
+    emit modeShown(mode);
     loadTypeList();
 }
 

@@ -12,7 +12,7 @@
 #include "tecbase/TecBase.h"
 
 class QMenu;
-class QVBoxLayout;
+class QBoxLayout;
 
 namespace zm::app {
 
@@ -37,7 +37,8 @@ public:
     };
 
     CoolerBinding(CorrectionState& state, CorrectionInputs& inputs, std::string userFolder, NumberFormat nf,
-                  QVBoxLayout* stripArea, QMenu* options, Hooks hooks, QObject* parent = nullptr);
+                  QBoxLayout* stripPlace, QBoxLayout* heatSinkPlace, QMenu* options, Hooks hooks,
+                  QObject* parent = nullptr);
 
     CoolerStrip* strip() const { return strip_; }
     HeatSinkPanel* heatSinkPanel() const { return heatSink_; }
@@ -64,6 +65,10 @@ public:
 
     // The cooler mode menu click.
     void modeClicked(int mode);
+
+signals:
+    // A mode click showed or hid the heat-sink panel: the window follows.
+    void modeShown(int mode);
 
 private:
     void typeSelected(const QString& text);

@@ -1,6 +1,7 @@
 #include "app/main/DeviceSession.h"
 
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QTimer>
 
 namespace zm::app {
@@ -15,31 +16,63 @@ DeviceSession::DeviceSession(std::shared_ptr<device::Backend> backend, const Num
 
 DeviceSession::~DeviceSession() { stop(); }
 
-bool DeviceSession::scan() {
-    if (worker_) return true;
-    if (!backend_) return false;
-    auto worker = std::make_unique<TUSBThread>(*backend_, nf_, reports_, invoker_, tools_, clock_);
-    if (!worker->connected()) return false;  // destroying it closes the link
-    worker->Resume();
-    worker_ = std::move(worker);
+bool DeviceSession::startScan(std::function<void(bool)> done) {
+    if (worker_ || scanning_ || stopping_) return false;
+    if (!backend_) {
+        // Nothing to open: the answer is known at once, but it is still
+        // given the way a scan gives it.
+        QMetaObject::invokeMethod(&context_, [done] { if (done) done(false); }, Qt::QueuedConnection);
+        return true;
+    }
+    scanning_ = true;
+    scanThread_ = std::thread([this, done = std::move(done)] {
+        auto worker = std::make_unique<TUSBThread>(*backend_, nf_, reports_, invoker_, tools_, clock_);
+        // A worker without an instrument is destroyed here: its link closes
+        // off the user-interface thread too.
+        if (!worker->connected()) worker.reset();
+        TUSBThread* found = worker.release();
+        QMetaObject::invokeMethod(&context_, [this, found, done] { finishScan(found, done); },
+                                  Qt::QueuedConnection);
+    });
     return true;
 }
 
+void DeviceSession::finishScan(TUSBThread* found, const std::function<void(bool)>& done) {
+    std::unique_ptr<TUSBThread> worker(found);
+    if (scanThread_.joinable()) scanThread_.join();
+    scanning_ = false;
+    if (stopping_) return;  // closing: the worker goes without ever running
+    if (worker) {
+        worker->Resume();
+        worker_ = std::move(worker);
+    }
+    if (done) done(worker_ != nullptr);
+}
+
+void DeviceSession::serveEventsUntil(const std::function<bool()>& finished) {
+    if (finished()) return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished()) loop.quit();
+    });
+    poll.start(kFinishedPollMs);
+    loop.exec();
+}
+
 void DeviceSession::stop() {
-    if (!worker_) return;
-    worker_->Terminate();
-    if (!worker_->Finished()) {
+    stopping_ = true;
+    // The scan thread may wait for a call onto this thread (the identity),
+    // and hands its result back through this thread's event queue.
+    if (scanning_) serveEventsUntil([this] { return !scanning_; });
+    if (worker_) {
+        worker_->Terminate();
         // The worker may be blocked in a call onto this thread: keep serving
         // events until it has left its loop.
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (worker_->Finished()) loop.quit();
-        });
-        poll.start(kFinishedPollMs);
-        loop.exec();
+        serveEventsUntil([this] { return worker_->Finished(); });
+        worker_.reset();
     }
-    worker_.reset();
+    stopping_ = false;
 }
 
 }  // namespace zm::app

@@ -8,10 +8,13 @@
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/MeasurePanel.h"
 #include "app/widgets/TraceChart.h"
+#include "engine/RunPresenter.h"
 
 namespace zm::app {
 
 namespace {
+
+constexpr int kRowGap = 12;
 
 struct SpinRange {
     const char* name;
@@ -63,13 +66,21 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     auto* central = new QWidget(window);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
 
-    w.tamLabel = new QLabel(QStringLiteral("Ambient T [°C] = %d"), central);
+    // A dash until the first ambient reading arrives.
+    w.tamLabel = new QLabel(QString::fromUtf8(RunPresenter::kAmbientPrefix) + QString::fromUtf8(RunPresenter::kNoAmbient),
+                            central);
     w.tamLabel->setObjectName(QStringLiteral("TamLabel"));
     QFont bold = w.tamLabel->font();
     bold.setBold(true);
     w.tamLabel->setFont(bold);
-    column->addWidget(w.tamLabel);
+    // The ambient label opens the row of the cooler type strip.
+    w.stripRow = new QHBoxLayout;
+    w.stripRow->setContentsMargins(0, 0, 0, 0);
+    w.stripRow->addWidget(w.tamLabel);
+    w.stripRow->addSpacing(kRowGap);
+    column->addLayout(w.stripRow);
     w.stripArea = new QVBoxLayout;
     w.stripArea->setContentsMargins(0, 0, 0, 0);
     column->addLayout(w.stripArea);
@@ -86,17 +97,22 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     auto* controls = new QGroupBox(QStringLiteral("Controls"), right);
     controls->setObjectName(QStringLiteral("Controls"));
     auto* controlsRow = new QHBoxLayout(controls);
+    controlsRow->setContentsMargins(6, 2, 6, 4);
     auto* form = new QFormLayout;
+    form->setVerticalSpacing(3);
     controlsRow->addLayout(form, 1);
     w.controlsSide = new QVBoxLayout;
     controlsRow->addLayout(w.controlsSide);
     w.curEdit = addSpin(form, kCurrent);
     w.timeMEdit = addSpin(form, kMeasuringTime);
     w.timeStepEdit = addSpin(form, kTimeStep);
-    rightColumn->addWidget(controls);
+    // The Measure button's panel beside the controls.
+    auto* controlsAndMeasure = new QHBoxLayout;
+    controlsAndMeasure->addWidget(controls);
     auto* measurePanel = new MeasurePanel(right);
     w.measureBtn = measurePanel->button();
-    rightColumn->addWidget(measurePanel);
+    controlsAndMeasure->addWidget(measurePanel, 1);
+    rightColumn->addLayout(controlsAndMeasure);
     w.toolArea = new QVBoxLayout;
     rightColumn->addLayout(w.toolArea, 1);
     lower->addWidget(w.chart, 1);

@@ -2,12 +2,15 @@
 // The widgets of the main window as designed: ambient label and channel grid
 // above; below them a locked 50/50 splitter with the trace chart on the left
 // and the measurement controls with the Measure button on the right; menus.
+// The layout is kept compact: the whole window fits the designed 632 pixels
+// of height with the heat-sink panel shown.
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zm::app {
@@ -34,8 +37,9 @@ struct MainFormWidgets {
     QSpinBox* timeMEdit = nullptr;
     QSpinBox* timeStepEdit = nullptr;
     QPushButton* measureBtn = nullptr;
-    // Between the ambient label and the grid: the cooler type strip and
-    // the heat-sink panel.
+    // Right of the ambient label: the cooler type strip.
+    QHBoxLayout* stripRow = nullptr;
+    // Between that row and the grid: the heat-sink panel.
     QVBoxLayout* stripArea = nullptr;
     // Right of the spin edits inside "Controls": the tool images.
     QVBoxLayout* controlsSide = nullptr;

@@ -4,22 +4,18 @@
 #include "app/main/TMainForm.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
+#include "engine/RunCodes.h"
 
 namespace zm::app {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+constexpr int kTconstMinusColumn = 8;
+constexpr int kTconstMeanColumn = 10;
 }  // namespace
 
 RunScreen::RunScreen(TMainForm& form, RunPresenter& presenter, RunProgress& progress)
-    : form_(form), presenter_(presenter), progress_(progress) {
-    const TraceModel& model = presenter_.chart();
-    form_.widgets().chart->setLabelProvider([&model](std::size_t index) {
-        for (int s : {TraceModel::kSamplesFirst, TraceModel::kSamplesSecond})
-            if (index < model.series(s).size()) return QString::fromStdString(model.series(s)[index].label);
-        return QString();
-    });
-}
+    : form_(form), presenter_(presenter), progress_(progress) {}
 
 void RunScreen::applyGridUpdate(const GridUpdate& update) {
     ChannelGrid* grid = form_.widgets().grid;
@@ -32,7 +28,7 @@ void RunScreen::statusTextChanged(const std::string& text) { form_.panes().statu
 
 void RunScreen::countdownChanged(const std::string& text) {
     form_.panes().time->setText(qs(text));
-    progress_.countdown(text);
+    progress_.countdown(presenter_.countdownMs());
 }
 
 void RunScreen::ambientChanged(const std::string& label) { form_.widgets().tamLabel->setText(qs(label)); }
@@ -50,9 +46,37 @@ void RunScreen::resistancesChanged() {
     showMarks();
 }
 
+// A time constant equal to the measuring time is where the fit stopped
+// without finding its optimum: the voltage had not settled in that time.
+bool RunScreen::pinnedTimeConstant(int channel, int polarity) const {
+    const ChannelResult& r = presenter_.results()[channel];
+    const int measuringTime = static_cast<int>(presenter_.inputs().measuringTime);
+    return r.present && r.valid[polarity] && measuringTime > 0 &&
+           r.timeConstant[polarity] == static_cast<double>(measuringTime);
+}
+
+void RunScreen::markPinnedTimeConstants(int polarity) {
+    ChannelGrid* grid = form_.widgets().grid;
+    const QString note =
+        QStringLiteral("Tconst equals the measuring time (%1 s): the voltage had not settled, so the fit found no "
+                       "time constant. Measure longer.")
+            .arg(static_cast<int>(presenter_.inputs().measuringTime));
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        const bool pinned = pinnedTimeConstant(ch, polarity);
+        grid->setCellNote(kTconstMinusColumn + polarity, ch + 1, pinned ? note : QString());
+        if (polarity == 1) {
+            // The mean is shown only when both polarities are valid.
+            const ChannelResult& r = presenter_.results()[ch];
+            const bool either = r.valid[0] && r.valid[1] && (pinned || pinnedTimeConstant(ch, 0));
+            grid->setCellNote(kTconstMeanColumn, ch + 1, either ? note : QString());
+        }
+    }
+}
+
 void RunScreen::resultsChanged(int polarity) {
     showMarks();
-    progress_.polarityDone(polarity);
+    markPinnedTimeConstants(polarity);
+    if (polarity == 0) progress_.firstPolarityDone(presenter_.expectedWaitSeconds());
 }
 
 void RunScreen::chartCleared() {
@@ -77,9 +101,14 @@ void RunScreen::measureControlsChanged() {
     const MainFormWidgets& w = form_.widgets();
     w.measureBtn->setText(qs(presenter_.measureCaption()));
     w.grid->setEnabled(presenter_.gridEnabled());
-    if (!presenter_.gridEnabled()) progress_.start(presenter_.inputs());
+    // A new run: the advice of the last one goes.
+    if (!presenter_.gridEnabled()) form_.panes().status->setText(qs(presenter_.statusText()));
 }
 
-void RunScreen::runEnded(int) { progress_.finish(); }
+void RunScreen::runEnded(int state) {
+    progress_.finish();
+    if (state == run::kFinished && form_.widgets().grid->hasNotes())
+        form_.panes().status->setText(QString::fromLatin1(kLongerTimeAdvice));
+}
 
 }  // namespace zm::app

@@ -12,6 +12,10 @@ namespace zm::app {
 class TMainForm;
 class RunProgress;
 
+// The run status pane's advice after a run with a time constant that
+// stopped at the measuring time.
+inline constexpr const char* kLongerTimeAdvice = "Tconst reached the measuring time: measure longer";
+
 class RunScreen final : public RunView {
 public:
     RunScreen(TMainForm& form, RunPresenter& presenter, RunProgress& progress);
@@ -31,6 +35,10 @@ public:
 
 private:
     void showMarks();
+    bool pinnedTimeConstant(int channel, int polarity) const;
+    // Notes on the Tconst cells whose time constant stopped at the
+    // measuring time.
+    void markPinnedTimeConstants(int polarity);
 
     TMainForm& form_;
     RunPresenter& presenter_;

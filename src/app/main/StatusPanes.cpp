@@ -46,9 +46,14 @@ StatusPanes StatusPanes::build(QStatusBar* bar) {
     return panes;
 }
 
+void StatusPanes::showSearching() {
+    device->setPalette(device->parentWidget()->palette());
+    device->setText(QStringLiteral("Searching\u2026"));
+}
+
 void StatusPanes::showDevice(bool found, const QString& identity) {
-    QPalette palette = device->palette();
-    palette.setColor(QPalette::WindowText, found ? device->parentWidget()->palette().color(QPalette::WindowText) : QColor(Qt::red));
+    QPalette palette = device->parentWidget()->palette();
+    if (!found) palette.setColor(QPalette::WindowText, QColor(Qt::red));
     device->setPalette(palette);
     device->setText(found ? QStringLiteral("Device: ") + identity + QStringLiteral(" found")
                           : QStringLiteral("Not Found"));

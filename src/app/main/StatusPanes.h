@@ -16,6 +16,8 @@ struct StatusPanes {
     QLabel* remaining = nullptr;
 
     static StatusPanes build(QStatusBar* bar);
+    // "Searching…" while the device scan runs.
+    void showSearching();
     // "Not Found" in red, or "Device: <identity> found" in the window text colour.
     void showDevice(bool found, const QString& identity);
 };

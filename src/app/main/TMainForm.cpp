@@ -1,6 +1,7 @@
 #include "app/main/TMainForm.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QMessageBox>
 
 #include "app/cooler/CoolerStrip.h"
@@ -51,6 +52,8 @@ TMainForm::TMainForm(AppContext context, QWidget* parent)
 
     connect(m_.exit, &QAction::triggered, this, &QWidget::close);
     connect(m_.rescanDevice, &QAction::triggered, this, &TMainForm::Devices1Click);
+    connect(m_.resistanceMode, &QAction::toggled, cooler_->strip(), &CoolerStrip::showResistanceMode);
+    connect(cooler_, &CoolerBinding::modeShown, this, &TMainForm::fitWindowToMode);
     connect(m_.autoAddHistory, &QAction::toggled, this, [this](bool on) { presenter_.setAutoAddHistory(on); });
     connect(w_.measureBtn, &QPushButton::clicked, this, &TMainForm::MeasureBtnClick);
     connect(w_.grid, &ChannelGrid::cellPressed, this, &TMainForm::GridMouseDown);
@@ -69,7 +72,7 @@ void TMainForm::mountFeatures() {
     coolerHooks.autoLoad = [this](const std::string& typeId) { settings_->autoLoad(typeId); };
     coolerHooks.baseFile = [this](const std::string& name) { return settings_->baseFile(name); };
     cooler_ = new CoolerBinding(correctionState_, correctionInputs_, context_.userFolder, context_.numberFormat,
-                                w_.stripArea, m_.options, std::move(coolerHooks), this);
+                                w_.stripRow, w_.stripArea, m_.options, std::move(coolerHooks), this);
 
     LimitsBinding::Hooks limitsHooks;
     limitsHooks.coolerMode = [this] { return cooler_->coolerMode(); };
@@ -97,12 +100,25 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::prepareWindow(int storedTool) {
-    HeatSinkPanel* heatSink = cooler_->heatSinkPanel();
-    const bool heatSinkShown = cooler_->coolerMode() == static_cast<int>(CoolerMode::SingleStageHeatSink);
-    resize(kWindowWidth, heatSinkShown ? kWindowHeight : kWindowHeight - heatSink->sizeHint().height());
-    heatSink->setVisible(heatSinkShown);
+    fitWindowToMode(cooler_->coolerMode());
     const bool known = storedTool >= 0 && storedTool <= static_cast<int>(limits::Tool::Fan);
     limits_->selectStoredTool(known ? static_cast<limits::Tool>(storedTool) : limits::Tool::None);
+}
+
+void TMainForm::fitWindowToMode(int coolerMode) {
+    HeatSinkPanel* heatSink = cooler_->heatSinkPanel();
+    const bool heatSinkShown = coolerMode == static_cast<int>(CoolerMode::SingleStageHeatSink);
+    heatSink->setVisible(heatSinkShown);
+    // The panel's height as laid out, with the spacing it takes in the
+    // column above the grid.
+    const int panelHeight = heatSink->sizeHint().height() + std::max(w_.stripArea->spacing(), 0);
+    const int height = heatSinkShown ? kWindowHeight : kWindowHeight - panelHeight;
+    // The window's minimum size must follow the panel at once, or it would
+    // hold the window at the height of the other mode.
+    centralWidget()->layout()->activate();
+    layout()->invalidate();
+    layout()->activate();
+    resize(kWindowWidth, height);
 }
 
 void TMainForm::toolSelected(int tool, int runCommand) {
@@ -178,13 +194,23 @@ std::optional<GridUpdate> TMainForm::recalculateGrid() {
 }
 
 void TMainForm::scanDevice() {
-    const bool found = session_->scan();
+    fanOutputAtScan_ = tools_.fanActive();
+    if (!session_->startScan([this](bool found) { scanFinished(found); })) return;
+    panes_.showSearching();
+    w_.measureBtn->setEnabled(false);
+}
+
+void TMainForm::scanFinished(bool found) {
     panes_.showDevice(found, QString::fromStdString(presenter_.identityText()));
     w_.measureBtn->setEnabled(found);
+    // A tool chosen while the scan ran could not reach the worker yet.
+    if (found && tools_.fanActive() != fanOutputAtScan_ && presenter_.gridEnabled() &&
+        !presenter_.resultsInProgress())
+        presenter_.requestAuxiliaryOutput(tools_.fanActive());
 }
 
 void TMainForm::Devices1Click() {
-    if (session_->connected()) return;
+    if (session_->connected() || session_->scanning()) return;
     scanDevice();
 }
 
@@ -198,13 +224,33 @@ MeasurementInputs TMainForm::inputsFromEdits() const {
     return inputs;
 }
 
+bool TMainForm::measuringTimeAnalysable() {
+    const MinimumMeasuringTime minimum = minimumMeasuringTime(w_.timeStepEdit->value());
+    if (w_.timeMEdit->value() >= minimum.seconds) return true;
+    QMessageBox::warning(this, QStringLiteral("Measure"),
+                         QStringLiteral("The measuring time is too short to analyse: the fit needs at least %1 "
+                                        "samples, %2 s at a time step of %3 ms.")
+                             .arg(minimum.samples)
+                             .arg(minimum.seconds)
+                             .arg(w_.timeStepEdit->value()));
+    return false;
+}
+
 void TMainForm::MeasureBtnClick() {
     if (w_.measureBtn->text() == QString::fromLatin1(RunPresenter::kMeasureCaption)) {
+        const bool resistanceMode = m_.resistanceMode->isChecked();
+        // Resistance Mode measures no transient, so any time will do.
+        if (!resistanceMode && !measuringTimeAnalysable()) return;
         w_.grid->setPassFailMask(0);
         settings_->saveMeasurementParameters();
         presenter_.setInputs(inputsFromEdits());
+        // The worker waits the fan's stabilisation time as the Properties
+        // command left it.
+        tools_.fanStabilisationSec = limits_->selector().timers().fanSec;
         w_.grid->clearResults();
-        presenter_.startMeasure(m_.resistanceMode->isChecked());
+        presenter_.startMeasure(resistanceMode);
+        progress_->start(RunPlan::of(presenter_.inputs(), resistanceMode, tools_.fanActive(),
+                                     tools_.fanStabilisationSec.load()));
     } else if (confirmCancel_()) {
         presenter_.requestCancel();
     }
@@ -222,6 +268,9 @@ void TMainForm::GridMouseDown(int, int row) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The other windows close first, so that nothing can be done in them
+    // after the saves below.
+    emit closing();
     settings_->saveAtExit();
     history_->saveOnClose();
     // The worker is stopped (serving its pending calls meanwhile) before

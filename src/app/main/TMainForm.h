@@ -58,6 +58,10 @@ public:
     // or when there are no results.
     void addRunToHistory();
 
+signals:
+    // The window is closing: the program's other windows close with it.
+    void closing();
+
 public slots:
     void Devices1Click();
     void MeasureBtnClick();
@@ -69,6 +73,12 @@ protected:
 private:
     void FormCreate();
     void scanDevice();
+    void scanFinished(bool found);
+    // The window's size for the cooler mode: 632 pixels high with the
+    // heat-sink panel, less the panel's height without it.
+    void fitWindowToMode(int coolerMode);
+    // A measuring time too short for the analysis is refused with a message.
+    bool measuringTimeAnalysable();
     void wireRunHooks();
     void mountFeatures();
     void prepareWindow(int storedTool);
@@ -86,6 +96,9 @@ private:
     CorrectionState correctionState_;
     CorrectionInputs correctionInputs_;
     std::function<bool()> confirmCancel_;
+    // The fan output the scan's start-up exchange set, to put right a tool
+    // chosen while the scan ran.
+    bool fanOutputAtScan_ = false;
     std::unique_ptr<MainHistory> history_;
     std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<RunScreen> screen_;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <numeric>
 
@@ -21,6 +22,18 @@ constexpr int kCheckColumnWidth = 64;
 constexpr int kGridHeightExtra = 5;
 constexpr double kRowHeightFactor = 1.5;
 constexpr std::uint32_t kFailedBits = 2;
+
+// A filled triangle in the cell's upper right corner.
+void paintNoteMark(QPainter& painter, const QRect& cell) {
+    const int size = std::max(6, cell.height() / 3);
+    const QPolygon corner({QPoint(cell.right() - size + 1, cell.top()), QPoint(cell.right() + 1, cell.top()),
+                           QPoint(cell.right() + 1, cell.top() + size)});
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gridcolors::kNoteMark);
+    painter.drawPolygon(corner);
+    painter.restore();
+}
 
 bool isMarkableColumn(int column) {
     return column == 1 || column == 4 || column == 7 || column == 10 || column == kCheckColumn;
@@ -55,8 +68,24 @@ void ChannelGrid::setCellText(int column, int row, const QString& text) {
 
 void ChannelGrid::clearResults() {
     for (int row = 1; row < kGridRows; ++row)
-        for (int column = 1; column < kGridColumns; ++column) cells_[row][column].clear();
+        for (int column = 1; column < kGridColumns; ++column) {
+            cells_[row][column].clear();
+            notes_[row][column].clear();
+        }
     update();
+}
+
+void ChannelGrid::setCellNote(int column, int row, const QString& note) {
+    if (notes_[row][column] == note) return;
+    notes_[row][column] = note;
+    update(cellRect(column, row));
+}
+
+bool ChannelGrid::hasNotes() const {
+    for (const auto& row : notes_)
+        for (const QString& note : row)
+            if (!note.isEmpty()) return true;
+    return false;
 }
 
 void ChannelGrid::setSelectedChannel(int channel) {
@@ -136,9 +165,22 @@ void ChannelGrid::paintEvent(QPaintEvent* event) {
             if (!cell.intersects(event->rect())) continue;
             painter.fillRect(cell, cellColor(column, row));
             MarkupPainter::drawCellText(painter, cell, cells_[row][column], row, column);
+            if (!notes_[row][column].isEmpty()) paintNoteMark(painter, cell);
         }
     }
     if (!isEnabled()) painter.fillRect(rect(), QColor(255, 255, 255, 60));
+}
+
+bool ChannelGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto cell = cellAt(help->pos());
+        const QString note = cell ? notes_[cell->row][cell->column] : QString();
+        if (note.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), note, this, cellRect(cell->column, cell->row));
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ChannelGrid::mousePressEvent(QMouseEvent* event) {

@@ -32,8 +32,13 @@ public:
 
     QString cellText(int column, int row) const { return cells_[row][column]; }
     void setCellText(int column, int row, const QString& text);
-    // Empties columns 1 to 11 of rows 1 to 10.
+    // Empties columns 1 to 11 of rows 1 to 10, their notes too.
     void clearResults();
+    // A note on a result cell, for a figure to be taken with care: a mark
+    // in the cell's corner and the note as its tooltip. Empty: none.
+    QString cellNote(int column, int row) const { return notes_[row][column]; }
+    void setCellNote(int column, int row, const QString& note);
+    bool hasNotes() const;
 
     int selectedChannel() const { return selected_; }
     void setSelectedChannel(int channel);
@@ -61,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     bool failedChannel(int channel) const;
@@ -68,6 +74,7 @@ private:
     int totalHeight() const;
 
     std::array<std::array<QString, kGridColumns>, kGridRows> cells_{};
+    std::array<std::array<QString, kGridColumns>, kGridRows> notes_{};
     std::array<int, kGridColumns> widths_{};
     std::array<bool, kGridRows - 1> errorMarks_{};
     int rowHeight_ = 20;

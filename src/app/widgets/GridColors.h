@@ -12,5 +12,7 @@ inline const QColor kEvenRow{200, 200, 200};
 // A failing cell of a failed channel uses the error colour too.
 inline const QColor kFailedCell = kError;
 inline const QColor kGridLine{160, 160, 160};
+// The corner mark of a cell with a note.
+inline const QColor kNoteMark{230, 120, 0};
 
 }  // namespace zm::app::gridcolors

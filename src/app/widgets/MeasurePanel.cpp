@@ -1,11 +1,14 @@
 #include "app/widgets/MeasurePanel.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace zm::app {
 
 namespace {
 constexpr int kButtonHeight = 36;
+constexpr int kButtonPadding = 12;
 }
 
 MeasurePanel::MeasurePanel(QWidget* parent) : QWidget(parent), button_(new QPushButton(kMeasureCaption, this)) {
@@ -14,7 +17,13 @@ MeasurePanel::MeasurePanel(QWidget* parent) : QWidget(parent), button_(new QPush
     font.setBold(true);
     font.setPointSize(font.pointSize() + 2);
     button_->setFont(font);
-    setMinimumHeight(kButtonHeight + 8);
+}
+
+QSize MeasurePanel::minimumSizeHint() const {
+    const QFontMetrics fm(button_->font());
+    const int text = std::max(fm.horizontalAdvance(kMeasureCaption), fm.horizontalAdvance(kCancelMeasureCaption));
+    const int buttonWidth = text + kButtonPadding;
+    return {buttonWidth * 4 / 3 + 1, kButtonHeight + 8};
 }
 
 void MeasurePanel::resizeEvent(QResizeEvent* event) {

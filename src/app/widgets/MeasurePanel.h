@@ -14,6 +14,10 @@ class MeasurePanel : public QWidget {
 public:
     explicit MeasurePanel(QWidget* parent = nullptr);
     QPushButton* button() const { return button_; }
+    // Wide enough that the button, three quarters of the panel, holds the
+    // longer of its captions.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace zm::app {
@@ -14,6 +15,7 @@ constexpr int kTopMargin = 10;
 constexpr int kBottomMargin = 42;
 constexpr int kMinLabelSpacingPx = 70;
 constexpr int kMinValueSpacingPx = 28;
+constexpr int kMaxLabelDecimals = 3;
 const QString kBottomTitle = QStringLiteral("time, sec");
 const QString kLeftTitle = QStringLiteral("Seeback voltage, mV");
 
@@ -79,15 +81,6 @@ void TraceChart::setLeftMax(double max) {
     requestRepaint();
 }
 
-QString TraceChart::sampleLabel(std::size_t index) const {
-    if (labelProvider_) {
-        const QString label = labelProvider_(index);
-        if (!label.isEmpty()) return label;
-    }
-    const double seconds = static_cast<double>(index) * labelStepMs_ / 1000.0;
-    return QString::fromStdString(formatFixed(seconds, 3, 2, nf_));
-}
-
 QRect TraceChart::plotArea() const {
     return rect().adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
 }
@@ -131,16 +124,40 @@ void TraceChart::paintEvent(QPaintEvent*) {
     painter.restore();
 }
 
+std::vector<TraceChart::AxisTick> TraceChart::bottomAxisTicks() const {
+    const QFontMetrics fm(font());
+    const QRect plot = plotArea();
+    const double stepS = labelStepMs_ / 1000.0;
+    const double spanS = bottomMax_ > 0 && stepS > 0 ? bottomMax_ * stepS : 0.0;
+    const double tickS = spanS > 0 ? niceStep(spanS * kMinLabelSpacingPx / std::max(plot.width(), 1)) : 1.0;
+    // Decimals enough for the marks: none for whole seconds.
+    int decimals = 0;
+    while (decimals < kMaxLabelDecimals &&
+           std::fabs(tickS * std::pow(10.0, decimals) - std::round(tickS * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+
+    std::vector<AxisTick> ticks;
+    const int count = spanS > 0 ? static_cast<int>(std::floor(spanS / tickS + 1e-9)) : 0;
+    for (int k = 0; k <= count; ++k) {
+        AxisTick tick;
+        tick.seconds = k * tickS;
+        tick.x = plot.left() + (spanS > 0 ? static_cast<int>(tick.seconds / spanS * plot.width()) : 0);
+        tick.label = QString::number(tick.seconds, 'f', decimals);
+        tick.label.replace(QLatin1Char('.'), QLatin1Char(nf_.decimalSeparator));
+        const int w = fm.horizontalAdvance(tick.label);
+        const int left = std::clamp(tick.x - w / 2, 0, std::max(width() - w - 1, 0));
+        tick.textRect = QRect(left, plot.bottom() + 5, w, fm.height());
+        ticks.push_back(tick);
+    }
+    return ticks;
+}
+
 void TraceChart::paintAxes(QPainter& painter, const QRect& plot) const {
     const QFontMetrics fm(painter.font());
     painter.setPen(palette().windowText().color());
-    const double xMax = bottomMax_ > 0 ? bottomMax_ : 1.0;
-    const double xStep = niceStep(xMax * kMinLabelSpacingPx / std::max(plot.width(), 1));
-    for (double i = 0; i <= xMax + 1e-9; i += xStep) {
-        const int x = plot.left() + static_cast<int>(i / xMax * plot.width());
-        painter.drawLine(x, plot.bottom(), x, plot.bottom() + 4);
-        const QString label = sampleLabel(static_cast<std::size_t>(i));
-        painter.drawText(x - fm.horizontalAdvance(label) / 2, plot.bottom() + 5 + fm.ascent(), label);
+    for (const AxisTick& tick : bottomAxisTicks()) {
+        painter.drawLine(tick.x, plot.bottom(), tick.x, plot.bottom() + 4);
+        painter.drawText(tick.textRect, Qt::AlignLeft | Qt::AlignTop, tick.label);
     }
     const double yMax = leftMax_ > 0 ? leftMax_ : 1.0;
     const double yStep = niceStep(yMax * kMinValueSpacingPx / std::max(plot.height(), 1));

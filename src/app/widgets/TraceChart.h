@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "app/widgets/TraceDecimator.h"
@@ -39,19 +38,27 @@ public:
     // Point of a fitted curve, series 2 or 3.
     void addFitPoint(int series, double value);
 
-    // Time step the sample labels are computed with (label = index * step / 1000 s).
+    // Time step of the samples: the bottom axis is labelled in seconds,
+    // sample index x step / 1000.
     void setLabelTimeStep(int timeStepMs);
-    // Labels taken from elsewhere (the points' own labels); empty texts fall
-    // back to the time step.
-    void setLabelProvider(std::function<QString(std::size_t)> provider) { labelProvider_ = std::move(provider); }
     void setNumberFormat(const NumberFormat& nf) { nf_ = nf; }
     void setLeftMax(double max);
 
     double leftMax() const { return leftMax_; }
     double bottomMax() const { return bottomMax_; }
     const std::vector<double>& series(int index) const { return series_[index].values; }
-    QString sampleLabel(std::size_t index) const;
     QRect plotArea() const;
+
+    // A labelled mark of the bottom axis: at round seconds, written without
+    // decimals where the marks are whole seconds, and placed so the text
+    // stays inside the chart.
+    struct AxisTick {
+        double seconds = 0.0;
+        int x = 0;         // of the mark
+        QString label;
+        QRect textRect;    // where the label is drawn
+    };
+    std::vector<AxisTick> bottomAxisTicks() const;
     int repaintCount() const { return repaintCount_; }
     bool repaintPending() const { return repaintTimer_.isActive(); }
 
@@ -78,7 +85,6 @@ private:
     double bottomMax_ = kInitialBottomMax;
     int labelStepMs_ = 1000;
     NumberFormat nf_;
-    std::function<QString(std::size_t)> labelProvider_;
     QTimer repaintTimer_;
     int repaintCount_ = 0;
     int decimatedWidth_ = -1;

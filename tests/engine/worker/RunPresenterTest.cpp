@@ -214,5 +214,40 @@ TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {
     EXPECT_EQ(setPoints, 1);
 }
 
+TEST_F(Presenter, AmbientLabelShowsADashUntilTheFirstReading) {
+    EXPECT_EQ(presenter.tamLabel(), "Ambient T [\xC2\xB0" "C] = \xE2\x80\x94");
+    worker.ambient = 23.0;
+    presenter.SyncShowAmbient(worker);
+    EXPECT_EQ(presenter.tamLabel(), "Ambient T [\xC2\xB0" "C] = 23");
+}
+
+TEST(MinimumMeasuringTime, GivesTheSamplesTheFitNeedsAtEveryTimeStep) {
+    // N + 1 samples of N = seconds x 1000 / step: ten are needed.
+    struct Case {
+        int stepMs, seconds;
+    } const cases[] = {{20, 1}, {100, 1}, {120, 2}, {500, 5}, {980, 9}, {1000, 9}};
+    for (const auto& c : cases) {
+        const MinimumMeasuringTime minimum = minimumMeasuringTime(c.stepMs);
+        EXPECT_EQ(minimum.samples, kOhmicSamples);
+        EXPECT_EQ(minimum.seconds, c.seconds) << c.stepMs;
+        EXPECT_GE(c.seconds * 1000 / c.stepMs + 1, kOhmicSamples) << c.stepMs;
+        EXPECT_LT((c.seconds - 1) * 1000 / c.stepMs + 1, kOhmicSamples) << c.stepMs;
+    }
+}
+
+TEST_F(Presenter, ExpectedWaitIsSixOfTheLargestValidFirstTimeConstant) {
+    EXPECT_EQ(presenter.expectedWaitSeconds(), 0.0);
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        worker.store[ch].present = true;
+        worker.store[ch].valid = {true, true};
+        worker.store[ch].timeConstant[0] = 1.0 + ch * 0.1;
+    }
+    worker.store[9].valid[0] = false;  // 1.9 s, but no result
+    worker.store[8].present = false;   // 1.8 s, but no module
+    worker.polarity = 0;
+    presenter.SyncShowResults(worker);
+    EXPECT_DOUBLE_EQ(presenter.expectedWaitSeconds(), 6.0 * 1.7);
+}
+
 }  // namespace
 }  // namespace zm

@@ -1,0 +1,89 @@
+// The program's windows: closing the main window closes the others first,
+// then makes its close-time saves.
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ScaledClock.h"
+#include "WaitFor.h"
+#include "app/history/MainHistory.h"
+#include "app/main/AppWindows.h"
+#include "app/main/DeviceSession.h"
+#include "device/sim/SimulatedBackend.h"
+#include "history/HistoryTable.h"
+
+using namespace zm;
+using namespace zm::app;
+
+namespace {
+
+// Notes whether the history folder held a file when a window closed.
+class CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(QString folder) : folder_(std::move(folder)) {}
+    bool closed = false;
+    bool savedBeforeClose = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            closed = true;
+            savedBeforeClose = !QDir(folder_).entryList({QStringLiteral("*.txt")}).isEmpty();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString folder_;
+};
+
+TEST(AppWindows, ExitClosesTheHistoryWindowBeforeTheHistoryIsSaved) {
+    ScaledClock clock(10.0);
+    auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
+    const QString folder = QDir::tempPath() + QStringLiteral("/zm-app-windows-") +
+                           QString::number(QCoreApplication::applicationPid());
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(),
+                                                           folder.toStdString()});
+        TMainForm& main = *windows.mainForm;
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        ZM_WAIT_FOR(!main.session().scanning(), 60000);
+        main.menus().showHistory->trigger();
+        ASSERT_TRUE(windows.historyForm->isVisible());
+
+        // Something unsaved in the history.
+        ChannelResults results{};
+        ChannelResult& r = results[0];
+        r.present = true;
+        r.valid = {true, true};
+        r.resistance = 1.5;
+        r.amplitude = {10.0, 10.0};
+        r.ohmicVoltage = {15.0, 15.0};
+        r.timeConstant = {1.0, 1.0};
+        r.dTmax = {65.0, 66.0};
+        r.z = {2.5, 2.6};
+        HistoryContext context;
+        context.coolerType = "Default";
+        main.history().session().add(results, context);
+        ASSERT_FALSE(main.history().table().isSaved());
+
+        CloseWatcher watcher(folder + QStringLiteral("/history"));
+        windows.historyForm->installEventFilter(&watcher);
+        main.menus().exit->trigger();
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_TRUE(watcher.closed);
+        EXPECT_FALSE(windows.historyForm->isVisible());
+        EXPECT_FALSE(watcher.savedBeforeClose) << "the history window closes before the save on close";
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
+        windows.historyForm->removeEventFilter(&watcher);
+    }
+    EXPECT_EQ(QDir(folder + QStringLiteral("/history")).entryList({QStringLiteral("*.txt")}).size(), 1);
+    QDir(folder).removeRecursively();
+}
+
+}  // namespace
