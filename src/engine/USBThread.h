@@ -57,9 +57,10 @@ public:
     static constexpr Clock::Duration kStopRetryPause = std::chrono::milliseconds(100);
     static constexpr int kStopAttempts = 6;
     // Sampling without a stored block for this many time steps plus the
-    // margin means the instrument's stream is gone.
+    // margin means the instrument's stream is gone. The margin is generous:
+    // a time-scaled simulator on a loaded machine must not look unplugged.
     static constexpr int kBlockTimeoutSteps = 10;
-    static constexpr std::int64_t kBlockTimeoutMarginMs = 3000;
+    static constexpr std::int64_t kBlockTimeoutMarginMs = 10000;
 
 private:
     void openPort();
