@@ -14,10 +14,12 @@ CommandTicket CommandQueue::push(std::string text) {
     if (query) {
         // At most one query waits at any time; the new one takes its place
         // and its ticket (all tickets below the new one resolve with it).
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.query; }),
-                       entries_.end());
+        // One the writer has taken is on its way and stays.
+        entries_.erase(
+            std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.query && !e.taken; }),
+            entries_.end());
     }
-    entries_.push_back({++lastId_, std::move(text), query});
+    entries_.push_back({++lastId_, std::move(text), query, false});
     return CommandTicket{lastId_};
 }
 
@@ -27,11 +29,20 @@ std::optional<std::string> CommandQueue::front() const {
     return entries_.front().text;
 }
 
-void CommandQueue::frontWritten() {
+std::optional<CommandQueue::Taken> CommandQueue::take() {
+    std::lock_guard lock(mutex_);
+    if (entries_.empty()) return std::nullopt;
+    Entry& front = entries_.front();
+    front.taken = true;
+    return Taken{front.id, front.text};
+}
+
+void CommandQueue::written(std::uint64_t id) {
     {
         std::lock_guard lock(mutex_);
-        if (entries_.empty()) return;
-        writtenUpTo_ = entries_.front().id;
+        // A taken entry is neither replaced nor overtaken: it is the front.
+        if (entries_.empty() || entries_.front().id != id) return;
+        writtenUpTo_ = id;
         entries_.pop_front();
     }
     changed_.notify_all();

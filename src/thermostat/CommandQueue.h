@@ -34,8 +34,15 @@ public:
 
     // The command to write next, if any.
     std::optional<std::string> front() const;
-    // The writer has put the front command on the wire.
-    void frontWritten();
+    // The writer takes the front command to write it: from now on no query
+    // replaces it (the writer would mark the replacement written instead).
+    struct Taken {
+        std::uint64_t id;
+        std::string text;
+    };
+    std::optional<Taken> take();
+    // The writer has put the taken command on the wire.
+    void written(std::uint64_t id);
     bool empty() const;
     // Forgets every waiting command; their tickets are never written.
     void dropAll();
@@ -49,6 +56,7 @@ private:
         std::uint64_t id;
         std::string text;
         bool query;
+        bool taken = false;
     };
     enum class State { Waiting, Written, Dropped };
     State stateLocked(std::uint64_t id) const;

@@ -119,10 +119,12 @@ CommandTicket ThermostatLink::QueueCommand(std::string_view text) {
     if (lower.find("02 1") != std::string::npos) link_.setBraceMode(true);
     if (lower.find("02 0") != std::string::npos) link_.setBraceMode(false);
     if (text == "06") link_.values.noteStatusRequest();
-    const CommandTicket ticket = commands_.push(std::string(text));
     // An earlier reply still unread is lost on purpose. Output is left
     // alone: bytes of a command already written must reach the device.
+    // Purged before the command is queued: the writer may send it at once
+    // on a prompt it already has, and its reply must not be purged.
     purgeDevice(device::PurgeRx);
+    const CommandTicket ticket = commands_.push(std::string(text));
     link_.events.SendRequest.set();
     return ticket;
 }
@@ -230,8 +232,11 @@ void ThermostatLink::readPass(FrameDecoder& decoder) {
         decoder.FeedBlock(block.data(), got);
         const bool hasPrompt = std::find(block.begin(), block.begin() + got, kPrompt) != block.begin() + got;
         if (hasPrompt && link_.events.PromptWanted.wait(kPollPeriod)) {
-            link_.events.PromptSeen.set();
+            // Reset before PromptSeen is set: once it is, the writer may send
+            // its command and want the next prompt at once, and that wish
+            // must not be wiped out here.
             link_.events.PromptWanted.reset();
+            link_.events.PromptSeen.set();
         }
     }
 }
@@ -260,16 +265,16 @@ void ThermostatLink::writerLoop() {
             }
         }
         if (!ev.PromptSeen.wait(kPollPeriod)) continue;
-        const std::optional<std::string> command = commands_.front();
+        const auto command = commands_.take();
         if (!command) {
             ev.PromptSeen.reset();
             continue;
         }
-        if (!writeBytes(*command)) continue;  // PromptSeen stays: retried next pass
+        if (!writeBytes(command->text)) continue;  // PromptSeen stays: retried next pass
         ev.PromptSeen.reset();
         writeBytes(kCarriageReturn);
-        link_.traffic.commandSent(*command);
-        commands_.frontWritten();
+        link_.traffic.commandSent(command->text);
+        commands_.written(command->id);
         if (!commands_.empty()) ev.SendRequest.set();  // the next one asks for its own prompt
     }
 }

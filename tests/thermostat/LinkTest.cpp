@@ -55,9 +55,22 @@ protected:
     void poll() {
         link_->StatusReply().reset();
         link_->QueueCommand("06");
-        ASSERT_TRUE(link_->StatusReply().wait(3000ms));
+        ASSERT_TRUE(link_->StatusReply().wait(3000ms))
+            << "sent: " << ::testing::PrintToString(sim_->commands()) << ", waiting: " << link_->PendingCommand();
     }
     std::size_t commandCount() const { return sim_->commands().size(); }
+    // A poll may be answered by the reply to the command before it, so its
+    // own reply can still be on the way when it returns. This waits until
+    // no frame has come for a while, so that no late reply lands in the
+    // middle of what a test does next.
+    void waitForQuiet() {
+        const auto frames = [&] { return link_->Values().statusFrameCount() + link_->Values().errorFrameCount(); };
+        for (auto seen = frames();;) {
+            std::this_thread::sleep_for(50ms);
+            if (frames() == seen) return;
+            seen = frames();
+        }
+    }
 
     std::shared_ptr<ThermostatSimulator> sim_ = std::make_shared<ThermostatSimulator>();
     device::SimulatedBackend backend_;
@@ -233,6 +246,7 @@ TEST_F(LinkTest, SilentThermostatIsStaleUntilStatusFramesReturn) {
     EXPECT_EQ(link_->ErrorText(), "");
 
     sim_->setPromptEnabled(false);  // goes silent
+    waitForQuiet();
     link_->QueueCommand("06");
     clock_.advance(4s);
     EXPECT_FALSE(link_->Stale());  // a few poll periods are allowed
@@ -414,7 +428,7 @@ TEST_F(LinkTest, CommandTextThatFailsToGoOutIsWrittenAgainOnce) {
     sim_->failWritesAfterPrompt(3);
     const auto setPoint = link_->QueueCommand("08 21.00");
     ASSERT_TRUE(link_->WaitWritten(setPoint, 3000ms));
-    poll();
+    ASSERT_TRUE(link_->WaitWritten(link_->QueueCommand("06"), 3000ms));
     const auto sent = sim_->commands();
     EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
               (std::vector<std::string>{"08 21.00", "06"}));
