@@ -1,6 +1,7 @@
 #pragma once
 // Subcommands of zmeter-cli. Each lives in its own file and gets the
 // arguments after the subcommand name; the return value is the exit code.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,12 @@ int runProbe(const Args& args);
 int runMeasure(const Args& args);
 int runHistory(const Args& args);
 int runThermostat(const Args& args);
+
+// Each subcommand's usage text, for `--help` (stdout) and for a wrong
+// option (stderr).
+void probeUsage(std::FILE* out);
+void measureUsage(std::FILE* out);
+void historyUsage(std::FILE* out);
+void thermostatUsage(std::FILE* out);
 
 }  // namespace zm::cli

@@ -20,12 +20,16 @@ struct HistoryOptions {
     std::string csvFile;
 };
 
-void historyUsage() {
-    std::fprintf(stderr,
+}  // namespace
+
+void historyUsage(std::FILE* out) {
+    std::fprintf(out,
                  "usage: zmeter-cli history FILE [--stats] [--csv OUT]\n"
                  "  --stats     print mean, S, the +-5 %% band, min, max and Cp of R, Z and Tconst\n"
                  "  --csv OUT   export the history as a \";\"-separated CSV file\n");
 }
+
+namespace {
 
 std::optional<HistoryOptions> parseHistoryArgs(const Args& args) {
     HistoryOptions o;
@@ -70,7 +74,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 int runHistory(const Args& args) {
     const std::optional<HistoryOptions> o = parseHistoryArgs(args);
     if (!o) {
-        historyUsage();
+        historyUsage(stderr);
         return 2;
     }
     if (!o->csvFile.empty() && sameFile(o->file, o->csvFile)) {

@@ -132,7 +132,7 @@ int measureRaw(const MeasureOptions& o) {
 int runMeasure(const Args& args) {
     MeasureOptions o;
     if (!parseMeasureArgs(args, o)) {
-        measureUsage();
+        measureUsage(stderr);
         return 2;
     }
     installInterruptHandlers();

@@ -34,8 +34,8 @@ bool fail(const char* message, const std::string& what) {
 
 }  // namespace
 
-void measureUsage() {
-    std::fprintf(stderr,
+void measureUsage(std::FILE* out) {
+    std::fprintf(out,
                  "usage: zmeter-cli measure [--simulate] [--port \"DESCRIPTION=PATH\"]... [options]\n"
                  "  --current MA         test current, 1 to 100 mA (default 25)\n"
                  "  --time SECONDS       measuring time, 0 to 1200 s (default 10)\n"

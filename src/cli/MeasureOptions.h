@@ -36,7 +36,7 @@ struct RunParameters {
     int step = 20;     // ms
 };
 
-void measureUsage();
+
 
 // Fills `o` from the arguments; false (with a message) on anything wrong.
 bool parseMeasureArgs(const Args& args, MeasureOptions& o);

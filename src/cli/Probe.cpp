@@ -13,14 +13,15 @@
 #include "engine/ZMeterLink.h"
 
 namespace zm::cli {
-namespace {
 
-void probeUsage() {
-    std::fprintf(stderr,
+void probeUsage(std::FILE* out) {
+    std::fprintf(out,
                  "usage: zmeter-cli probe [--simulate] [--port \"DESCRIPTION=PATH\"]...\n"
                  "  --simulate  talk to a simulated Z-meter instead of the hardware\n"
                  "  --port      reach the instrument with that description on a tty path\n");
 }
+
+namespace {
 
 // Fills `options` from the arguments; false on anything unknown.
 bool parseProbeArgs(const Args& args, device::DeviceOptions& options) {
@@ -46,7 +47,7 @@ bool parseProbeArgs(const Args& args, device::DeviceOptions& options) {
 int runProbe(const Args& args) {
     device::DeviceOptions options;
     if (!parseProbeArgs(args, options)) {
-        probeUsage();
+        probeUsage(stderr);
         return 2;
     }
     std::shared_ptr<device::SimulatedBackend> simulated;

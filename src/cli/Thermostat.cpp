@@ -61,8 +61,10 @@ struct Options {
     Simulation sim;
 };
 
-void usage() {
-    std::fprintf(stderr,
+}  // namespace
+
+void thermostatUsage(std::FILE* out) {
+    std::fprintf(out,
                  "usage: zmeter-cli thermostat status|set VALUE|stop [--simulate]\n"
                  "         [--port \"THERMOSTAT KT8800=PATH\"] [--timeout SECONDS] [--time-scale N]\n"
                  "       simulation: [--sim-local-mode] [--sim-fault HEX [--sim-fault-after SECONDS]]\n"
@@ -72,6 +74,8 @@ void usage() {
                  "exit codes: 0 done, 1 no thermostat or no answer, 2 usage, 3 local mode,\n"
                  "            4 not confirmed, not reached in time or not stopped, 5 fault\n");
 }
+
+namespace {
 
 std::optional<double> number(const std::string& text) { return parseDoubleAnySeparator(text); }
 
@@ -311,7 +315,7 @@ int runStop(ThermostatLink& link) {
 int runThermostat(const Args& args) {
     const auto options = parse(args);
     if (!options) {
-        usage();
+        thermostatUsage(stderr);
         return kUsage;
     }
     auto simulated = std::make_shared<device::SimulatedBackend>();
