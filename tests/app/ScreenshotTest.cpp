@@ -69,6 +69,9 @@ QRect areaIn(QWidget& window, QWidget* widget) {
 
 TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
     applyVisualStyle(*qApp);
+    // "xcb" under the test command's xvfb-run; "offscreen" draws no window
+    // frame and may use other fonts.
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);
     auto model = std::make_shared<device::ZMeterSimulator>();
