@@ -7,7 +7,23 @@
 #include "app/history/MainHistory.h"
 #include "app/main/AppWindows.h"
 #include "app/main/CommandLine.h"
+#include "common/Clock.h"
+#include "settings/FirstRun.h"
 #include "settings/UserFolder.h"
+
+namespace {
+
+// A new user folder gets the default settings and the shipped sample TEC
+// base; a failure is shown once the window is up.
+QString prepareFirstRun(const std::string& userFolder, const zm::settings::ProcessEnvironment& env,
+                        const zm::NumberFormat& nf) {
+    if (userFolder.empty()) return {};
+    const std::string samples = zm::settings::sampleDataFolder(env, ZM_SOURCE_SAMPLE_DIR);
+    const zm::settings::FirstRunOutcome outcome = zm::settings::prepareUserFolder(userFolder, samples, nf);
+    return QString::fromStdString(outcome.error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Checked before QApplication: a wrong option must not end in "could not
@@ -15,6 +31,10 @@ int main(int argc, char** argv) {
     const zm::app::CommandLine options = zm::app::parseCommandLine(zm::app::argumentList(argc, argv));
     if (options.help) {
         std::fputs(zm::app::kUsageText, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zmeter %s\n", ZM_VERSION);
         return 0;
     }
     if (!options.error.empty()) {
@@ -27,11 +47,19 @@ int main(int argc, char** argv) {
     const QString title = QString::fromLatin1(zm::app::kApplicationTitle);
     QApplication::setApplicationName(title);
     try {
+        // The simulated instruments and the worker share one clock, scaled
+        // for a demonstration with --time-scale.
+        zm::ScaledClock simulatedClock(options.timeScale);
         zm::app::AppContext context;
-        context.backend = zm::app::backendFor(options.device);
-        context.userFolder = zm::settings::resolveUserFolder(zm::settings::currentProcessEnvironment());
+        if (options.device.simulate) context.clock = &simulatedClock;
+        context.backend = zm::app::backendFor(options.device, *context.clock);
+        const zm::settings::ProcessEnvironment env = zm::settings::currentProcessEnvironment();
+        context.userFolder = zm::settings::resolveUserFolder(env);
+        const QString firstRunError = prepareFirstRun(context.userFolder, env, context.numberFormat);
         zm::app::AppWindows windows = zm::app::AppWindows::create(std::move(context));
         windows.mainForm->show();
+        if (!firstRunError.isEmpty())
+            QMessageBox::warning(windows.mainForm.get(), title, QStringLiteral("The user folder could not be prepared:\n") + firstRunError);
         windows.mainForm->history().offerRecovery();
         return app.exec();
     } catch (const std::exception& e) {

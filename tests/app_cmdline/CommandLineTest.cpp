@@ -52,6 +52,11 @@ TEST(CommandLine, AcceptsTheProgramsAndQtsOwnOptions) {
     EXPECT_EQ(c.device.ports[0].path, "/dev/ttyUSB0");
     EXPECT_EQ(c.device.ports[1].description, "THERMOSTAT KT8800");
     EXPECT_TRUE(parse({}).error.empty());
+    EXPECT_EQ(c.timeScale, 1.0);
+    const CommandLine fast = parse({"--simulate", "--time-scale", "50"});
+    EXPECT_EQ(fast.error, "");
+    EXPECT_EQ(fast.timeScale, 50.0);
+    EXPECT_TRUE(parse({"--version"}).version);
 }
 
 TEST(CommandLine, HelpAndWrongArguments) {
@@ -69,6 +74,10 @@ TEST(CommandLine, HelpAndWrongArguments) {
         {{"--port", "no-equals-sign"}, false, "--port wants \"DESCRIPTION=PATH\", got \"no-equals-sign\""},
         {{"-platform"}, false, "option -platform wants a value"},
         {{"stray"}, false, "unexpected argument stray"},
+        {{"--time-scale", "5"}, false, "--time-scale needs --simulate"},
+        {{"--simulate", "--time-scale", "0"}, false, "--time-scale wants a number above 0, at most 1000"},
+        {{"--simulate", "--time-scale", "fast"}, false, "--time-scale wants a number above 0, at most 1000"},
+        {{"--simulate", "--time-scale"}, false, "--time-scale wants a number above 0, at most 1000"},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = parse(c.args);
@@ -82,6 +91,10 @@ TEST(CommandLine, ProgramPrintsUsageWithoutADisplay) {
     const ProgramRun help = runProgram("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output, zm::app::kUsageText);
+
+    const ProgramRun version = runProgram("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, std::string("zmeter ") + ZM_VERSION + "\n");
 
     for (const char* wrong : {"--bogus", "--port", "--simulate stray"}) {
         SCOPED_TRACE(wrong);

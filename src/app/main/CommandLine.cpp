@@ -45,8 +45,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         const bool hasNext = i + 1 < arguments.size();
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             result.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            result.version = true;
         } else if (arg == QLatin1String("--simulate")) {
             result.device.simulate = true;
+        } else if (arg == QLatin1String("--time-scale")) {
+            bool ok = false;
+            const double scale = hasNext ? arguments[++i].toDouble(&ok) : 0.0;
+            if (!ok || !(scale > 0.0) || scale > 1000.0) {
+                result.error = "--time-scale wants a number above 0, at most 1000";
+                return result;
+            }
+            result.timeScale = scale;
         } else if (arg == QLatin1String("--port")) {
             if (!hasNext) {
                 result.error = "--port wants \"DESCRIPTION=PATH\"";
@@ -72,13 +82,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return result;
         }
     }
+    if (result.timeScale != 1.0 && !result.device.simulate) result.error = "--time-scale needs --simulate";
     return result;
 }
 
-std::shared_ptr<device::Backend> backendFor(const device::DeviceOptions& options) {
+std::shared_ptr<device::Backend> backendFor(const device::DeviceOptions& options, Clock& clock) {
     std::shared_ptr<device::SimulatedBackend> simulated;
     if (options.simulate) {
-        simulated = std::make_shared<device::SimulatedBackend>();
+        simulated = std::make_shared<device::SimulatedBackend>(clock);
         simulated->attach(std::make_shared<device::ZMeterSimulator>());
     }
     return device::makeBackend(options, simulated);

@@ -1,7 +1,8 @@
 #pragma once
 // Options of the desktop program: "--simulate" runs on the built-in
-// simulated instruments, "--port DESCRIPTION=PATH" (repeatable) opens that
-// instrument on a serial device path, "--help" prints the usage. Qt's own
+// simulated instruments ("--time-scale X" runs them X times faster),
+// "--port DESCRIPTION=PATH" (repeatable) opens that instrument on a serial
+// device path, "--help" prints the usage, "--version" the version. Qt's own
 // options ("-platform offscreen", "-style fusion", ...) are let through.
 //
 // The arguments are checked before any QApplication exists, so a wrong
@@ -16,14 +17,18 @@
 namespace zm::app {
 
 inline constexpr const char* kUsageText =
-    "usage: zmeter [--simulate] [--port \"DESCRIPTION=PATH\"]... [Qt options]\n"
+    "usage: zmeter [--simulate [--time-scale X]] [--port \"DESCRIPTION=PATH\"]... [Qt options]\n"
     "  --simulate                 use the built-in simulated instruments\n"
+    "  --time-scale X             run the simulated instruments X times faster\n"
     "  --port \"DESCRIPTION=PATH\"  open the instrument with this USB description on a serial device\n"
-    "  -h, --help                 print this text and exit\n";
+    "  -h, --help                 print this text and exit\n"
+    "  --version                  print the version and exit\n";
 
 struct CommandLine {
     device::DeviceOptions device;
     bool help = false;
+    bool version = false;
+    double timeScale = 1.0;  // of the simulated instruments' clock
     std::string error;  // set when the arguments could not be used
 };
 
@@ -33,7 +38,7 @@ QStringList argumentList(int argc, char** argv);
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The routing backend for the options; with "--simulate" a simulated
-// Z-meter is plugged in.
-std::shared_ptr<device::Backend> backendFor(const device::DeviceOptions& options);
+// Z-meter is plugged in, running on `clock`.
+std::shared_ptr<device::Backend> backendFor(const device::DeviceOptions& options, Clock& clock = Clock::system());
 
 }  // namespace zm::app
