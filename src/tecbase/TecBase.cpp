@@ -51,6 +51,9 @@ RecordReadOutcome readRecord(const TecBase& base, int coolerMode, std::string_vi
     const bool twoStage = isTwoStageMode(coolerMode);
     const IniRead stored = base.read();
     if (stored.failed()) {
+        // No record comes from an unreadable base: the corrections stop
+        // using the one read before.
+        state.geometryValid = false;
         if (stored.error == state.reportedBaseError) return {Status::NotFound, {}, {}};
         state.reportedBaseError = stored.error;
         return {Status::Invalid, std::string(kUnreadableBaseMessage) + stored.error, std::string(kInvalidRecordCaption)};

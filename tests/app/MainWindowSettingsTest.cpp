@@ -231,6 +231,30 @@ TEST_F(MainWindowSettingsTest, RecordWithMissingParametersShowsTheMessageAndSwit
     EXPECT_FALSE(form->correctionInputs().geometryValid);
 }
 
+TEST_F(MainWindowSettingsTest, ARecordTermThatCannotBeFormedIsNamedOnceAndTheOthersStillCorrect) {
+    // Wire diameter 0: no Joule heating and no leading-wire term, but the
+    // inter-pellets term still corrects Z.
+    write("vekltd.tec", std::string("[1stage]\nDefault=") + kSingle +
+                            "\nThin=30 30 30 30 0.8 254 1.4 1.4 1.6 1.75E-5 100 0\n");
+    open();
+    const QStringList messages =
+        messagesDuring([this] { cooler().strip()->typeList()->setCurrentText(QStringLiteral("Thin")); });
+    ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Leading wires\" is taken as 0"))) << messages[0].toStdString();
+    EXPECT_TRUE(form->correctionInputs().geometryValid);
+}
+
+TEST_F(MainWindowSettingsTest, ABaseThatBecomesUnreadableSwitchesCorrectionsOff) {
+    open();
+    cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
+    ASSERT_TRUE(form->correctionInputs().geometryValid);
+    write("vekltd.tec", std::string("\x7F" "ELF\0\x01", 6));
+    const QStringList messages =
+        messagesDuring([this] { cooler().strip()->typeList()->setCurrentText(QStringLiteral("ABC")); });
+    EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(form->correctionInputs().geometryValid);
+}
+
 TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypeParameters) {
     write("Parameters.ini",
           "[General]\nAutoLoadTec=1\n[Parameters]\nIcur=12\nRMin=0,5\nRMax=2.5\n"

@@ -143,6 +143,19 @@ TEST(UnreadableTecBase, IsReportedOnceAndMeansNoRecord) {
     EXPECT_EQ(readRecord(base, 0, "Default", state).status, RecordReadOutcome::Status::Invalid);
 }
 
+TEST(UnreadableTecBase, EndsTheUseOfTheRecordReadBefore) {
+    test::TempFolder dir;
+    dir.write("vekltd.tec", "[1stage]\nT1=30 30 30 30 0.8 254 1.4 1.4 1.6 1.75E-5 100 0.5\n");
+    const TecBase base(dir.file("vekltd.tec"));
+    RecordState state;
+    ASSERT_EQ(readRecord(base, 0, "T1", state).status, RecordReadOutcome::Status::Loaded);
+    ASSERT_TRUE(state.geometryValid);
+
+    dir.write("vekltd.tec", std::string("\x7F" "ELF\0\x01", 6));
+    EXPECT_EQ(readRecord(base, 0, "T1", state).status, RecordReadOutcome::Status::Invalid);
+    EXPECT_FALSE(state.geometryValid) << "corrections must not go on with a record the base no longer gives";
+}
+
 TEST(UnreadableTecBase, ABaseOutsideTheUserFolderIsRefused) {
     test::TempFolder dir;
     std::filesystem::create_directory(dir.file("user"));

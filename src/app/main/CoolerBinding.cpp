@@ -7,6 +7,7 @@
 #include "app/cooler/CoolerStrip.h"
 #include "app/cooler/CorrectionsTab.h"
 #include "app/cooler/HeatSinkPanel.h"
+#include "corrections/UnusableTerms.h"
 #include "limits/CoolerModeView.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UserFolder.h"
@@ -112,16 +113,23 @@ void CoolerBinding::showLoadedCorrections(const CorrectionState& loaded) {
     state_.choice = loaded.choice;
 }
 
+std::string CoolerBinding::basePath() const {
+    if (userFolder_.empty()) return {};
+    // The base is named as the Windows program names it ("VEKLTD.TEC",
+    // "Bases\vek.tec"); a name leading outside the user folder gives no
+    // path, and the base then reads as unreadable.
+    const settings::UserFile file = settings::resolveUserFile(userFolder_, baseFile_);
+    return file.ok() ? file.path : std::string();
+}
+
 void CoolerBinding::loadTypeList() {
-    const std::string path = userFolder_.empty() ? std::string() : settings::joinPath(userFolder_, baseFile_);
-    const TecBase base(path);
+    const TecBase base(basePath());
     strip_->setTypes(toQStringList(base.identifiers(limits::typeSection(mode_))));
 }
 
 void CoolerBinding::typeSelected(const QString& text) {
     const std::string id = text.toStdString();
-    const std::string path = userFolder_.empty() ? std::string() : settings::joinPath(userFolder_, baseFile_);
-    const RecordReadOutcome outcome = readRecord(TecBase(path), mode_, id, record_);
+    const RecordReadOutcome outcome = readRecord(TecBase(basePath()), mode_, id, record_);
     using Status = RecordReadOutcome::Status;
     switch (outcome.status) {
         case Status::Loaded:
@@ -129,15 +137,20 @@ void CoolerBinding::typeSelected(const QString& text) {
             inputs_.record = record_.record;
             inputs_.geometryValid = record_.geometryValid;
             if (outcome.status == Status::LoadedDefault) showCaptions(zeroCaptions());
+            if (const std::string terms = unusableTermsNotice(inputs_);
+                !terms.empty() && state_.choice == CorrectionChoice::Default)
+                hooks_.showMessage(qs(std::string(kMissingParametersCaption)), qs(terms));
             break;
         case Status::MissingParameters:
             inputs_.geometryValid = false;
             hooks_.showMessage(qs(outcome.caption), qs(outcome.message));
             break;
         case Status::Invalid:
+            inputs_.geometryValid = record_.geometryValid;  // off when the base itself is unreadable
             hooks_.showMessage(qs(outcome.caption), qs(outcome.message));
             break;
         case Status::NotFound:
+            inputs_.geometryValid = record_.geometryValid;
             break;
     }
     if (menus_->autoLoadTec()->isChecked() && hooks_.autoLoad) hooks_.autoLoad(id);

@@ -71,6 +71,8 @@ signals:
     void modeShown(int mode);
 
 private:
+    // The current base file in the user folder; empty when there is none.
+    std::string basePath() const;
     void typeSelected(const QString& text);
     void baseChosen(const QString& name);
     void applyModeView();
