@@ -82,9 +82,13 @@ void RunPresenter::SyncTakeParameters(WorkerData& worker) {
 }
 
 void RunPresenter::SyncStateChanged(WorkerData& worker) {
+    // A request written during this report (by a hook or a view, e.g. the
+    // set-point run starting the next measurement) is not overwritten by
+    // the state: the worker reads it at its next turn.
+    int before = runCommand_.load();
     showStatus(statusTextFor(worker));
     if (run::isFinal(worker.state)) endOfRunHandOver(worker);
-    runCommand_ = worker.state;
+    runCommand_.compare_exchange_strong(before, worker.state);
     if (run::isFinal(worker.state)) notify([&](RunView& v) { v.runEnded(worker.state); });
 }
 

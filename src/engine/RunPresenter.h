@@ -83,9 +83,6 @@ public:
     static constexpr const char* kAmbientPrefix = "Ambient T [\xC2\xB0" "C] = ";
     // Shown after the prefix until the first ambient reading arrives.
     static constexpr const char* kNoAmbient = "\xE2\x80\x94";
-    // The worker waits this many of the first polarity's largest time
-    // constant before the second polarity.
-    static constexpr double kWaitTimeConstants = 6.0;
 
     RunPresenter(const NumberFormat& nf, const ToolSettings& tools);
 

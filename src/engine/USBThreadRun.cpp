@@ -18,7 +18,6 @@ constexpr int kTraceRunComplete = 706;
 constexpr int kTraceResistanceOnly = 761;
 
 constexpr int kPreHeaterValues = 10;
-constexpr double kWaitTimeConstants = 6.0;
 }  // namespace
 
 void TUSBThread::prepareChannels() {

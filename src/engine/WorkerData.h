@@ -11,6 +11,10 @@
 
 namespace zm {
 
+// The worker waits this many of the first polarity's largest time constant
+// before the second polarity.
+inline constexpr double kWaitTimeConstants = 6.0;
+
 // Run parameters, copied from the main window at the start of a full run.
 struct RunParameters {
     int current = 0;          // mA

@@ -214,6 +214,20 @@ TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {
     EXPECT_EQ(setPoints, 1);
 }
 
+TEST_F(Presenter, ARequestWrittenDuringTheStateReportIsKept) {
+    // The end of a set-point run's measurement starts the next one from the
+    // hand-over itself.
+    tools.activeTool = static_cast<int>(Tool::Fan);
+    presenter.setHooks({.setPointRunCompleted = [&] { presenter.startMeasure(false); }});
+    worker.state = run::kFinished;
+    presenter.SyncStateChanged(worker);
+    EXPECT_EQ(presenter.runCommand(), run::kMeasure);
+
+    presenter.setHooks({});
+    presenter.SyncStateChanged(worker);
+    EXPECT_EQ(presenter.runCommand(), run::kFinished) << "without a new request the state is taken";
+}
+
 TEST_F(Presenter, AmbientLabelShowsADashUntilTheFirstReading) {
     EXPECT_EQ(presenter.tamLabel(), "Ambient T [\xC2\xB0" "C] = \xE2\x80\x94");
     worker.ambient = 23.0;
