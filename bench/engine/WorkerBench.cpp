@@ -91,7 +91,10 @@ void benchAnalysis() {
                 kSamples, analysis * 1e3, passes / double(kChannelCount));
     std::printf("    bare exponential sweeps, %.1f per channel: %.1f ms\n", evaluations / double(kChannelCount),
                 sweeps * 1e3);
-    std::printf("    ratio analysis / sweeps:               %.2f (target <= 1.5)\n", analysis / sweeps);
+    // The analysis no longer takes an exponential per sample; bench_analysis
+    // holds it against plain summing passes instead.
+    std::printf("    ratio analysis / sweeps:               %.2f (see bench_analysis for the target)\n",
+                analysis / sweeps);
 }
 
 double threadCpuSeconds() {
