@@ -15,19 +15,31 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== lintian $deb"
 # Errors fail; warnings are shown.
-lintian --no-tag-display-limit "$deb" | tee "$work/lintian.txt"
+lintian --tag-display-limit 0 "$deb" | tee "$work/lintian.txt"
 if grep -q '^E:' "$work/lintian.txt"; then echo "lintian reported errors"; exit 1; fi
 
 echo "== extracted package"
 dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/zmeter-cli" --version
 QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/zmeter" --version
-HOME="$work/home" "$work/root/usr/bin/zmeter-cli" measure --simulate --time-scale 50 --time 2 --format json >/dev/null
+HOME="$work/home" "$work/root/usr/bin/zmeter-cli" measure --simulate --time-scale 50 --time 2 --format json \
+  >/dev/null 2>"$work/measure.txt" || { cat "$work/measure.txt"; exit 1; }
 test -f "$work/root/usr/share/zmeter/vekltd.tec"
 
 echo "== cmake --install"
 cmake --install "$dir" --prefix "$work/prefix" >/dev/null
 "$work/prefix/bin/zmeter-cli" --version
+# First start of the installed program on the simulated instruments: its new
+# user folder (the program's folder when writable, as for root here, else
+# the per-user data folder) gets the settings and the sample TEC base.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen timeout 5 "$work/prefix/bin/zmeter" --simulate \
+  >/dev/null 2>&1 || [ $? -eq 124 ]
+found=no
+for folder in "$work/prefix/bin" "$work/home/.local/share/zmeter"; do
+  if [ -f "$folder/Parameters.ini" ] && cmp -s "$folder/vekltd.tec" "$work/prefix/share/zmeter/vekltd.tec"; then found=yes; fi
+done
+[ $found = yes ] || { echo "the first start did not fill the user folder"; exit 1; }
 desktop-file-validate "$work/prefix/share/applications/zmeter.desktop"
 appstreamcli validate --no-net "$work/prefix/share/metainfo/org.zmeter.zmeter.metainfo.xml"
 rules="$work/prefix/lib/udev/rules.d/60-zmeter.rules"

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core xvfb xauth
+  dpkg-dev lintian desktop-file-utils appstream
 )
 # Skip the package lists refresh when everything is already there.
 missing=()
