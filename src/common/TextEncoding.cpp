@@ -6,6 +6,25 @@
 #include <cstdio>
 
 namespace zm {
+
+void appendUtf8CodePoint(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -42,19 +61,8 @@ char32_t cp1252ToUnicode(unsigned char b) {
     return kCp1252High[b - 0x80];
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c == kUndefined) c = kReplacement;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
+// A decoded byte, with bytes the code page leaves undefined shown as U+FFFD.
+void appendUtf8(std::string& out, char32_t c) { appendUtf8CodePoint(out, c == kUndefined ? kReplacement : c); }
 
 template <typename Table>
 std::string decodeWith(std::string_view bytes, Table toUnicode) {
@@ -135,21 +143,6 @@ char32_t lowerCase(char32_t c) {
     // Historic and extended Cyrillic letters in capital-small pairs.
     if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) && c % 2 == 0) return c + 1;
     return c;
-}
-
-// Any code point of a code page or of case folding (below U+10000), NUL
-// included.
-void appendCodePoint(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 bool isTextControl(unsigned char b) { return b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r' || b == 0x1A; }
@@ -255,7 +248,7 @@ DecodedTextFile decodeTextFile(std::string_view bytes) {
     out.format.encoding = codePage == LegacyCodePage::Windows1251 ? TextFileFormat::Encoding::Windows1251
                                                                   : TextFileFormat::Encoding::Windows1252;
     out.text.reserve(bytes.size() * 2);
-    for (const char ch : bytes) appendCodePoint(out.text, losslessToUnicode(static_cast<unsigned char>(ch), codePage));
+    for (const char ch : bytes) appendUtf8CodePoint(out.text, losslessToUnicode(static_cast<unsigned char>(ch), codePage));
     return out;
 }
 
@@ -342,7 +335,7 @@ std::string foldCase(std::string_view utf8) {
         if (lower == *c)
             out.append(utf8.substr(start, i - start));
         else
-            appendCodePoint(out, lower);
+            appendUtf8CodePoint(out, lower);
     }
     return out;
 }

@@ -14,6 +14,9 @@ enum class LegacyCodePage { Windows1251, Windows1252 };
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
 
+// Appends the UTF-8 bytes of one code point (NUL included).
+void appendUtf8CodePoint(std::string& out, char32_t c);
+
 // Byte-by-byte decoding; bytes the code page leaves undefined become U+FFFD.
 std::string decodeWindows1251(std::string_view bytes);
 std::string decodeWindows1252(std::string_view bytes);

@@ -74,24 +74,6 @@ bool isNumberCell(std::string_view cell) {
 
 // ---- Unicode ---------------------------------------------------------------------------
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // The code point at `i` (moved past it); a byte that starts no well-formed
 // sequence is U+FFFD.
 char32_t nextCodePoint(std::string_view s, std::size_t& i) {
@@ -359,7 +341,7 @@ std::optional<std::string> decodeUtf16(std::string_view bytes) {
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
-        appendUtf8(out, c);
+        appendUtf8CodePoint(out, c);
     }
     return out;
 }
