@@ -252,21 +252,45 @@ DecodedTextFile decodeTextFile(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> encodeToLegacy(std::string_view utf8, LegacyCodePage codePage) {
+namespace {
+
+// Appends `utf8` in the code page; `missing` is asked for a character the
+// code page has no byte for, or a byte that is no UTF-8: it appends a
+// stand-in, or returns false to stop the encoding.
+template <typename Missing>
+bool encodeLegacyInto(std::string_view utf8, LegacyCodePage codePage, std::string& out, Missing missing) {
     const UpperHalf& table = upperHalf(codePage);
-    std::string out;
-    out.reserve(utf8.size());
+    out.reserve(out.size() + utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const std::optional<char32_t> c = nextUtf8(utf8, i);
-        if (!c) return std::nullopt;
-        if (*c < 0x80) {
+        if (!c) {
+            ++i;
+            if (!missing(out)) return false;
+        } else if (*c < 0x80) {
             out.push_back(static_cast<char>(*c));
-            continue;
+        } else if (const std::optional<unsigned char> b = table.byteOf(*c)) {
+            out.push_back(static_cast<char>(*b));
+        } else if (!missing(out)) {
+            return false;
         }
-        const std::optional<unsigned char> b = table.byteOf(*c);
-        if (!b) return std::nullopt;
-        out.push_back(static_cast<char>(*b));
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> encodeToLegacy(std::string_view utf8, LegacyCodePage codePage) {
+    std::string out;
+    if (!encodeLegacyInto(utf8, codePage, out, [](std::string&) { return false; })) return std::nullopt;
+    return out;
+}
+
+std::string encodeToLegacyReplacing(std::string_view utf8, LegacyCodePage codePage, char replacement) {
+    std::string out;
+    encodeLegacyInto(utf8, codePage, out, [replacement](std::string& o) {
+        o.push_back(replacement);
+        return true;
+    });
     return out;
 }
 

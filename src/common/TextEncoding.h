@@ -69,6 +69,9 @@ std::optional<std::string> encodeTextFile(std::string_view text, const TextFileF
 
 // UTF-8 text in a code page; nothing for a character it has no byte for.
 std::optional<std::string> encodeToLegacy(std::string_view utf8, LegacyCodePage codePage);
+// The same with `replacement` for each character the code page has no byte
+// for (and each byte that is no UTF-8).
+std::string encodeToLegacyReplacing(std::string_view utf8, LegacyCodePage codePage, char replacement);
 
 // "UTF-8", "Windows-1251" and so on, for messages.
 std::string formatName(const TextFileFormat& format);

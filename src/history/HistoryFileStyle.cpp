@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "common/NumberFormat.h"
@@ -90,40 +89,6 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     }
     ++i;
     return b < 0x80 ? b : kReplacement;
-}
-
-// Byte of each character a code page has in its upper half.
-const std::map<char32_t, char>& upperHalfOf(LegacyCodePage codePage) {
-    static const auto build = [](LegacyCodePage cp) {
-        std::map<char32_t, char> bytes;
-        for (int b = 0x80; b <= 0xFF; ++b) {
-            const std::string one(1, static_cast<char>(b));
-            const std::string utf8 = decodeLegacy(one, cp);
-            std::size_t i = 0;
-            const char32_t c = nextCodePoint(utf8, i);
-            if (c != kReplacement) bytes.emplace(c, static_cast<char>(b));
-        }
-        return bytes;
-    };
-    static const std::map<char32_t, char> cp1251 = build(LegacyCodePage::Windows1251);
-    static const std::map<char32_t, char> cp1252 = build(LegacyCodePage::Windows1252);
-    return codePage == LegacyCodePage::Windows1251 ? cp1251 : cp1252;
-}
-
-std::string encodeLegacy(std::string_view utf8, LegacyCodePage codePage) {
-    const auto& upperHalf = upperHalfOf(codePage);
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t c = nextCodePoint(utf8, i);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        const auto found = upperHalf.find(c);
-        out.push_back(found == upperHalf.end() ? '?' : found->second);
-    }
-    return out;
 }
 
 void appendUnit(std::string& out, char16_t unit, bool littleEndian) {
@@ -429,9 +394,9 @@ std::string encodeInStyle(std::string_view text, const HistoryFileStyle& style) 
         case HistoryEncoding::Utf8:
             return lines;
         case HistoryEncoding::Windows1251:
-            return encodeLegacy(lines, LegacyCodePage::Windows1251);
+            return encodeToLegacyReplacing(lines, LegacyCodePage::Windows1251, '?');
         case HistoryEncoding::Windows1252:
-            return encodeLegacy(lines, LegacyCodePage::Windows1252);
+            return encodeToLegacyReplacing(lines, LegacyCodePage::Windows1252, '?');
         case HistoryEncoding::Utf16Le:
             return encodeUtf16(lines, true);
         case HistoryEncoding::Utf16Be:
