@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
         context.userFolder = zm::settings::resolveUserFolder(env);
         const QString firstRunError = prepareFirstRun(context.userFolder, env, context.numberFormat);
         zm::app::AppWindows windows = zm::app::AppWindows::create(std::move(context));
-        windows.mainForm->show();
+        windows.mainWindow->show();
         if (!firstRunError.isEmpty())
-            QMessageBox::warning(windows.mainForm.get(), title, QStringLiteral("The user folder could not be prepared:\n") + firstRunError);
-        windows.mainForm->history().offerRecovery();
+            QMessageBox::warning(windows.mainWindow.get(), title, QStringLiteral("The user folder could not be prepared:\n") + firstRunError);
+        windows.mainWindow->history().offerRecovery();
         return app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, title, QString::fromUtf8(e.what()));

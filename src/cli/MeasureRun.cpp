@@ -15,7 +15,7 @@
 #include "device/sim/ZMeterSimulator.h"
 #include "engine/RunCodes.h"
 #include "engine/RunPresenter.h"
-#include "engine/USBThread.h"
+#include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
 
 namespace zm::cli {
@@ -105,7 +105,7 @@ MeasurementInputs measurementInputs(const MeasureOptions& o, const RunParameters
 // Until the run has ended: asks the worker to cancel once a signal came.
 // The request is made again should the worker have written a state over
 // it. Also ends when the worker's loop ended without a final state.
-void watchRun(ProgressView& progress, RunPresenter& presenter, UiThread& ui, const TUSBThread& worker) {
+void watchRun(ProgressView& progress, RunPresenter& presenter, UiThread& ui, const MeasurementWorker& worker) {
     while (!progress.waitForEnd(kWatchPeriod) && !worker.Finished()) {
         if (interruptedBy == 0) continue;
         ui.invokeAndWait([&] {
@@ -155,7 +155,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     };
     presenter.setHooks(hooks);
 
-    auto worker = std::make_unique<TUSBThread>(*backend, nf, presenter, ui, tools, clock);
+    auto worker = std::make_unique<MeasurementWorker>(*backend, nf, presenter, ui, tools, clock);
     if (!worker->connected()) {
         std::fprintf(stderr, "Not Found\n");
         return std::nullopt;

@@ -4,9 +4,9 @@
 
 namespace zm {
 
-TStaticValue::TStaticValue(std::size_t limit) : ring_(limit) {}
+StaticValue::StaticValue(std::size_t limit) : ring_(limit) {}
 
-std::size_t TStaticValue::Add(double value) {
+std::size_t StaticValue::Add(double value) {
     if (ring_.empty()) {
         runningSum_ += value;
         return ++count_;
@@ -17,7 +17,7 @@ std::size_t TStaticValue::Add(double value) {
     return count_;
 }
 
-double TStaticValue::Mean() const {
+double StaticValue::Mean() const {
     if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();
     if (ring_.empty()) return runningSum_ / static_cast<double>(count_);
     // Oldest value first: when the ring is full it sits at the next slot.
@@ -27,7 +27,7 @@ double TStaticValue::Mean() const {
     return sum / static_cast<double>(count_);
 }
 
-void TStaticValue::Clear() {
+void StaticValue::Clear() {
     next_ = 0;
     count_ = 0;
     runningSum_ = 0.0;

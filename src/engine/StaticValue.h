@@ -9,10 +9,10 @@
 
 namespace zm {
 
-class TStaticValue {
+class StaticValue {
 public:
     // limit 0 means the series grows without bound.
-    explicit TStaticValue(std::size_t limit = 0);
+    explicit StaticValue(std::size_t limit = 0);
 
     // Appends the value, dropping the oldest one beyond the limit; returns
     // the new count.

@@ -54,8 +54,8 @@ struct WorkerData {
     SampleStore store;
     // Heater check series per channel, made at the start of each full run
     // when the heater is enabled (empty otherwise).
-    std::vector<TStaticValue> heaterOnSeries;
-    std::vector<TStaticValue> preHeaterSeries;
+    std::vector<StaticValue> heaterOnSeries;
+    std::vector<StaticValue> preHeaterSeries;
 
     IndicatorSender* indicators = nullptr;
 };

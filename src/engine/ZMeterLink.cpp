@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/CTimer.h"
+#include "engine/Timeout.h"
 #include "engine/ZMeterCommands.h"
 #include "engine/ZMeterReplies.h"
 
@@ -109,7 +109,7 @@ bool ZMeterLink::sendCharacter(char c) {
     // would leave the instrument without the end of the command.
     device_->purge(device::PurgeRx);
     if (!writeByte(c)) return false;
-    for (_cTIMER wait(kEchoTimeoutMs, clock_);;) {
+    for (Timeout wait(kEchoTimeoutMs, clock_);;) {
         std::uint32_t queued = 0;
         if (!device::ok(device_->getQueueStatus(queued))) return false;
         if (queued > 0) {
@@ -125,7 +125,7 @@ bool ZMeterLink::sendCharacter(char c) {
 
 bool ZMeterLink::readReplyLine(std::string& reply) {
     std::uint32_t queued = 0;
-    for (_cTIMER wait(kReplyTimeoutMs, clock_);;) {
+    for (Timeout wait(kReplyTimeoutMs, clock_);;) {
         // A query that fails means the device is gone, not that the reply
         // is late: waiting on would pass the previous value off as new.
         if (!device::ok(device_->getQueueStatus(queued))) return false;
@@ -135,7 +135,7 @@ bool ZMeterLink::readReplyLine(std::string& reply) {
     if (queued == 0) return true;
 
     device_->setTimeouts(static_cast<std::uint32_t>(kReplyTimeoutMs), 0);
-    for (_cTIMER wait(kReplyTimeoutMs, clock_); !wait.expired();) {
+    for (Timeout wait(kReplyTimeoutMs, clock_); !wait.expired();) {
         char byte = 0;
         std::uint32_t got = 0;
         if (!device::ok(device_->read(&byte, 1, got))) return false;
@@ -214,7 +214,7 @@ bool ZMeterLink::readDataBlock(const std::function<void(const BlockValues&)>& on
     std::uint32_t queued = 0;
     if (!device::ok(device_->getQueueStatus(queued))) return false;
     device_->setTimeouts(static_cast<std::uint32_t>(kBlockTimeoutMs), 0);
-    _cTIMER wait(kBlockTimeoutMs, clock_);
+    Timeout wait(kBlockTimeoutMs, clock_);
     if (queued == 0) return true;
 
     const std::uint32_t chunk = std::min(kBlockReadBytes, queued);

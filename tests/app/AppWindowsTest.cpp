@@ -48,12 +48,12 @@ TEST(AppWindows, ExitClosesTheHistoryWindowBeforeTheHistoryIsSaved) {
     {
         AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(),
                                                            folder.toStdString()});
-        TMainForm& main = *windows.mainForm;
+        MainWindow& main = *windows.mainWindow;
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
         ZM_WAIT_FOR(!main.session().scanning(), 60000);
         main.menus().showHistory->trigger();
-        ASSERT_TRUE(windows.historyForm->isVisible());
+        ASSERT_TRUE(windows.historyWindow->isVisible());
 
         // Something unsaved in the history.
         ChannelResults results{};
@@ -72,15 +72,15 @@ TEST(AppWindows, ExitClosesTheHistoryWindowBeforeTheHistoryIsSaved) {
         ASSERT_FALSE(main.history().table().isSaved());
 
         CloseWatcher watcher(folder + QStringLiteral("/history"));
-        windows.historyForm->installEventFilter(&watcher);
+        windows.historyWindow->installEventFilter(&watcher);
         main.menus().exit->trigger();
         EXPECT_FALSE(main.isVisible());
         EXPECT_TRUE(watcher.closed);
-        EXPECT_FALSE(windows.historyForm->isVisible());
+        EXPECT_FALSE(windows.historyWindow->isVisible());
         EXPECT_FALSE(watcher.savedBeforeClose) << "the history window closes before the save on close";
         for (QWidget* window : QApplication::topLevelWidgets())
             EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
-        windows.historyForm->removeEventFilter(&watcher);
+        windows.historyWindow->removeEventFilter(&watcher);
     }
     EXPECT_EQ(QDir(folder + QStringLiteral("/history")).entryList({QStringLiteral("*.txt")}).size(), 1);
     QDir(folder).removeRecursively();

@@ -12,7 +12,7 @@
 #include "app/limits/LimitsTab.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
-#include "app/main/TMainForm.h"
+#include "app/main/MainWindow.h"
 #include "app/tools/ToolsMenu.h"
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
@@ -38,7 +38,7 @@ protected:
     ScaledClock clock{10.0};
     std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
     std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 
     void SetUp() override {
         ZMeterSimulator::Module open;
@@ -47,7 +47,7 @@ protected:
         model->setModule(0, module(1.5));
         model->setModule(1, module(3.0));
         backend->attach(model);
-        form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
         form->setCancelConfirmation([] { return true; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -72,7 +72,7 @@ protected:
     }
     void runToEnd(bool resistanceMode = false) {
         form->menus().resistanceMode->setChecked(resistanceMode);
-        form->MeasureBtnClick();
+        form->onMeasureClicked();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->widgets().measureBtn->text() == QStringLiteral("Measure"); }, kRunTimeoutMs));
     }
     // Indicator commands the instrument received, without the zero mask

@@ -20,7 +20,7 @@
 #include "app/limits/LimitsTab.h"
 #include "app/main/CoolerBinding.h"
 #include "app/main/LimitsBinding.h"
-#include "app/main/TMainForm.h"
+#include "app/main/MainWindow.h"
 #include "app/tools/ToolsMenu.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -70,7 +70,7 @@ protected:
     ScaledClock clock{10.0};
     std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
     QString folder;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 
     void SetUp() override {
         folder = QDir::tempPath() + QStringLiteral("/zm-app-settings-") +
@@ -93,7 +93,7 @@ protected:
     }
     std::string settingsPath() const { return (folder + QStringLiteral("/Parameters.ini")).toStdString(); }
     void open() {
-        form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
+        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -272,7 +272,7 @@ TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypePa
     form->widgets().curEdit->setValue(60);
     form->widgets().timeMEdit->setValue(1);
     form->menus().resistanceMode->setChecked(true);
-    form->MeasureBtnClick();
+    form->onMeasureClicked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->widgets().measureBtn->text() == QStringLiteral("Measure"); }, 60000));
     const std::string path = settingsPath();
     EXPECT_EQ(read(path, "TECsParameter", "Big One_Icur"), "60");

@@ -23,12 +23,12 @@
 #include "app/main/RunScreen.h"
 #include "app/tools/ToolsMenu.h"
 #include "app/main/DeviceSession.h"
-#include "app/main/TMainForm.h"
+#include "app/main/MainWindow.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
-#include "engine/USBThread.h"
+#include "engine/MeasurementWorker.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -77,7 +77,7 @@ public:
         int remaining = 0;  // seconds
         QString countdown;
     };
-    explicit ProgressRecorder(TMainForm& form) : form_(form) { form_.presenter().addView(this); }
+    explicit ProgressRecorder(MainWindow& form) : form_(form) { form_.presenter().addView(this); }
     ~ProgressRecorder() override { form_.presenter().removeView(this); }
     void countdownChanged(const std::string&) override { take(); }
     void pointsAppended(int, std::size_t, std::size_t) override { take(); }
@@ -97,7 +97,7 @@ private:
         s.countdown = form_.panes().time->text();
         seen.push_back(s);
     }
-    TMainForm& form_;
+    MainWindow& form_;
 };
 
 }  // namespace
@@ -107,7 +107,7 @@ protected:
     ScaledClock clock{10.0};
     std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
     std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 
     void SetUp() override {
         for (int ch = 0; ch < 10; ++ch) {
@@ -123,7 +123,7 @@ protected:
     // The window up and its device scan finished.
     void open(bool attach = true) {
         if (attach) backend->attach(model);
-        form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
         form->setCancelConfirmation([] { return true; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -317,7 +317,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheWorkerFirst) {
 TEST_F(MainWindowTest, WindowIsUpWhileTheScanWaitsForTheInstrument) {
     model->faults().replyDelayMs = 2000;  // the identity comes late
     backend->attach(model);
-    form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
     // The constructor returned before the instrument answered.
     EXPECT_EQ(form->panes().device->text(), QStringLiteral("Searching\u2026"));
     EXPECT_FALSE(w().measureBtn->isEnabled());
@@ -335,7 +335,7 @@ TEST_F(MainWindowTest, WindowIsUpWhileTheScanWaitsForTheInstrument) {
 TEST_F(MainWindowTest, ClosingWhileTheScanRunsLeavesNoWorkerAndNoOpenDevice) {
     model->faults().replyDelayMs = 2000;
     backend->attach(model);
-    form = std::make_unique<TMainForm>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
     form->show();
     ASSERT_TRUE(form->session().scanning());
     form->close();
@@ -348,14 +348,14 @@ TEST_F(MainWindowTest, ClosingWhileTheScanRunsLeavesNoWorkerAndNoOpenDevice) {
 // switch ("ht"): the switch's report must not overwrite it.
 class PressDuringToolSwitch final : public RunView {
 public:
-    PressDuringToolSwitch(TMainForm& form) : form_(form) { form_.presenter().addView(this); }
+    PressDuringToolSwitch(MainWindow& form) : form_(form) { form_.presenter().addView(this); }
     ~PressDuringToolSwitch() override { form_.presenter().removeView(this); }
     // The worker has just read the switch request: it sends "ht" once this
     // call returns, and reports afterwards.
     void statusTextChanged(const std::string& text) override {
         if (pressed || !text.empty() || form_.presenter().runCommand() != run::kAuxiliaryOff) return;
         pressed = true;
-        form_.MeasureBtnClick();
+        form_.onMeasureClicked();
     }
     void resultsChanged(int polarity) override {
         if (polarity == 0) captionAtFirstResults = form_.widgets().measureBtn->text();
@@ -364,7 +364,7 @@ public:
     QString captionAtFirstResults;
 
 private:
-    TMainForm& form_;
+    MainWindow& form_;
 };
 
 TEST_F(MainWindowTest, MeasurePressedDuringAToolSwitchStillRuns) {
@@ -571,18 +571,18 @@ TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
     {
-        TMainForm form(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
+        MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
         form.show();
         ZM_WAIT_FOR(form.session().connected(), kRunTimeoutMs);
         form.menus().resistanceMode->setChecked(true);
         form.menus().autoAddHistory->setChecked(false);  // on by default in a new user folder
-        form.MeasureBtnClick();  // without "Auto Add to History": nothing added
+        form.onMeasureClicked();  // without "Auto Add to History": nothing added
         ZM_WAIT_FOR(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
         EXPECT_TRUE(form.history().table().isSaved());
         const int rowsBefore = form.history().table().rowCount();
 
         form.menus().autoAddHistory->setChecked(true);
-        form.MeasureBtnClick();
+        form.onMeasureClicked();
         // The history hook is the worker's last report of a run.
         ZM_WAIT_FOR(form.history().table().rowCount() >= rowsBefore + 10, kRunTimeoutMs);
         EXPECT_FALSE(form.history().table().isSaved());

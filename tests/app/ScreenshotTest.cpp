@@ -19,7 +19,7 @@
 #include "app/main/CoolerBinding.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
-#include "app/main/TMainForm.h"
+#include "app/main/MainWindow.h"
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -86,7 +86,7 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
     model->setModule(6, absent);
 
     // No instrument yet: Measure and the limit edits are disabled.
-    TMainForm form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ZM_WAIT_FOR(!form.session().scanning(), 60000);
@@ -122,7 +122,7 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Min, 1.0);
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Max, 2.0);
     limitsModel.setBoxChecked(limits::Check::Resistance, true);
-    form.MeasureBtnClick();
+    form.onMeasureClicked();
     ZM_WAIT_FOR(form.panes().time->text().startsWith(QStringLiteral("Waiting for ")), 120000);
     save(form, QStringLiteral("wait-between-polarities"));
     ZM_WAIT_FOR(form.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);

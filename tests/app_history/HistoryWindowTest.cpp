@@ -18,8 +18,8 @@
 #include "app/history/HistoryGrid.h"
 #include "app/history/HistoryMenu.h"
 #include "app/history/MainHistory.h"
-#include "app/history/THistoryForm.h"
-#include "app/main/MainFormLayout.h"
+#include "app/history/HistoryWindow.h"
+#include "app/main/MainWindowLayout.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryStatistics.h"
@@ -68,14 +68,14 @@ protected:
                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     MainHistory history{nullptr, NumberFormat::invariant(), ""};
     HistoryTable& table = history.table();
-    std::unique_ptr<THistoryForm> form;
+    std::unique_ptr<HistoryWindow> form;
 
     void SetUp() override {
         fs::create_directories(folder);
         // Rows 1..8: #first, 1..3, #second, 4..5, (row 7 = 5th data row) ...
         table.appendBlock(block("#first block", {"1.500", "1.510", "1.520"}));
         table.appendBlock(block("#second block", {"1.530", "1.540"}));
-        form = std::make_unique<THistoryForm>(history);
+        form = std::make_unique<HistoryWindow>(history);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -226,9 +226,9 @@ protected:
 };
 
 TEST_F(HistoryMenuTest, AddToHistoryAddsTheCurrentResults) {
-    ASSERT_NE(menu->addToHistory(), nullptr);
-    EXPECT_EQ(menu->addToHistory()->text(), QStringLiteral("Add to History"));
-    menu->addToHistory()->trigger();
+    ASSERT_NE(menu->addAction(), nullptr);
+    EXPECT_EQ(menu->addAction()->text(), QStringLiteral("Add to History"));
+    menu->addAction()->trigger();
     EXPECT_EQ(additions, 1);
 }
 
@@ -239,12 +239,12 @@ TEST_F(HistoryMenuTest, ShowTogglesTheWindowAndOpeningTheMenuReflectsTheState) {
     EXPECT_FALSE(form->isVisible());
 
     form->show();
-    menu->MenuOpening();
+    menu->updateItems();
     EXPECT_TRUE(menus.showHistory->isChecked());
-    EXPECT_TRUE(menu->save()->isEnabled());  // the two blocks are unsaved
+    EXPECT_TRUE(menu->saveAction()->isEnabled());  // the two blocks are unsaved
     table.setSaved(true);
-    menu->MenuOpening();
-    EXPECT_FALSE(menu->save()->isEnabled());
+    menu->updateItems();
+    EXPECT_FALSE(menu->saveAction()->isEnabled());
 }
 
 TEST_F(HistoryMenuTest, NewAsksBeforeClearingUnsavedRows) {
@@ -255,13 +255,13 @@ TEST_F(HistoryMenuTest, NewAsksBeforeClearingUnsavedRows) {
             asked = box.text();
             box.button(QMessageBox::Cancel)->click();
         });
-        menu->newHistory()->trigger();
+        menu->newAction()->trigger();
         EXPECT_EQ(asked, QStringLiteral("Save history to the file?"));
         EXPECT_EQ(table.rowCount(), rows);
     }
     {
         auto no = press(QMessageBox::No);
-        menu->newHistory()->trigger();
+        menu->newAction()->trigger();
         EXPECT_EQ(no.shown(), 1);
         EXPECT_TRUE(table.isEmpty());
         EXPECT_TRUE(table.isSaved());
@@ -272,7 +272,7 @@ TEST_F(HistoryMenuTest, SaveThenLoadGivesTheSameRowsAndStatistics) {
     const std::vector<std::string> titles = column(kTitleColumn);
     {
         auto file = chooseFile(folder / "batch");
-        menu->save()->trigger();
+        menu->saveAction()->trigger();
         EXPECT_EQ(file.shown(), 1);
     }
     ASSERT_TRUE(fs::exists(folder / "batch.txt"));
@@ -282,7 +282,7 @@ TEST_F(HistoryMenuTest, SaveThenLoadGivesTheSameRowsAndStatistics) {
     {
         auto no = press(QMessageBox::No);  // drop the later block
         auto file = chooseFile(folder / "batch.txt");
-        menu->load()->trigger();
+        menu->loadAction()->trigger();
         EXPECT_EQ(no.shown(), 1);
         EXPECT_EQ(file.shown(), 1);
     }

@@ -9,7 +9,7 @@
 
 #include "ModalAnswer.h"
 #include "app/history/MainHistory.h"
-#include "app/history/THistoryForm.h"
+#include "app/history/HistoryWindow.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryJournal.h"
 
@@ -162,7 +162,7 @@ TEST_F(RecoveryOfferTest, RowsDeletedInTheHistoryWindowAreNotOfferedAfterACrash)
         MainHistory crashed(nullptr, NumberFormat::invariant(), folder.string());
         ASSERT_EQ(crashed.session().add(results, context), 3);
         ASSERT_EQ(crashed.session().add(results, context), 3);
-        THistoryForm form(crashed);
+        HistoryWindow form(crashed);
         clickNumberColumn(crashed.table(), 3);  // channel 5 of the first block
         clickNumberColumn(crashed.table(), 5);  // the second block's title
         form.popupMenu()->actions().constFirst()->trigger();

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "history/Comments.h"
+#include "history/CommentStore.h"
 #include "HistoryTestSupport.h"
 
 namespace zm {
@@ -10,7 +10,7 @@ namespace {
 
 TEST(Comments, LineBreaksAreStoredAsFourCharactersAndComeBack) {
     test::ScratchFolder folder;
-    TCommnets store;
+    CommentStore store;
     ASSERT_TRUE(store.Add("two lines", "a\r\nb"));
     ASSERT_TRUE(store.Add("typed", "x\\r\\ny"));  // the escape typed by hand
     ASSERT_TRUE(store.Add("unix", "p\nq\rr"));
@@ -20,7 +20,7 @@ TEST(Comments, LineBreaksAreStoredAsFourCharactersAndComeBack) {
               "[Comment1]\nTitle=typed\nText=x\\r\\ny\n"
               "[Comment2]\nTitle=unix\nText=p\\r\\nq\\r\\nr\n");
 
-    TCommnets loaded;
+    CommentStore loaded;
     ASSERT_TRUE(loaded.Load(folder.file(kCommentsFileName)));
     ASSERT_EQ(loaded.Count(), 3);
     EXPECT_EQ(loaded.GetText(0), "a\nb");
@@ -32,7 +32,7 @@ TEST(Comments, LineBreaksAreStoredAsFourCharactersAndComeBack) {
 TEST(Comments, TheFirstFreeNumberIsTaken) {
     test::ScratchFolder folder;
     test::writeBytes(folder.file("c.ini"), "[Comment0]\r\nTitle=A\r\nText=a\r\n[Comment2]\r\nTitle=C\r\n");
-    TCommnets store;
+    CommentStore store;
     ASSERT_TRUE(store.Load(folder.file("c.ini")));
     ASSERT_EQ(store.Count(), 2);
     EXPECT_EQ(store.GetText(1), kMissingCommentValue);
@@ -44,7 +44,7 @@ TEST(Comments, FileOrderAndDuplicateTitlesAreKept) {
     test::ScratchFolder folder;
     test::writeBytes(folder.file("c.ini"),
                      "[Comment5]\nTitle=Same\nText=five\n[Comment1]\nTitle=Same\nText=one\n[Other]\n");
-    TCommnets store;
+    CommentStore store;
     store.Load(folder.file("c.ini"));
     ASSERT_EQ(store.Count(), 3);
     EXPECT_EQ(store.section(0), "Comment5");
@@ -54,7 +54,7 @@ TEST(Comments, FileOrderAndDuplicateTitlesAreKept) {
 }
 
 TEST(Comments, IndexOutOfRangeAndDelete) {
-    TCommnets store;
+    CommentStore store;
     store.Add("a", "1");
     store.Add("b", "2");
     for (int bad : {-1, 2}) {
@@ -76,7 +76,7 @@ TEST(Comments, IndexOutOfRangeAndDelete) {
 }
 
 TEST(Comments, AllNamesTakenAddsNothing) {
-    TCommnets store;
+    CommentStore store;
     for (int i = 0; i < kMaxCommentTemplates; ++i) ASSERT_TRUE(store.Add("t", "x"));
     EXPECT_FALSE(store.Add("one too many", "x"));
     EXPECT_EQ(store.Count(), kMaxCommentTemplates);
@@ -84,7 +84,7 @@ TEST(Comments, AllNamesTakenAddsNothing) {
 
 TEST(Comments, MissingUnwritableAndLegacyFiles) {
     test::ScratchFolder folder;
-    TCommnets store;
+    CommentStore store;
     store.Add("left over", "x");
     EXPECT_TRUE(store.Load(folder.file("none.ini")));
     EXPECT_EQ(store.Count(), 0);
@@ -105,7 +105,7 @@ TEST(Comments, AWindowsFileIsWrittenBackInItsCodePageWithItsLineEnds) {
     // "Партия" / "Текст" in Windows-1251.
     test::writeBytes(folder.file("comments.ini"),
                      "[Comment0]\r\nTitle=\xCF\xE0\xF0\xF2\xE8\xFF\r\nText=\xD2\xE5\xEA\xF1\xF2\r\n");
-    TCommnets store;
+    CommentStore store;
     ASSERT_TRUE(store.Load(folder.file("comments.ini")));
     ASSERT_TRUE(store.Add("Лот", "a\nб"));
     ASSERT_TRUE(store.Save(folder.file("comments.ini")));
@@ -118,7 +118,7 @@ TEST(Comments, AFileThatIsNoTextIsNeitherReadNorWrittenOver) {
     test::ScratchFolder folder;
     const std::string utf16("\xFF\xFE[\0C\0]\0", 8);
     test::writeBytes(folder.file("comments.ini"), utf16);
-    TCommnets store;
+    CommentStore store;
     store.Add("left over", "x");
     EXPECT_FALSE(store.Load(folder.file("comments.ini")));
     EXPECT_EQ(store.Count(), 0);
@@ -130,7 +130,7 @@ TEST(Comments, AFileThatIsNoTextIsNeitherReadNorWrittenOver) {
 TEST(Comments, TheFirstOfDuplicateKeysCountsAsOnWindows) {
     test::ScratchFolder folder;
     test::writeBytes(folder.file("c.ini"), "[Comment0]\nTitle=first\nTitle=second\nText=a\n[comment1]\nTitle=B\n");
-    TCommnets store;
+    CommentStore store;
     ASSERT_TRUE(store.Load(folder.file("c.ini")));
     ASSERT_EQ(store.Count(), 2);
     EXPECT_EQ(store.GetTitle(0), "first");

@@ -3,8 +3,8 @@
 #include <QMenu>
 
 #include "app/history/MainHistory.h"
-#include "app/history/THistoryForm.h"
-#include "app/main/MainFormLayout.h"
+#include "app/history/HistoryWindow.h"
+#include "app/main/MainWindowLayout.h"
 
 namespace zm::app {
 
@@ -18,7 +18,7 @@ QAction* addItem(QMenu* menu, const char* text, const char* name) {
 
 }  // namespace
 
-HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, THistoryForm& form,
+HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, HistoryWindow& form,
                          std::function<void()> addResults, QObject* parent)
     : QObject(parent), history_(history), form_(form), show_(menus.showHistory), addResults_(std::move(addResults)) {
     show_->setCheckable(true);
@@ -29,36 +29,36 @@ HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, THist
     saveAs->setVisible(false);
     add_ = addItem(menus.history, "Add to History", "AddtoHistory1");
 
-    connect(show_, &QAction::triggered, this, &HistoryMenu::ShowClick);
-    connect(new_, &QAction::triggered, this, &HistoryMenu::NewClick);
-    connect(load_, &QAction::triggered, this, &HistoryMenu::LoadClick);
-    connect(save_, &QAction::triggered, this, &HistoryMenu::SaveClick);
-    connect(add_, &QAction::triggered, this, &HistoryMenu::AddToHistoryClick);
-    connect(menus.history, &QMenu::aboutToShow, this, &HistoryMenu::MenuOpening);
+    connect(show_, &QAction::triggered, this, &HistoryMenu::showHistoryWindow);
+    connect(new_, &QAction::triggered, this, &HistoryMenu::newHistory);
+    connect(load_, &QAction::triggered, this, &HistoryMenu::loadHistory);
+    connect(save_, &QAction::triggered, this, &HistoryMenu::saveHistory);
+    connect(add_, &QAction::triggered, this, &HistoryMenu::addToHistory);
+    connect(menus.history, &QMenu::aboutToShow, this, &HistoryMenu::updateItems);
 }
 
-void HistoryMenu::ShowClick(bool checked) { form_.setVisible(checked); }
+void HistoryMenu::showHistoryWindow(bool checked) { form_.setVisible(checked); }
 
 // By hand the statistics follow at once; the automatic addition leaves them.
-void HistoryMenu::AddToHistoryClick() {
+void HistoryMenu::addToHistory() {
     if (addResults_) addResults_();
     form_.recalculateStatistics();
 }
 
-void HistoryMenu::NewClick() {
+void HistoryMenu::newHistory() {
     history_.session().newHistory();
     form_.refresh();
 }
 
-void HistoryMenu::LoadClick() {
+void HistoryMenu::loadHistory() {
     const bool loaded = history_.session().load();
     form_.refresh();
     if (loaded) form_.recalculateStatistics();
 }
 
-void HistoryMenu::SaveClick() { history_.session().save(); }
+void HistoryMenu::saveHistory() { history_.session().save(); }
 
-void HistoryMenu::MenuOpening() {
+void HistoryMenu::updateItems() {
     save_->setEnabled(!history_.table().isSaved());
     show_->setChecked(form_.isVisible());
 }

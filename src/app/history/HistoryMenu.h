@@ -14,32 +14,32 @@ namespace zm::app {
 
 struct MainFormMenus;
 class MainHistory;
-class THistoryForm;
+class HistoryWindow;
 
 class HistoryMenu : public QObject {
     Q_OBJECT
 public:
     // `addResults` adds the main window's current results to the history.
-    HistoryMenu(const MainFormMenus& menus, MainHistory& history, THistoryForm& form,
+    HistoryMenu(const MainFormMenus& menus, MainHistory& history, HistoryWindow& form,
                 std::function<void()> addResults, QObject* parent);
 
-    QAction* show() const { return show_; }
-    QAction* newHistory() const { return new_; }
-    QAction* load() const { return load_; }
-    QAction* save() const { return save_; }
-    QAction* addToHistory() const { return add_; }
+    QAction* showAction() const { return show_; }
+    QAction* newAction() const { return new_; }
+    QAction* loadAction() const { return load_; }
+    QAction* saveAction() const { return save_; }
+    QAction* addAction() const { return add_; }
 
 public slots:
-    void ShowClick(bool checked);
-    void NewClick();
-    void LoadClick();
-    void SaveClick();
-    void AddToHistoryClick();
-    void MenuOpening();
+    void showHistoryWindow(bool checked);
+    void newHistory();
+    void loadHistory();
+    void saveHistory();
+    void addToHistory();
+    void updateItems();
 
 private:
     MainHistory& history_;
-    THistoryForm& form_;
+    HistoryWindow& form_;
     QAction* show_;
     QAction* new_;
     QAction* load_;

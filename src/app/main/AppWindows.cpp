@@ -49,21 +49,21 @@ void applyVisualStyle(QApplication& app) {
 
 AppWindows AppWindows::create(AppContext context) {
     AppWindows windows;
-    windows.mainForm = std::make_unique<TMainForm>(std::move(context));
-    windows.historyForm = std::make_unique<THistoryForm>(windows.mainForm->history());
-    TMainForm* mainForm = windows.mainForm.get();
-    new HistoryMenu(mainForm->menus(), mainForm->history(), *windows.historyForm,
-                    [mainForm] { mainForm->addRunToHistory(); }, mainForm);
-    windows.commentForm = std::make_unique<TForm1>();
-    windows.previewForm = std::make_unique<TPreviewForm>();
-    windows.propertiesForm = std::make_unique<TfrmProperties>();
-    windows.thermostatForm = std::make_unique<TfrmThermostat>();
+    windows.mainWindow = std::make_unique<MainWindow>(std::move(context));
+    windows.historyWindow = std::make_unique<HistoryWindow>(windows.mainWindow->history());
+    MainWindow* mainWindow = windows.mainWindow.get();
+    new HistoryMenu(mainWindow->menus(), mainWindow->history(), *windows.historyWindow,
+                    [mainWindow] { mainWindow->addRunToHistory(); }, mainWindow);
+    windows.commentWindow = std::make_unique<CommentWindow>();
+    windows.previewWindow = std::make_unique<PrintPreviewWindow>();
+    windows.propertiesWindow = std::make_unique<ThermostatPropertiesWindow>();
+    windows.setPointRunWindow = std::make_unique<SetPointRunWindow>();
     // Closing the main window ends the program: every other window closes
     // with it, before the main window's close-time saves.
-    const std::vector<QPointer<QWidget>> others = {windows.historyForm.get(), windows.commentForm.get(),
-                                                   windows.previewForm.get(), windows.propertiesForm.get(),
-                                                   windows.thermostatForm.get()};
-    QObject::connect(mainForm, &TMainForm::closing, mainForm, [others] {
+    const std::vector<QPointer<QWidget>> others = {windows.historyWindow.get(), windows.commentWindow.get(),
+                                                   windows.previewWindow.get(), windows.propertiesWindow.get(),
+                                                   windows.setPointRunWindow.get()};
+    QObject::connect(mainWindow, &MainWindow::closing, mainWindow, [others] {
         for (const QPointer<QWidget>& window : others)
             if (window) window->close();
     });

@@ -3,13 +3,13 @@
 // first; the application owns them for the life of the program.
 #include <memory>
 
-#include "app/comments/TForm1.h"
-#include "app/history/THistoryForm.h"
+#include "app/comments/CommentWindow.h"
+#include "app/history/HistoryWindow.h"
 #include "app/main/AppContext.h"
-#include "app/main/TMainForm.h"
-#include "app/printing/TPreviewForm.h"
-#include "app/thermostat/TfrmProperties.h"
-#include "app/thermostat/TfrmThermostat.h"
+#include "app/main/MainWindow.h"
+#include "app/printing/PrintPreviewWindow.h"
+#include "app/thermostat/ThermostatPropertiesWindow.h"
+#include "app/thermostat/SetPointRunWindow.h"
 
 class QApplication;
 class QPalette;
@@ -24,12 +24,12 @@ QPalette visualStylePalette();
 void applyVisualStyle(QApplication& app);
 
 struct AppWindows {
-    std::unique_ptr<TMainForm> mainForm;
-    std::unique_ptr<THistoryForm> historyForm;
-    std::unique_ptr<TForm1> commentForm;
-    std::unique_ptr<TPreviewForm> previewForm;
-    std::unique_ptr<TfrmProperties> propertiesForm;
-    std::unique_ptr<TfrmThermostat> thermostatForm;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<HistoryWindow> historyWindow;
+    std::unique_ptr<CommentWindow> commentWindow;
+    std::unique_ptr<PrintPreviewWindow> previewWindow;
+    std::unique_ptr<ThermostatPropertiesWindow> propertiesWindow;
+    std::unique_ptr<SetPointRunWindow> setPointRunWindow;
 
     static AppWindows create(AppContext context);
 };

@@ -26,19 +26,19 @@ bool DeviceSession::startScan(std::function<void(bool)> done) {
     }
     scanning_ = true;
     scanThread_ = std::thread([this, done = std::move(done)] {
-        auto worker = std::make_unique<TUSBThread>(*backend_, nf_, reports_, invoker_, tools_, clock_);
+        auto worker = std::make_unique<MeasurementWorker>(*backend_, nf_, reports_, invoker_, tools_, clock_);
         // A worker without an instrument is destroyed here: its link closes
         // off the user-interface thread too.
         if (!worker->connected()) worker.reset();
-        TUSBThread* found = worker.release();
+        MeasurementWorker* found = worker.release();
         QMetaObject::invokeMethod(&context_, [this, found, done] { finishScan(found, done); },
                                   Qt::QueuedConnection);
     });
     return true;
 }
 
-void DeviceSession::finishScan(TUSBThread* found, const std::function<void(bool)>& done) {
-    std::unique_ptr<TUSBThread> worker(found);
+void DeviceSession::finishScan(MeasurementWorker* found, const std::function<void(bool)>& done) {
+    std::unique_ptr<MeasurementWorker> worker(found);
     if (scanThread_.joinable()) scanThread_.join();
     scanning_ = false;
     if (stopping_) return;  // closing: the worker goes without ever running

@@ -23,7 +23,7 @@
 #include "common/NumberFormat.h"
 #include "device/Device.h"
 #include "engine/ToolSettings.h"
-#include "engine/USBThread.h"
+#include "engine/MeasurementWorker.h"
 #include "engine/WorkerReports.h"
 
 namespace zm::app {
@@ -43,14 +43,14 @@ public:
     bool startScan(std::function<void(bool found)> done);
     bool scanning() const { return scanning_; }
     bool connected() const { return worker_ != nullptr; }
-    TUSBThread* worker() const { return worker_.get(); }
+    MeasurementWorker* worker() const { return worker_.get(); }
 
     // Waits for a scan in progress (its result is dropped), ends the
     // worker's loop, then destroys it ("st" and close come last).
     void stop();
 
 private:
-    void finishScan(TUSBThread* found, const std::function<void(bool)>& done);
+    void finishScan(MeasurementWorker* found, const std::function<void(bool)>& done);
     // Runs a local event loop until `finished` holds.
     static void serveEventsUntil(const std::function<bool()>& finished);
 
@@ -64,7 +64,7 @@ private:
     std::thread scanThread_;
     bool scanning_ = false;
     bool stopping_ = false;
-    std::unique_ptr<TUSBThread> worker_;
+    std::unique_ptr<MeasurementWorker> worker_;
 };
 
 }  // namespace zm::app

@@ -1,7 +1,7 @@
 #include "app/main/RunScreen.h"
 
 #include "app/main/RunProgress.h"
-#include "app/main/TMainForm.h"
+#include "app/main/MainWindow.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
 #include "engine/RunCodes.h"
@@ -14,7 +14,7 @@ constexpr int kTconstMinusColumn = 8;
 constexpr int kTconstMeanColumn = 10;
 }  // namespace
 
-RunScreen::RunScreen(TMainForm& form, RunPresenter& presenter, RunProgress& progress)
+RunScreen::RunScreen(MainWindow& form, RunPresenter& presenter, RunProgress& progress)
     : form_(form), presenter_(presenter), progress_(progress) {}
 
 void RunScreen::applyGridUpdate(const GridUpdate& update) {

@@ -9,7 +9,7 @@
 
 namespace zm::app {
 
-class TMainForm;
+class MainWindow;
 class RunProgress;
 
 // The run status pane's advice after a run with a time constant that
@@ -18,7 +18,7 @@ inline constexpr const char* kLongerTimeAdvice = "Tconst reached the measuring t
 
 class RunScreen final : public RunView {
 public:
-    RunScreen(TMainForm& form, RunPresenter& presenter, RunProgress& progress);
+    RunScreen(MainWindow& form, RunPresenter& presenter, RunProgress& progress);
 
     // Writes the cells of a recalculation into the grid.
     void applyGridUpdate(const GridUpdate& update);
@@ -40,7 +40,7 @@ private:
     // measuring time.
     void markPinnedTimeConstants(int polarity);
 
-    TMainForm& form_;
+    MainWindow& form_;
     RunPresenter& presenter_;
     RunProgress& progress_;
 };

@@ -8,7 +8,7 @@
 #include "app/cooler/CorrectionsTab.h"
 #include "app/main/CoolerBinding.h"
 #include "app/main/LimitsBinding.h"
-#include "app/main/MainFormLayout.h"
+#include "app/main/MainWindowLayout.h"
 #include "settings/BaseList.h"
 #include "settings/IniFile.h"
 #include "settings/UserFolder.h"

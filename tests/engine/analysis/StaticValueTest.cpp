@@ -8,7 +8,7 @@ namespace zm {
 namespace {
 
 TEST(StaticValue, UnlimitedSeriesKeepsEveryValue) {
-    TStaticValue series;
+    StaticValue series;
     EXPECT_EQ(series.Add(1.0), 1u);
     EXPECT_EQ(series.Add(2.0), 2u);
     EXPECT_EQ(series.Add(6.0), 3u);
@@ -17,7 +17,7 @@ TEST(StaticValue, UnlimitedSeriesKeepsEveryValue) {
 }
 
 TEST(StaticValue, LimitedSeriesDropsTheOldestValues) {
-    TStaticValue series(3);
+    StaticValue series(3);
     for (double v : {1.0, 2.0, 3.0, 4.0, 5.0}) series.Add(v);
     EXPECT_EQ(series.Count(), 3u);
     EXPECT_DOUBLE_EQ(series.Mean(), 4.0);  // 3, 4, 5 remain
@@ -26,7 +26,7 @@ TEST(StaticValue, LimitedSeriesDropsTheOldestValues) {
 }
 
 TEST(StaticValue, ClearEmptiesAndAnEmptySeriesHasNoMean) {
-    TStaticValue limited(10), unlimited;
+    StaticValue limited(10), unlimited;
     limited.Add(5.0);
     unlimited.Add(5.0);
     limited.Clear();

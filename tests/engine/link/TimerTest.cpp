@@ -2,14 +2,14 @@
 
 #include <chrono>
 
-#include "engine/CTimer.h"
+#include "engine/Timeout.h"
 
 namespace zm {
 namespace {
 
 TEST(TimeoutTimer, ExpiresOnlyWhenElapsedExceedsTimeout) {
     ManualClock clock;
-    _cTIMER timer(1000, clock);
+    Timeout timer(1000, clock);
     EXPECT_FALSE(timer.expired());
     EXPECT_EQ(timer.remainingMs(), 1000);
 
@@ -28,7 +28,7 @@ TEST(TimeoutTimer, RunsOnTheInjectedClockOnly) {
     // injected monotonic clock moves it.
     ManualClock clock;
     clock.advance(std::chrono::hours(23) + std::chrono::minutes(59) + std::chrono::seconds(59));
-    _cTIMER timer(5000, clock);
+    Timeout timer(5000, clock);
     clock.advance(std::chrono::seconds(2));
     EXPECT_EQ(timer.elapsedMs(), 2000);
     EXPECT_FALSE(timer.expired());

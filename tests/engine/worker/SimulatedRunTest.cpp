@@ -19,7 +19,7 @@ protected:
     SimulatedRun() : sim(std::make_shared<device::ZMeterSimulator>()), backend(h.clock) { backend.attach(sim); }
 
     void start() {
-        h.worker = std::make_unique<TUSBThread>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools,
+        h.worker = std::make_unique<MeasurementWorker>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools,
                                                 h.clock);
         ASSERT_TRUE(h.worker->connected());
         h.worker->Resume();
@@ -113,7 +113,7 @@ TEST(SimulatedStartUp, HtWaitsForAReplyOnlyWhileTheIdentityIsMissing) {
         if (c.fan) h.tools.activeTool = static_cast<int>(Tool::Fan);
 
         const auto start = h.clock.now();
-        h.worker = std::make_unique<TUSBThread>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
+        h.worker = std::make_unique<MeasurementWorker>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
         const auto took = toMilliseconds(h.clock.now() - start);
         EXPECT_TRUE(h.worker->connected());
         EXPECT_EQ(sim->commandLog(), c.commands);
@@ -164,7 +164,7 @@ TEST(SimulatedFaults, ALostInstrumentEndsTheRunWithTheReadError) {
         auto sim = std::make_shared<ZMeterSimulator>();
         device::SimulatedBackend backend(h.clock);
         backend.attach(sim);
-        h.worker = std::make_unique<TUSBThread>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
+        h.worker = std::make_unique<MeasurementWorker>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
         ASSERT_TRUE(h.worker->connected());
         h.worker->Resume();
         int samples = 0;

@@ -15,7 +15,7 @@
 
 #include "ScriptedInstrument.h"
 #include "engine/RunPresenter.h"
-#include "engine/USBThread.h"
+#include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
 
 namespace zm::test {
@@ -136,7 +136,7 @@ public:
         auto port = std::make_unique<ScriptedInstrument>(clock);
         instrument = port.get();
         if (configure) configure(*instrument);
-        worker = std::make_unique<TUSBThread>(std::move(port), reports, ui, tools, clock);
+        worker = std::make_unique<MeasurementWorker>(std::move(port), reports, ui, tools, clock);
         worker->Resume();
     }
 
@@ -193,7 +193,7 @@ public:
     UiThread ui;
     std::function<void(ScriptedInstrument&)> configure;
     ScriptedInstrument* instrument = nullptr;
-    std::unique_ptr<TUSBThread> worker;
+    std::unique_ptr<MeasurementWorker> worker;
 };
 
 }  // namespace zm::test

@@ -68,7 +68,7 @@ TEST(WorkerFailures, UndeliverableStopEndsTheRunVisiblyAndTheWorkerServesOn) {
     h.start();
     EXPECT_EQ(h.measure(shortRun()), run::kErrorSt);
     const auto texts = h.instrument->commandTexts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "st"), TUSBThread::kStopAttempts);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "st"), MeasurementWorker::kStopAttempts);
     h.onUi([&] {
         EXPECT_EQ(h.presenter.statusText(), "Error Send ST");
         EXPECT_EQ(h.presenter.measureCaption(), "Measure");
@@ -407,7 +407,7 @@ TEST(WorkerRequests, AMeasureRequestedDuringASwitchAfterARunIsStillRun) {
 TEST(WorkerLifecycle, DestructionStopsAndClosesAfterTheLoop) {
     WorkerHarness h;
     std::atomic<bool> closed{false}, loopEndedFirst{false};
-    TUSBThread* worker = nullptr;
+    MeasurementWorker* worker = nullptr;
     h.configure = [&](ScriptedInstrument& in) {
         in.onClose = [&] {
             loopEndedFirst = worker->Finished();

@@ -414,9 +414,9 @@ TEST(WorkerStream, AStreamThatStopsEndsTheRunWithTheReadError) {
         std::int64_t endAfterLastBlockMs;  // of the worker's clock
         std::vector<std::string> end;
     } const cases[] = {
-        {"quiet in polarity 0", 100, -1, false, 10 * 20 + TUSBThread::kBlockTimeoutMarginMs, {"go", "st"}},
-        {"quiet in polarity 1", 501, -1, false, 10 * 20 + TUSBThread::kBlockTimeoutMarginMs, {"di 1", "go", "st"}},
-        {"quiet with the heater on", 520, -1, true, 10 * 20 + TUSBThread::kBlockTimeoutMarginMs, {"ht 1", "st", "ht 0"}},
+        {"quiet in polarity 0", 100, -1, false, 10 * 20 + MeasurementWorker::kBlockTimeoutMarginMs, {"go", "st"}},
+        {"quiet in polarity 1", 501, -1, false, 10 * 20 + MeasurementWorker::kBlockTimeoutMarginMs, {"di 1", "go", "st"}},
+        {"quiet with the heater on", 520, -1, true, 10 * 20 + MeasurementWorker::kBlockTimeoutMarginMs, {"ht 1", "st", "ht 0"}},
         {"read fails", -1, 100, false, 0, {"go", "st"}},
     };
     for (const auto& c : cases) {

@@ -4,10 +4,10 @@
 
 namespace zm::app {
 
-class TfrmProperties : public QWidget {
+class ThermostatPropertiesWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmProperties(QWidget* parent = nullptr);
+    explicit ThermostatPropertiesWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace zm::app

@@ -23,18 +23,18 @@
 
 namespace zm {
 
-class TUSBThread final : public IndicatorSender {
+class MeasurementWorker final : public IndicatorSender {
 public:
     // Opens the Z-meter through the backend (start-up exchange included).
     // The thread is created suspended: call Resume() once constructed.
-    TUSBThread(device::Backend& backend, const NumberFormat& nf, WorkerReports& reports, UiInvoker& ui,
+    MeasurementWorker(device::Backend& backend, const NumberFormat& nf, WorkerReports& reports, UiInvoker& ui,
                const ToolSettings& tools, Clock& clock = Clock::system());
-    TUSBThread(std::unique_ptr<InstrumentPort> port, WorkerReports& reports, UiInvoker& ui,
+    MeasurementWorker(std::unique_ptr<InstrumentPort> port, WorkerReports& reports, UiInvoker& ui,
                const ToolSettings& tools, Clock& clock = Clock::system());
     // Ends the loop (Terminate), waits for the thread, then closes the link.
-    ~TUSBThread() override;
-    TUSBThread(const TUSBThread&) = delete;
-    TUSBThread& operator=(const TUSBThread&) = delete;
+    ~MeasurementWorker() override;
+    MeasurementWorker(const MeasurementWorker&) = delete;
+    MeasurementWorker& operator=(const MeasurementWorker&) = delete;
 
     bool connected() const { return connected_; }
     void Resume();

@@ -1,31 +1,31 @@
 // Life cycle, loop and the short actions of the measurement worker; the
-// full run and sampling are in USBThreadRun.cpp.
+// full run and sampling are in MeasurementWorkerRun.cpp.
 
 #include "engine/RunCodes.h"
-#include "engine/USBThread.h"
+#include "engine/MeasurementWorker.h"
 #include "engine/ZMeterCommands.h"
 #include "engine/ZMeterLinkPort.h"
 
 namespace zm {
 
-TUSBThread::TUSBThread(device::Backend& backend, const NumberFormat& nf, WorkerReports& reports, UiInvoker& ui,
+MeasurementWorker::MeasurementWorker(device::Backend& backend, const NumberFormat& nf, WorkerReports& reports, UiInvoker& ui,
                        const ToolSettings& tools, Clock& clock)
-    : TUSBThread(std::make_unique<ZMeterLinkPort>(backend, nf, clock), reports, ui, tools, clock) {}
+    : MeasurementWorker(std::make_unique<ZMeterLinkPort>(backend, nf, clock), reports, ui, tools, clock) {}
 
-TUSBThread::TUSBThread(std::unique_ptr<InstrumentPort> port, WorkerReports& reports, UiInvoker& ui,
+MeasurementWorker::MeasurementWorker(std::unique_ptr<InstrumentPort> port, WorkerReports& reports, UiInvoker& ui,
                        const ToolSettings& tools, Clock& clock)
     : port_(std::move(port)), reports_(reports), ui_(ui), tools_(tools), clock_(clock) {
     data_.indicators = this;
     openPort();
 }
 
-TUSBThread::~TUSBThread() {
+MeasurementWorker::~MeasurementWorker() {
     Terminate();
     if (thread_.joinable()) thread_.join();
     port_->close();
 }
 
-void TUSBThread::openPort() {
+void MeasurementWorker::openPort() {
     port_->onIdentity = [this](const std::string& identity) {
         data_.identity = identity;
         // The start-up "ht" commands wait for a reply line only in case the
@@ -37,7 +37,7 @@ void TUSBThread::openPort() {
     connected_ = port_->open(tools_.fanActive());
 }
 
-void TUSBThread::Resume() {
+void MeasurementWorker::Resume() {
     if (thread_.joinable()) return;
     thread_ = std::thread([this] {
         loop();
@@ -46,7 +46,7 @@ void TUSBThread::Resume() {
     });
 }
 
-void TUSBThread::Terminate() {
+void MeasurementWorker::Terminate() {
     {
         std::lock_guard lock(pauseMutex_);
         terminate_ = true;
@@ -54,13 +54,13 @@ void TUSBThread::Terminate() {
     pauseSignal_.notify_all();
 }
 
-bool TUSBThread::pause(Clock::Duration d) {
+bool MeasurementWorker::pause(Clock::Duration d) {
     std::unique_lock lock(pauseMutex_);
     if (!terminate_) clock_.waitFor(pauseSignal_, lock, d);
     return !terminate_;
 }
 
-void TUSBThread::loop() {
+void MeasurementWorker::loop() {
     while (!terminate_) {
         if (commandMayHaveChanged()) readCommand();
         actOnState();
@@ -68,7 +68,7 @@ void TUSBThread::loop() {
     }
 }
 
-void TUSBThread::closeDown() {
+void MeasurementWorker::closeDown() {
     // Leaving in the middle of the heater phase must not leave the fixture
     // heating: stop the stream and switch the heater off, as a cancel does.
     if (!data_.heaterOn) return;
@@ -81,12 +81,12 @@ void TUSBThread::closeDown() {
 // the state the worker wrote back and the status text stays the same (it
 // follows the heater time while the heater is on). Leaving it out spares a
 // blocking call onto the user-interface thread on most sampling turns.
-bool TUSBThread::commandMayHaveChanged() const {
+bool MeasurementWorker::commandMayHaveChanged() const {
     const std::optional<int> command = reports_.peekRunCommand();
     return !command || *command != data_.state || data_.heaterOn;
 }
 
-void TUSBThread::actOnState() {
+void MeasurementWorker::actOnState() {
     switch (data_.state) {
         case run::kMeasure: startFullRun(); break;
         case run::kSampling: sampleTurn(); break;
@@ -99,13 +99,13 @@ void TUSBThread::actOnState() {
     }
 }
 
-void TUSBThread::sync(ReportCall call) {
+void MeasurementWorker::sync(ReportCall call) {
     WorkerReports& reports = reports_;
     WorkerData& data = data_;
     ui_.invokeAndWait([&reports, &data, call] { (reports.*call)(data); });
 }
 
-void TUSBThread::readCommand() {
+void MeasurementWorker::readCommand() {
     sync(&WorkerReports::SyncReadCommand);
     commandSeen_ = data_.state;
 }
@@ -113,7 +113,7 @@ void TUSBThread::readCommand() {
 // Every writer of the run command runs on the user-interface thread, so the
 // comparison and the write-back inside one marshalled call cannot be split
 // by a request of the window.
-void TUSBThread::reportState() {
+void MeasurementWorker::reportState() {
     ui_.invokeAndWait([this] {
         const std::optional<int> command = reports_.peekRunCommand();
         // A cancel is answered by any final state.
@@ -128,9 +128,9 @@ void TUSBThread::reportState() {
     });
 }
 
-void TUSBThread::sendIndicatorMask(unsigned mask) { send(formatIndicatorCommand(mask)); }
+void MeasurementWorker::sendIndicatorMask(unsigned mask) { send(formatIndicatorCommand(mask)); }
 
-void TUSBThread::cancelRun() {
+void MeasurementWorker::cancelRun() {
     port_->setAwaitReply(-1);
     data_.state = run::kFinished;
     reportState();
@@ -139,7 +139,7 @@ void TUSBThread::cancelRun() {
     SetFanOutput(true);
 }
 
-void TUSBThread::switchHeaterOff() {
+void MeasurementWorker::switchHeaterOff() {
     // A run stopped during the heater phase must not leave the fixture
     // heating.
     if (!data_.heaterOn) return;
@@ -147,7 +147,7 @@ void TUSBThread::switchHeaterOff() {
     data_.heaterOn = false;
 }
 
-void TUSBThread::redraw() {
+void MeasurementWorker::redraw() {
     data_.state = run::kFinished;
     reportState();
     sync(&WorkerReports::SyncTakeParameters);
@@ -156,17 +156,17 @@ void TUSBThread::redraw() {
     sync(&WorkerReports::SyncRunFlags);
 }
 
-void TUSBThread::switchAuxiliary() {
+void MeasurementWorker::switchAuxiliary() {
     send(formatAuxOutputCommand(data_.state == run::kAuxiliaryOn));
     data_.state = data_.previousState;
     reportState();
 }
 
-void TUSBThread::SetFanOutput(bool on) {
+void MeasurementWorker::SetFanOutput(bool on) {
     if (tools_.fanActive()) send(formatAuxOutputCommand(on));
 }
 
-void TUSBThread::finishWith(int state, bool dataValid, int tracePlace) {
+void MeasurementWorker::finishWith(int state, bool dataValid, int tracePlace) {
     data_.state = state;
     reportState();
     data_.dataValid = dataValid;
@@ -175,7 +175,7 @@ void TUSBThread::finishWith(int state, bool dataValid, int tracePlace) {
     sync(&WorkerReports::SyncHistoryHook);
 }
 
-void TUSBThread::noReply() {
+void MeasurementWorker::noReply() {
     port_->setAwaitReply(-1);
     port_->setReplyKind(ReplyKind::None);
 }

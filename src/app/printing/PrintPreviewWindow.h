@@ -4,10 +4,10 @@
 
 namespace zm::app {
 
-class TPreviewForm : public QWidget {
+class PrintPreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TPreviewForm(QWidget* parent = nullptr);
+    explicit PrintPreviewWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace zm::app

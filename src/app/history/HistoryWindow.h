@@ -21,10 +21,10 @@ inline constexpr const char* kHistoryCaption = "History";
 inline constexpr const char* kSaveToCsvCaption = "Save to csv";
 inline constexpr const char* kDeleteCaption = "Delete";
 
-class THistoryForm : public QWidget {
+class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit THistoryForm(MainHistory& history, QWidget* parent = nullptr);
+    explicit HistoryWindow(MainHistory& history, QWidget* parent = nullptr);
 
     HistoryGrid* grid() const { return HGrid_; }
     QTableWidget* statisticGrid() const { return StatisticGrid_; }
@@ -37,8 +37,8 @@ public slots:
     void refresh();
     void recalculateStatistics();
     void HGridMouseUp(int column, int row, Qt::MouseButton button, QPoint globalPos);
-    void Delete1Click();
-    void SaveToCsvClick();
+    void deleteMarkedRows();
+    void saveToCsv();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

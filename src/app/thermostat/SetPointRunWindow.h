@@ -4,10 +4,10 @@
 
 namespace zm::app {
 
-class TfrmThermostat : public QWidget {
+class SetPointRunWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmThermostat(QWidget* parent = nullptr);
+    explicit SetPointRunWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace zm::app

@@ -1,4 +1,4 @@
-#include "history/Comments.h"
+#include "history/CommentStore.h"
 
 #include <algorithm>
 #include <list>
@@ -68,33 +68,33 @@ std::string unescapeLineBreaks(const std::string& stored) {
     return out;
 }
 
-void TCommnets::checkIndex(int index) const {
+void CommentStore::checkIndex(int index) const {
     if (index < 0 || index >= Count()) throw std::out_of_range(kCommentIndexError);
 }
 
-const std::string& TCommnets::GetTitle(int index) const {
+const std::string& CommentStore::GetTitle(int index) const {
     checkIndex(index);
     return titles_[index];
 }
 
-std::string TCommnets::GetText(int index) const {
+std::string CommentStore::GetText(int index) const {
     checkIndex(index);
     return unescapeLineBreaks(texts_[index]);
 }
 
-const std::string& TCommnets::section(int index) const {
+const std::string& CommentStore::section(int index) const {
     checkIndex(index);
     return sections_[index];
 }
 
-void TCommnets::Delete(int index) {
+void CommentStore::Delete(int index) {
     checkIndex(index);
     sections_.erase(sections_.begin() + index);
     titles_.erase(titles_.begin() + index);
     texts_.erase(texts_.begin() + index);
 }
 
-bool TCommnets::Add(const std::string& title, const std::string& text) {
+bool CommentStore::Add(const std::string& title, const std::string& text) {
     // Section names match without regard to case in the file.
     std::unordered_set<std::string> taken;
     for (const std::string& section : sections_) taken.insert(foldCase(section));
@@ -109,13 +109,13 @@ bool TCommnets::Add(const std::string& title, const std::string& text) {
     return false;
 }
 
-void TCommnets::Clear() {
+void CommentStore::Clear() {
     sections_.clear();
     titles_.clear();
     texts_.clear();
 }
 
-bool TCommnets::Load(const std::string& fileName) {
+bool CommentStore::Load(const std::string& fileName) {
     Clear();
     const FileText file = readWholeFile(fileName);
     if (file.status == FileText::Status::Missing) return true;
@@ -137,7 +137,7 @@ bool TCommnets::Load(const std::string& fileName) {
     return true;
 }
 
-bool TCommnets::Save(const std::string& fileName) const {
+bool CommentStore::Save(const std::string& fileName) const {
     TextFileFormat format = format_;
     std::string lineEnd = lineEnd_;
     const FileText existing = readWholeFile(fileName);

@@ -1,4 +1,4 @@
-#include "app/main/MainFormLayout.h"
+#include "app/main/MainWindowLayout.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

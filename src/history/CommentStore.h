@@ -16,7 +16,7 @@ inline constexpr int kMaxCommentTemplates = 999;  // Comment0 .. Comment998
 inline constexpr const char* kMissingCommentValue = "None";
 inline constexpr const char* kCommentIndexError = "Index out of the range";
 
-class TCommnets {
+class CommentStore {
 public:
     int Count() const { return static_cast<int>(sections_.size()); }
 

@@ -1,4 +1,4 @@
-#include "app/history/THistoryForm.h"
+#include "app/history/HistoryWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,8 +38,8 @@ MouseButton historyButton(Qt::MouseButton button) {
 
 }  // namespace
 
-THistoryForm::THistoryForm(MainHistory& history, QWidget* parent) : QWidget(parent, Qt::Window), history_(history) {
-    setObjectName(QStringLiteral("THistoryForm"));
+HistoryWindow::HistoryWindow(MainHistory& history, QWidget* parent) : QWidget(parent, Qt::Window), history_(history) {
+    setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QString::fromLatin1(kHistoryCaption));
     resize(kDesignSize);
 
@@ -66,14 +66,14 @@ THistoryForm::THistoryForm(MainHistory& history, QWidget* parent) : QWidget(pare
     watch_ = new QTimer(this);
     watch_->setInterval(kWatchIntervalMs);
 
-    connect(HGrid_, &HistoryGrid::cellReleased, this, &THistoryForm::HGridMouseUp);
-    connect(deleteAction, &QAction::triggered, this, &THistoryForm::Delete1Click);
-    connect(saveToCsv_, &QPushButton::clicked, this, &THistoryForm::SaveToCsvClick);
-    connect(watch_, &QTimer::timeout, this, &THistoryForm::refreshIfChanged);
+    connect(HGrid_, &HistoryGrid::cellReleased, this, &HistoryWindow::HGridMouseUp);
+    connect(deleteAction, &QAction::triggered, this, &HistoryWindow::deleteMarkedRows);
+    connect(saveToCsv_, &QPushButton::clicked, this, &HistoryWindow::saveToCsv);
+    connect(watch_, &QTimer::timeout, this, &HistoryWindow::refreshIfChanged);
     refresh();
 }
 
-void THistoryForm::buildStatisticGrid(QWidget* panel) {
+void HistoryWindow::buildStatisticGrid(QWidget* panel) {
     StatisticGrid_ = new QTableWidget(kStatisticRows, kStatisticColumns, panel);
     StatisticGrid_->setObjectName(QStringLiteral("StatisticGrid"));
     StatisticGrid_->horizontalHeader()->hide();
@@ -91,7 +91,7 @@ void THistoryForm::buildStatisticGrid(QWidget* panel) {
 }
 
 // Equal value columns sharing the width; the last one takes what is left.
-void THistoryForm::layoutStatisticGrid() {
+void HistoryWindow::layoutStatisticGrid() {
     QWidget* panel = StatisticGrid_->parentWidget();
     const int clientWidth = panel->width() - saveToCsv_->width() - 3 * kStatisticLeft;
     const int first = StatisticGrid_->columnWidth(0);
@@ -106,34 +106,34 @@ void THistoryForm::layoutStatisticGrid() {
     saveToCsv_->move(panel->width() - saveToCsv_->width() - kStatisticLeft, kStatisticTop);
 }
 
-void THistoryForm::resizeEvent(QResizeEvent* event) {
+void HistoryWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutStatisticGrid();
 }
 
-void THistoryForm::showEvent(QShowEvent* event) {
+void HistoryWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshIfChanged();
     watch_->start();
 }
 
-void THistoryForm::hideEvent(QHideEvent* event) {
+void HistoryWindow::hideEvent(QHideEvent* event) {
     watch_->stop();
     QWidget::hideEvent(event);
 }
 
-void THistoryForm::refresh() {
+void HistoryWindow::refresh() {
     const HistoryTable& table = history_.table();
     shown_ = {table.rowCount(), table.rowCounter(), table.isSaved() ? 1 : 0};
     HGrid_->tableChanged();
 }
 
-void THistoryForm::refreshIfChanged() {
+void HistoryWindow::refreshIfChanged() {
     const HistoryTable& table = history_.table();
     if (shown_ != std::array<int, 3>{table.rowCount(), table.rowCounter(), table.isSaved() ? 1 : 0}) refresh();
 }
 
-void THistoryForm::recalculateStatistics() {
+void HistoryWindow::recalculateStatistics() {
     const NumberFormat& nf = history_.numberFormat();
     const HistoryStatistics statistics = computeHistoryStatistics(history_.table(), nf);
     if (!statistics.ok) {
@@ -147,7 +147,7 @@ void THistoryForm::recalculateStatistics() {
             StatisticGrid_->setItem(r + 1, c + 1, new QTableWidgetItem(QString::fromStdString(cells[r][c])));
 }
 
-void THistoryForm::HGridMouseUp(int column, int row, Qt::MouseButton button, QPoint globalPos) {
+void HistoryWindow::HGridMouseUp(int column, int row, Qt::MouseButton button, QPoint globalPos) {
     HistoryTable& table = history_.table();
     if (column == 0 && row == 0) {
         clickCorner(table, historyButton(button));
@@ -161,7 +161,7 @@ void THistoryForm::HGridMouseUp(int column, int row, Qt::MouseButton button, QPo
     }
 }
 
-void THistoryForm::Delete1Click() {
+void HistoryWindow::deleteMarkedRows() {
     // Through the session: the recovery journal must lose the rows too.
     history_.session().deleteRows(popupRow_);
     popupRow_ = -1;
@@ -169,7 +169,7 @@ void THistoryForm::Delete1Click() {
     recalculateStatistics();
 }
 
-void THistoryForm::SaveToCsvClick() {
+void HistoryWindow::saveToCsv() {
     // The whole export is made first: a cell that does not convert leaves no file.
     const CsvExport csv = exportHistoryCsv(history_.table(), history_.numberFormat());
     if (!csv.ok) {
@@ -182,7 +182,7 @@ void THistoryForm::SaveToCsvClick() {
     if (!written) showError(QString::fromStdString("Cannot write " + *path + ": " + written.error));
 }
 
-void THistoryForm::showError(const QString& message) {
+void HistoryWindow::showError(const QString& message) {
     QMessageBox::critical(this, QApplication::applicationName(), message);
 }
 

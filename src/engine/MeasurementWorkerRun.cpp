@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/CTimer.h"
+#include "engine/Timeout.h"
 #include "engine/RunCodes.h"
-#include "engine/USBThread.h"
+#include "engine/MeasurementWorker.h"
 #include "engine/ZMeterCommands.h"
 
 namespace zm {
@@ -20,7 +20,7 @@ constexpr int kTraceResistanceOnly = 761;
 constexpr int kPreHeaterValues = 10;
 }  // namespace
 
-void TUSBThread::prepareChannels() {
+void MeasurementWorker::prepareChannels() {
     data_.heaterOnSeries.clear();
     data_.preHeaterSeries.clear();
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -34,7 +34,7 @@ void TUSBThread::prepareChannels() {
     }
 }
 
-void TUSBThread::copyResistances() {
+void MeasurementWorker::copyResistances() {
     const auto resistances = port_->resistances();
     const auto present = port_->present();
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -43,7 +43,7 @@ void TUSBThread::copyResistances() {
     }
 }
 
-void TUSBThread::startFullRun() {
+void MeasurementWorker::startFullRun() {
     port_->setAwaitReply(-1);
     port_->clearStreamBuffer();
     data_.sampleCount = 0;
@@ -87,7 +87,7 @@ void TUSBThread::startFullRun() {
     finishWith(run::kSampling, true, kTraceSamplingStarted);
 }
 
-void TUSBThread::endSetup(int failureState) {
+void MeasurementWorker::endSetup(int failureState) {
     // Later "ht" and "l1" commands must not wait for reply lines they never
     // use, so the link goes back to "no reply".
     noReply();
@@ -97,12 +97,12 @@ void TUSBThread::endSetup(int failureState) {
     sync(&WorkerReports::SyncRunFlags);
 }
 
-void TUSBThread::startStream() {
+void MeasurementWorker::startStream() {
     send("go");  // a "go" that failed shows up as a stream that never comes
     lastBlockAt_ = clock_.now();
 }
 
-void TUSBThread::sampleTurn() {
+void MeasurementWorker::sampleTurn() {
     const int storedBefore = data_.sampleCount;
     const bool readOk = port_->readDataBlock([this](const BlockValues& values) { storeBlock(values); });
     if (data_.sampleCount != storedBefore) lastBlockAt_ = clock_.now();
@@ -119,7 +119,7 @@ void TUSBThread::sampleTurn() {
     if (data_.sampleCount > n + extra || data_.sampleCount >= kMaxSamples) completePolarity();
 }
 
-bool TUSBThread::streamLost() const {
+bool MeasurementWorker::streamLost() const {
     const std::int64_t limitMs =
         std::int64_t{kBlockTimeoutSteps} * data_.params.timeStep + kBlockTimeoutMarginMs;
     return toMilliseconds(clock_.now() - lastBlockAt_) > limitMs;
@@ -128,7 +128,7 @@ bool TUSBThread::streamLost() const {
 // The instrument no longer delivers blocks (unplugged, silent, babbling
 // without blocks, or it missed the command that starts the stream): the run
 // ends as a failure instead of waiting for blocks that never come.
-void TUSBThread::endOnLostStream() {
+void MeasurementWorker::endOnLostStream() {
     noReply();
     send("st");  // once: an instrument that is gone would fail every retry
     switchHeaterOff();
@@ -138,7 +138,7 @@ void TUSBThread::endOnLostStream() {
     sync(&WorkerReports::SyncRunFlags);
 }
 
-void TUSBThread::storeBlock(const BlockValues& values) {
+void MeasurementWorker::storeBlock(const BlockValues& values) {
     const int index = data_.sampleCount;
     if (index >= kMaxSamples) return;
     const int pol = data_.polarity;
@@ -157,7 +157,7 @@ void TUSBThread::storeBlock(const BlockValues& values) {
     ++data_.sampleCount;
 }
 
-bool TUSBThread::sendStop() {
+bool MeasurementWorker::sendStop() {
     for (int attempt = 1; attempt <= kStopAttempts; ++attempt) {
         if (send("st")) return true;
         if (attempt < kStopAttempts) pause(kStopRetryPause);
@@ -165,7 +165,7 @@ bool TUSBThread::sendStop() {
     return false;
 }
 
-void TUSBThread::completePolarity() {
+void MeasurementWorker::completePolarity() {
     if (!sendStop()) {
         // The instrument may still stream; end the run as a visible failure
         // so that Measure comes back, instead of leaving the loop.
@@ -200,7 +200,7 @@ void TUSBThread::completePolarity() {
     startStream();
 }
 
-void TUSBThread::analysePolarity(float& largestTimeConstant) {
+void MeasurementWorker::analysePolarity(float& largestTimeConstant) {
     const int pol = data_.polarity;
     const auto& p = data_.params;
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -230,10 +230,10 @@ void TUSBThread::analysePolarity(float& largestTimeConstant) {
 
 // False when the wait ended early: cancelled (the state is then 90) or the
 // worker is told to terminate.
-bool TUSBThread::waitWithCountdown(std::int64_t ms) {
+bool MeasurementWorker::waitWithCountdown(std::int64_t ms) {
     const int waitingState = data_.state;
     const int commandBefore = commandSeen_;
-    const _cTIMER timer(ms, clock_);
+    const Timeout timer(ms, clock_);
     bool ended = false;
     while (!timer.expired() && !ended) {
         data_.remainingWaitMs = std::max<std::int64_t>(0, timer.remainingMs());
@@ -257,7 +257,7 @@ bool TUSBThread::waitWithCountdown(std::int64_t ms) {
 
 // Counted in whole seconds; no countdown and no cancel. False when the
 // worker is told to terminate meanwhile.
-bool TUSBThread::waitFanStabilisation() {
+bool MeasurementWorker::waitFanStabilisation() {
     const auto start = clock_.now();
     const auto end = start + std::chrono::seconds(tools_.fanStabilisationSec.load() + 1);
     for (auto now = start; now < end; now = clock_.now())
@@ -265,7 +265,7 @@ bool TUSBThread::waitFanStabilisation() {
     return true;
 }
 
-void TUSBThread::resistanceOnly() {
+void MeasurementWorker::resistanceOnly() {
     if (tools_.fanActive()) {
         send(formatAuxOutputCommand(false));
         if (!waitFanStabilisation()) return;  // the loop ends

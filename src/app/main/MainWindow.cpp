@@ -1,4 +1,4 @@
-#include "app/main/TMainForm.h"
+#include "app/main/MainWindow.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -34,7 +34,7 @@ bool askAreYouSure(QWidget* parent) {
 
 }  // namespace
 
-TMainForm::TMainForm(AppContext context, QWidget* parent)
+MainWindow::MainWindow(AppContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)), presenter_(context_.numberFormat, tools_) {
     setObjectName(QStringLiteral("MainForm"));
     m_ = buildMainFormMenus(this);
@@ -51,18 +51,18 @@ TMainForm::TMainForm(AppContext context, QWidget* parent)
     mountFeatures();
 
     connect(m_.exit, &QAction::triggered, this, &QWidget::close);
-    connect(m_.rescanDevice, &QAction::triggered, this, &TMainForm::Devices1Click);
+    connect(m_.rescanDevice, &QAction::triggered, this, &MainWindow::rescanDevice);
     connect(m_.resistanceMode, &QAction::toggled, cooler_->strip(), &CoolerStrip::showResistanceMode);
-    connect(cooler_, &CoolerBinding::modeShown, this, &TMainForm::fitWindowToMode);
+    connect(cooler_, &CoolerBinding::modeShown, this, &MainWindow::fitWindowToMode);
     connect(m_.autoAddHistory, &QAction::toggled, this, [this](bool on) { presenter_.setAutoAddHistory(on); });
-    connect(w_.measureBtn, &QPushButton::clicked, this, &TMainForm::MeasureBtnClick);
-    connect(w_.grid, &ChannelGrid::cellPressed, this, &TMainForm::GridMouseDown);
-    FormCreate();
+    connect(w_.measureBtn, &QPushButton::clicked, this, &MainWindow::onMeasureClicked);
+    connect(w_.grid, &ChannelGrid::cellPressed, this, &MainWindow::selectChannelAt);
+    startUp();
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-void TMainForm::mountFeatures() {
+void MainWindow::mountFeatures() {
     pages_ = new QTabWidget;
     pages_->setObjectName(QStringLiteral("PageControl"));
     w_.toolArea->addWidget(pages_);
@@ -89,7 +89,7 @@ void TMainForm::mountFeatures() {
         SettingsBinding::Targets{w_, m_, *cooler_, *limits_, correctionState_});
 }
 
-void TMainForm::FormCreate() {
+void MainWindow::startUp() {
     wireRunHooks();
     const int storedTool = settings_->loadAtStart();
     prepareWindow(storedTool);
@@ -99,13 +99,13 @@ void TMainForm::FormCreate() {
     setWindowTitle(QString::fromLatin1(kMainCaption) + version_);
 }
 
-void TMainForm::prepareWindow(int storedTool) {
+void MainWindow::prepareWindow(int storedTool) {
     fitWindowToMode(cooler_->coolerMode());
     const bool known = storedTool >= 0 && storedTool <= static_cast<int>(limits::Tool::Fan);
     limits_->selectStoredTool(known ? static_cast<limits::Tool>(storedTool) : limits::Tool::None);
 }
 
-void TMainForm::fitWindowToMode(int coolerMode) {
+void MainWindow::fitWindowToMode(int coolerMode) {
     HeatSinkPanel* heatSink = cooler_->heatSinkPanel();
     const bool heatSinkShown = coolerMode == static_cast<int>(CoolerMode::SingleStageHeatSink);
     heatSink->setVisible(heatSinkShown);
@@ -121,7 +121,7 @@ void TMainForm::fitWindowToMode(int coolerMode) {
     resize(kWindowWidth, height);
 }
 
-void TMainForm::toolSelected(int tool, int runCommand) {
+void MainWindow::toolSelected(int tool, int runCommand) {
     tools_.activeTool = tool;
     // Without a worker the command would wait for the next device scan; in
     // a run it would replace the worker's own state. The worker switches the
@@ -130,13 +130,13 @@ void TMainForm::toolSelected(int tool, int runCommand) {
     presenter_.requestAuxiliaryOutput(runCommand == limits::kRunCommandAuxiliaryOn);
 }
 
-void TMainForm::applyGridUpdate(const GridUpdate& update) {
+void MainWindow::applyGridUpdate(const GridUpdate& update) {
     screen_->applyGridUpdate(update);
     if (update.captions) cooler_->showCaptions(*update.captions);
     w_.grid->update();
 }
 
-void TMainForm::wireRunHooks() {
+void MainWindow::wireRunHooks() {
     RunHooks hooks;
     hooks.resistanceText = [this](int, double resistance) {
         const auto referred =
@@ -166,7 +166,7 @@ void TMainForm::wireRunHooks() {
     presenter_.setHooks(std::move(hooks));
 }
 
-void TMainForm::addRunToHistory() {
+void MainWindow::addRunToHistory() {
     // The rows carry the corrections in force now: recompute them into the
     // results and keep each channel's K.
     const std::optional<GridUpdate> corrected = recalculateGrid();
@@ -182,7 +182,7 @@ void TMainForm::addRunToHistory() {
     history_->session().add(presenter_.results(), context);
 }
 
-std::optional<GridUpdate> TMainForm::recalculateGrid() {
+std::optional<GridUpdate> MainWindow::recalculateGrid() {
     if (presenter_.resultsInProgress() || !presenter_.resultsAvailable()) return std::nullopt;
     correctionInputs_.ambientC = presenter_.ambient();
     correctionInputs_.currentMa = w_.curEdit->value();
@@ -193,14 +193,14 @@ std::optional<GridUpdate> TMainForm::recalculateGrid() {
     return update;
 }
 
-void TMainForm::scanDevice() {
+void MainWindow::scanDevice() {
     fanOutputAtScan_ = tools_.fanActive();
     if (!session_->startScan([this](bool found) { scanFinished(found); })) return;
     panes_.showSearching();
     w_.measureBtn->setEnabled(false);
 }
 
-void TMainForm::scanFinished(bool found) {
+void MainWindow::scanFinished(bool found) {
     panes_.showDevice(found, QString::fromStdString(presenter_.identityText()));
     w_.measureBtn->setEnabled(found);
     // A tool chosen while the scan ran could not reach the worker yet.
@@ -209,12 +209,12 @@ void TMainForm::scanFinished(bool found) {
         presenter_.requestAuxiliaryOutput(tools_.fanActive());
 }
 
-void TMainForm::Devices1Click() {
+void MainWindow::rescanDevice() {
     if (session_->connected() || session_->scanning()) return;
     scanDevice();
 }
 
-MeasurementInputs TMainForm::inputsFromEdits() const {
+MeasurementInputs MainWindow::inputsFromEdits() const {
     MeasurementInputs inputs = presenter_.inputs();
     inputs.current = w_.curEdit->value();
     inputs.measuringTime = w_.timeMEdit->value();
@@ -224,7 +224,7 @@ MeasurementInputs TMainForm::inputsFromEdits() const {
     return inputs;
 }
 
-bool TMainForm::measuringTimeAnalysable() {
+bool MainWindow::measuringTimeAnalysable() {
     const MinimumMeasuringTime minimum = minimumMeasuringTime(w_.timeStepEdit->value());
     if (w_.timeMEdit->value() >= minimum.seconds) return true;
     QMessageBox::warning(this, QStringLiteral("Measure"),
@@ -236,7 +236,7 @@ bool TMainForm::measuringTimeAnalysable() {
     return false;
 }
 
-void TMainForm::MeasureBtnClick() {
+void MainWindow::onMeasureClicked() {
     if (w_.measureBtn->text() == QString::fromLatin1(RunPresenter::kMeasureCaption)) {
         const bool resistanceMode = m_.resistanceMode->isChecked();
         // Resistance Mode measures no transient, so any time will do.
@@ -258,7 +258,7 @@ void TMainForm::MeasureBtnClick() {
     w_.grid->setEnabled(w_.measureBtn->text() != QString::fromLatin1(RunPresenter::kCancelCaption));
 }
 
-void TMainForm::GridMouseDown(int, int row) {
+void MainWindow::selectChannelAt(int, int row) {
     if (row < 1 || row > kChannelCount) return;
     if (!presenter_.selectChannel(row - 1)) return;
     w_.grid->setSelectedChannel(row - 1);
@@ -267,7 +267,7 @@ void TMainForm::GridMouseDown(int, int row) {
     recalculateGrid();
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // The other windows close first, so that nothing can be done in them
     // after the saves below.
     emit closing();

@@ -4,10 +4,10 @@
 
 namespace zm::app {
 
-class TForm1 : public QWidget {
+class CommentWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit CommentWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace zm::app

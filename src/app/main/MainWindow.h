@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/main/AppContext.h"
-#include "app/main/MainFormLayout.h"
+#include "app/main/MainWindowLayout.h"
 #include "app/main/StatusPanes.h"
 #include "corrections/CorrectionState.h"
 #include "corrections/Recalculation.h"
@@ -26,11 +26,11 @@ class RunProgress;
 class RunScreen;
 class SettingsBinding;
 
-class TMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(AppContext context, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(AppContext context, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     const MainFormWidgets& widgets() const { return w_; }
     const MainFormMenus& menus() const { return m_; }
@@ -63,15 +63,15 @@ signals:
     void closing();
 
 public slots:
-    void Devices1Click();
-    void MeasureBtnClick();
-    void GridMouseDown(int column, int row);
+    void rescanDevice();
+    void onMeasureClicked();
+    void selectChannelAt(int column, int row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate();
+    void startUp();
     void scanDevice();
     void scanFinished(bool found);
     // The window's size for the cooler mode: 632 pixels high with the

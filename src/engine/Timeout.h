@@ -8,9 +8,9 @@
 
 namespace zm {
 
-class _cTIMER {
+class Timeout {
 public:
-    _cTIMER(std::int64_t timeoutMs, Clock& clock = Clock::system())
+    Timeout(std::int64_t timeoutMs, Clock& clock = Clock::system())
         : clock_(clock), timeoutMs_(timeoutMs), start_(clock.now()) {}
 
     std::int64_t elapsedMs() const { return toMilliseconds(clock_.now() - start_); }
