@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/main/TMainForm.h"
+#include "app/main/MainWindow.h"
 #include "app/widgets/TraceChart.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -112,7 +112,7 @@ void fullRunBench(double scale) {
         model->setModule(ch, m);
     }
     backend->attach(model);
-    zm::app::TMainForm form(zm::app::AppContext{backend, &clock, zm::NumberFormat::invariant(), {}});
+    zm::app::MainWindow form(zm::app::AppContext{backend, &clock, zm::NumberFormat::invariant(), {}});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) std::printf("program: window not exposed\n");
     form.widgets().curEdit->setValue(10);
@@ -121,7 +121,7 @@ void fullRunBench(double scale) {
     const long before = statusKb("VmRSS:");
     QElapsedTimer t;
     t.start();
-    form.MeasureBtnClick();
+    form.onMeasureClicked();
     // A real event loop, as in the program: QTest::qWait naps between its
     // rounds and would slow every call the worker makes onto this thread.
     QEventLoop loop;

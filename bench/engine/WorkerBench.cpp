@@ -22,7 +22,7 @@
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 #include "engine/RunPresenter.h"
-#include "engine/USBThread.h"
+#include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
 #include "engine/ZMeterLinkPort.h"
 
@@ -161,7 +161,7 @@ void benchWorkerCpu(int seconds) {
     UiThread ui;
     auto port = std::make_unique<MeasuringPort>(backend);
     auto* measuring = port.get();
-    TUSBThread worker(std::move(port), presenter, ui, tools);
+    MeasurementWorker worker(std::move(port), presenter, ui, tools);
     worker.Resume();
 
     MeasurementInputs in;
@@ -195,7 +195,7 @@ void benchStartUpAndClosing() {
     UiThread ui;
 
     const auto opening = std::chrono::steady_clock::now();
-    TUSBThread worker(backend, NumberFormat::invariant(), presenter, ui, tools);
+    MeasurementWorker worker(backend, NumberFormat::invariant(), presenter, ui, tools);
     const double startUp = Seconds(std::chrono::steady_clock::now() - opening).count();
     std::printf("(c) start-up exchange with the fan tool: %.1f ms (connected: %s)\n", startUp * 1e3,
                 worker.connected() ? "yes" : "no");
