@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core xvfb xauth
   dpkg-dev lintian desktop-file-utils appstream
+  poppler-utils unzip
 )
 # Skip the package lists refresh when everything is already there.
 missing=()
