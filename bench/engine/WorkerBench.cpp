@@ -21,7 +21,7 @@
 
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
 #include "engine/ZMeterLinkPort.h"

@@ -14,7 +14,7 @@
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 #include "engine/RunCodes.h"
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
 

@@ -13,7 +13,7 @@
 #include "app/main/StatusPanes.h"
 #include "corrections/CorrectionState.h"
 #include "corrections/Recalculation.h"
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 #include "engine/ToolSettings.h"
 
 namespace zm::app {

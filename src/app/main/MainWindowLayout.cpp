@@ -8,7 +8,7 @@
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/MeasurePanel.h"
 #include "app/widgets/TraceChart.h"
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 
 namespace zm::app {
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 
 namespace zm::app {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "corrections/Recalculation.h"
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 
 namespace zm::app {
 

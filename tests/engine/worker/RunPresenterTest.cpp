@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 
 namespace zm {
 namespace {

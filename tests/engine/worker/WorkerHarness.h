@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ScriptedInstrument.h"
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/RunCodes.h"
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 
 namespace zm {
 

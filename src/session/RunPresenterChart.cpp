@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/RunPresenter.h"
+#include "session/RunPresenter.h"
 
 namespace zm {
 
