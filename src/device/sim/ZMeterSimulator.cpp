@@ -183,7 +183,7 @@ void ZMeterSimulator::execute(const std::string& line, double nowMs) {
     if (name == "id") {
         replyLine(name, identityLine_, nowMs);
     } else if (name == "gt") {
-        replyLine(name, "[ " + formatNumber(ambientC_) + " ]", nowMs);
+        replyLine(name, "[ " + formatNumber(ambientCelsius()) + " ]", nowMs);
     } else if (name == "gr") {
         std::string text = "[ ";
         for (const Module& m : modules_) {
@@ -226,7 +226,7 @@ std::pair<double, double> ZMeterSimulator::idealSample(int channel, double tMs) 
     const Module& m = modules_.at(channel);
     const double vr = ohmicVoltage(channel);
     if (m.connection != Connection::Module) return {vr, 0.0};
-    const double amplitude = m.zPerKelvin * (ambientC_ + kKelvinOffset) * vr;
+    const double amplitude = m.zPerKelvin * (ambientCelsius() + kKelvinOffset) * vr;
     const double tauMs = m.timeConstantS * 1000.0;
     const double rise = tauMs > 0.0 ? 1.0 - std::exp(-tMs / tauMs) : 1.0;
     const double heaterSign = m.reversed ? -1.0 : 1.0;

@@ -46,6 +46,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -135,6 +136,12 @@ public:
     Clock::TimePoint nextOutputAt(Clock::TimePoint now) const override;
     void setTimeScale(double scale) { timeScale_ = scale > 0.0 ? scale : 1.0; }
     void setAmbientCelsius(double t) { ambientC_ = t; }
+    // The ambient temperature read at each use from `source` instead (the
+    // fixture sits on a thermostat); empty to go back to the fixed value.
+    // The source is called with the backend's lock held: it must not call
+    // back into this model.
+    void setAmbientSource(std::function<double()> source) { ambientSource_ = std::move(source); }
+    double ambientCelsius() const { return ambientSource_ ? ambientSource_() : ambientC_; }
     void setModule(int channel, const Module& m) { modules_.at(channel) = m; }
     const Module& module(int channel) const { return modules_.at(channel); }
     void setNoiseMv(double sigma) { noiseMv_ = sigma; }
@@ -192,6 +199,7 @@ private:
     std::string model_;
     double timeScale_ = 1.0;
     double ambientC_ = 23.4;
+    std::function<double()> ambientSource_;
     std::array<Module, kChannels> modules_{};
     double noiseMv_ = 0.02;
     double heaterFraction_ = 0.05;

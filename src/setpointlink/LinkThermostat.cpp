@@ -1,0 +1,33 @@
+#include "setpointlink/LinkThermostat.h"
+
+#include "thermostat/ThermostatLink.h"
+
+namespace zm::setpoint {
+
+void LinkThermostat::pollStatus() { link_.QueueCommand("06"); }
+
+bool LinkThermostat::localMode() const { return link_.IsLocalMode(); }
+
+bool LinkThermostat::sendSetPoint(double celsius) {
+    // The link refuses nothing in local mode by itself: the run asks first,
+    // and a thermostat that went local meanwhile answers with an error frame.
+    return link_.SetSetPoint(celsius);
+}
+
+bool LinkThermostat::hasSetPoint(double celsius) const {
+    return link_.Values().setPointMatches(celsius);
+}
+
+void LinkThermostat::startRegulation() { link_.QueueCommand("06 1"); }
+
+void LinkThermostat::stopRegulation() { link_.QueueCommand("06 0"); }
+
+bool LinkThermostat::setPointReached() const { return link_.SetPointReached(); }
+
+double LinkThermostat::temperature() const { return link_.Temperature(); }
+
+bool LinkThermostat::running() const { return link_.Running(); }
+
+bool LinkThermostat::stale() const { return link_.Stale(); }
+
+}  // namespace zm::setpoint

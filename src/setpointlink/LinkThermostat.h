@@ -1,0 +1,39 @@
+#pragma once
+// The thermostat link as the set-point run's thermostat. Calls come from the
+// thread that drives the run (the user-interface thread); sendSetPoint
+// blocks until the link confirms the set point or its set-point wait ends.
+#include "setpoint/RunInterfaces.h"
+
+namespace zm {
+
+class ThermostatLink;
+
+namespace setpoint {
+
+class LinkThermostat final : public RunThermostat {
+public:
+    explicit LinkThermostat(ThermostatLink& link) : link_(link) {}
+
+    // Queues the status poll ("06"). The run reads what the link decoded
+    // last, so whoever drives the run polls once a second, as the
+    // properties window does while the run window is visible.
+    void pollStatus();
+
+    bool localMode() const override;
+    bool sendSetPoint(double celsius) override;
+    bool hasSetPoint(double celsius) const override;
+    void startRegulation() override;
+    void stopRegulation() override;
+    bool setPointReached() const override;
+    double temperature() const override;
+    bool running() const override;
+    bool stale() const override;
+
+    ThermostatLink& link() { return link_; }
+
+private:
+    ThermostatLink& link_;
+};
+
+}  // namespace setpoint
+}  // namespace zm

@@ -1,0 +1,30 @@
+#include "setpointlink/PresenterMeasurement.h"
+
+#include <string_view>
+
+#include "session/RunPresenter.h"
+
+namespace zm::setpoint {
+
+bool PresenterMeasurement::start() {
+    if (available_ && !available_()) return false;
+    if (inProgress()) return false;
+    presenter_.startMeasure(false);
+    return true;
+}
+
+bool PresenterMeasurement::inProgress() const {
+    return std::string_view(presenter_.measureCaption()) == RunPresenter::kCancelCaption;
+}
+
+int PresenterMeasurement::finalState() const {
+    // The worker rests in a negative state once a run has ended.
+    const int command = static_cast<int>(presenter_.runCommand());
+    return command < 0 ? command : 0;
+}
+
+void PresenterMeasurement::cancel() {
+    if (inProgress()) presenter_.requestCancel();
+}
+
+}  // namespace zm::setpoint
