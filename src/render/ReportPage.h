@@ -1,0 +1,59 @@
+#pragma once
+// The report of a set-point run: one page with the date, "TEC #" and the
+// cooler type, and four charts against the set point ("Resistance",
+// "dTmax", "Z" and "Time const"), one series per enabled channel, coloured
+// by channel and named in the page's legend.
+//
+// This header needs no Qt: the command-line sweep writes the PDF through
+// it. The page itself is drawn by ReportPainter.h.
+#include <array>
+#include <string>
+
+#include "setpoint/RunResults.h"
+
+namespace zm::render {
+
+inline constexpr const char* kTecPrefix = "TEC #";
+
+// The four charts in page order, with their titles, their quantity's axis
+// caption and the quantity they draw.
+enum class ReportQuantity { R, DeltaT, Z, Tau };
+struct ReportChart {
+    ReportQuantity quantity;
+    const char* title;
+    const char* axisCaption;
+};
+inline constexpr std::array<ReportChart, 4> kReportCharts = {{
+    {ReportQuantity::R, "Resistance", "R [Ohm]"},
+    {ReportQuantity::DeltaT, "dTmax", "dTmax [K]"},
+    {ReportQuantity::Z, "Z", "Z [1/1000 K]"},
+    {ReportQuantity::Tau, "Time const", "Tau [s]"},
+}};
+inline constexpr const char* kSetPointAxisCaption = "TSet [\xC2\xB0" "C]";
+
+struct ReportPage {
+    // Shown at the top right as given (a blank and the date and time).
+    std::string date;
+    // The main window's cooler type box; the page shows "TEC #" before it.
+    std::string coolerType;
+    setpoint::ReportData data;
+};
+
+// " " followed by the local date and time in the system locale's short
+// format, as the page shows it.
+std::string reportDateText();
+
+struct RenderOutcome {
+    bool ok = false;
+    std::string error;  // why the file could not be written
+    explicit operator bool() const { return ok; }
+};
+
+// Writes the page as a one-page vector PDF (A4 portrait) to `path`: into a
+// temporary file beside it, renamed over `path` once complete, so a failed
+// write leaves an existing file as it was. Works without a display: where no
+// Qt GUI application exists yet, one is created on the "offscreen" platform
+// and kept for the rest of the process. Call from the main thread.
+RenderOutcome writeReportPdf(const ReportPage& page, const std::string& path);
+
+}  // namespace zm::render
