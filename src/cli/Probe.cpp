@@ -1,6 +1,7 @@
 // zmeter-cli probe: opens the Z-meter the way the program does at start
-// and prints its identity. Only "id" follows the presence test: a probe
-// must not switch the fixture's auxiliary output.
+// and prints its identity, or why it could not (absent, or no permission to
+// open it). Only "id" follows the presence test: a probe must not switch the
+// fixture's auxiliary output.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -59,7 +60,7 @@ int runProbe(const Args& args) {
 
     ZMeterLink link(*backend, NumberFormat::fromCurrentLocale());
     if (!link.open()) {
-        std::printf("Not Found\n");
+        std::printf("%s\n", openFailureText(link.lastStatus()).c_str());
         return 1;
     }
     link.sendCommand("id");

@@ -14,8 +14,25 @@ const char* statusText(Status s) {
         case Status::InvalidBaudRate: return "invalid baud rate";
         case Status::NotSupported: return "not supported";
         case Status::OtherError: return "other error";
+        case Status::AccessDenied: return "access denied";
     }
     return "unknown status";
 }
+
+namespace {
+
+int tellingRank(Status s) {
+    switch (s) {
+        case Status::Ok: return 4;
+        case Status::AccessDenied: return 3;
+        case Status::DeviceNotOpened: return 2;
+        case Status::DeviceNotFound: return 0;
+        default: return 1;
+    }
+}
+
+}  // namespace
+
+Status moreTelling(Status a, Status b) { return tellingRank(b) > tellingRank(a) ? b : a; }
 
 }  // namespace zm::device

@@ -29,6 +29,12 @@ constexpr auto kPollPause = std::chrono::milliseconds(1);
 
 }  // namespace
 
+std::string openFailureText(device::Status status) {
+    if (status != device::Status::AccessDenied) return "Not Found";
+    return std::string("Access Denied: the Z-meter is connected, but this user may not open it. Install the udev rule ") +
+           device::kUdevRuleFile + " (see the user guide), replug the instrument and try again.";
+}
+
 ZMeterLink::ZMeterLink(device::Backend& backend, const NumberFormat& nf, Clock& clock)
     : backend_(backend), nf_(nf), clock_(clock) {}
 
@@ -36,8 +42,11 @@ ZMeterLink::~ZMeterLink() { close(); }
 
 bool ZMeterLink::open() {
     close();
+    // The model not plugged in answers "not found"; the other one's answer
+    // (say, no permission) is the one to report.
+    lastStatus_ = device::Status::DeviceNotFound;
     for (const char* description : kZMeterDescriptions) {
-        lastStatus_ = backend_.openByDescription(description, device_);
+        lastStatus_ = device::moreTelling(lastStatus_, backend_.openByDescription(description, device_));
         if (device::ok(lastStatus_)) break;
     }
     if (!device::ok(lastStatus_)) {

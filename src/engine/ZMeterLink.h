@@ -14,11 +14,16 @@
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
 #include "device/Device.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 
 namespace zm {
 
 inline constexpr const char* kZMeterDescriptions[] = {"D-Udivu Model: KT5310", "D-Udivu Model: KT5305"};
+
+// The operator's line for an open that failed with `status`: "Not Found",
+// or, when the instrument is there but this user may not open it, a line
+// that says so and names the udev rule that grants access.
+std::string openFailureText(device::Status status);
 
 // Parser applied to a non-empty reply line.
 enum class ReplyKind { Identity, Value, ChannelValues, None };
@@ -67,6 +72,7 @@ public:
     void close();
 
     bool connected() const { return connected_; }
+    // After a failed open: the most telling answer over both descriptions.
     device::Status lastStatus() const { return lastStatus_; }
     const LineSettings& lineSettings() const { return line_; }
 

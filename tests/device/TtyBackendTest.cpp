@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "OtherUser.h"
 #include "PseudoTerminal.h"
 #include "device/tty/TtyBackend.h"
 #include "device/tty/TtyDevice.h"
@@ -153,6 +154,35 @@ TEST(TtyDeviceOpen, ReportsMissingBusyAndNonTtyPaths) {
     EXPECT_EQ(TtyDevice::open(regular.string(), file), Status::DeviceNotOpened);
     EXPECT_FALSE(file);
     fs::remove(regular);
+}
+
+// A port node this user may not open is reported as such, not as absent or
+// busy: the operator then knows the fix is a permission (udev rule, group).
+TEST(TtyDeviceOpen, ReportsAPortThisUserMayNotOpen) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.valid());
+    const auto openAsOrdinaryUser = [&] {
+        return test::runAsOrdinaryUser([&] {
+            TtyBackend backend(TtyConfig{{{"D-Udivu Model: KT5310", pty.slavePath()}}});
+            std::unique_ptr<Device> device;
+            return static_cast<int>(backend.openByDescription("D-Udivu Model: KT5310", device));
+        });
+    };
+    const struct {
+        fs::perms mode;
+        Status expected;
+    } cases[] = {{fs::perms::none, Status::AccessDenied},
+                 {fs::perms::owner_read | fs::perms::owner_write, Status::AccessDenied},
+                 {fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read | fs::perms::others_write,
+                  Status::Ok}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        fs::permissions(pty.slavePath(), c.mode);
+        const auto answer = openAsOrdinaryUser();
+        if (!answer) GTEST_SKIP() << "cannot run a child process as an ordinary user here";
+        if (::geteuid() != 0 && c.mode != fs::perms::none) continue;  // then we own the node
+        EXPECT_EQ(static_cast<Status>(*answer), c.expected) << statusText(static_cast<Status>(*answer));
+    }
 }
 
 // A sysfs tree shaped like ftdi_sio's: class/tty/ttyUSBn/device points at the

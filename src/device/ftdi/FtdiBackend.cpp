@@ -1,7 +1,10 @@
 #include "device/ftdi/FtdiBackend.h"
 
 #include <ftdi.h>
+#include <libusb.h>
 
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -48,7 +51,38 @@ bool openOn(ftdi_context* context, libusb_device* dev, ftdi_interface channel) {
     return ftdi_usb_open_dev(context, dev) == 0;
 }
 
+// The product string the kernel lists for a USB device in sysfs, readable
+// without permission on the device node: /sys/bus/usb/devices/BUS-P1.P2...
+std::optional<std::string> sysfsProduct(libusb_device* dev) {
+    std::uint8_t ports[8] = {};
+    const int depth = libusb_get_port_numbers(dev, ports, sizeof ports);
+    if (depth <= 0) return std::nullopt;
+    std::string name = std::to_string(libusb_get_bus_number(dev)) + "-";
+    for (int i = 0; i < depth; ++i) name += (i ? "." : "") + std::to_string(ports[i]);
+    std::ifstream in("/sys/bus/usb/devices/" + name + "/product");
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+// libftdi reports a failed libusb_open without its reason: open the chip
+// once more to learn it. Only a refusal for lack of permission counts; a chip
+// that opens now (it has no readable strings) or went away is not ours.
+Status unreadableChipStatus(libusb_device* dev, const std::string& description) {
+    libusb_device_handle* handle = nullptr;
+    const int r = libusb_open(dev, &handle);
+    if (r == 0) libusb_close(handle);
+    if (r != LIBUSB_ERROR_ACCESS) return Status::DeviceNotFound;
+    return deniedChipStatus(sysfsProduct(dev), description);
+}
+
 }  // namespace
+
+Status deniedChipStatus(const std::optional<std::string>& product, const std::string& description) {
+    if (!product || channelFor(*product, description)) return Status::AccessDenied;
+    return Status::DeviceNotFound;
+}
 
 Status FtdiBackend::openByDescription(const std::string& description, std::unique_ptr<Device>& device) {
     Context context(ftdi_new());  // null when libusb cannot start
@@ -63,13 +97,16 @@ Status FtdiBackend::openByDescription(const std::string& description, std::uniqu
     Status result = Status::DeviceNotFound;
     for (ftdi_device_list* node = list.get(); node; node = node->next) {
         char product[kMaxStringLength] = {};
-        // Fails without permission to open the USB node: skip that chip.
-        if (ftdi_usb_get_strings2(context.get(), node->dev, nullptr, 0, product, sizeof product, nullptr, 0) < 0)
+        // Fails without permission to open the USB node: skip that chip,
+        // remembering when it may be the one wanted.
+        if (ftdi_usb_get_strings2(context.get(), node->dev, nullptr, 0, product, sizeof product, nullptr, 0) < 0) {
+            result = moreTelling(result, unreadableChipStatus(node->dev, description));
             continue;
+        }
         const auto channel = channelFor(product, description);
         if (!channel) continue;
         if (!openOn(context.get(), node->dev, *channel)) {
-            result = Status::DeviceNotOpened;  // there, but busy or not ours to open
+            result = moreTelling(result, Status::DeviceNotOpened);  // there, but busy
             continue;
         }
         device = std::make_unique<FtdiDevice>(context.release());

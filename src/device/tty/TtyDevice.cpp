@@ -53,11 +53,22 @@ int waitFor(int fd, short events, int timeoutMs) {
     }
 }
 
+Status openFailure(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV: return Status::DeviceNotFound;
+        case EACCES:
+        case EPERM: return Status::AccessDenied;  // not in the port's group (dialout)
+        default: return Status::DeviceNotOpened;
+    }
+}
+
 }  // namespace
 
 Status TtyDevice::open(const std::string& path, std::unique_ptr<Device>& device) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENXIO || errno == ENODEV ? Status::DeviceNotFound : Status::DeviceNotOpened;
+    if (fd < 0) return openFailure(errno);
     std::unique_ptr<TtyDevice> tty(new TtyDevice(fd));
     // One owner per port, as with D2XX: a second open fails as busy.
     if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return Status::DeviceNotOpened;

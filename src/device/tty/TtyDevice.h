@@ -22,7 +22,8 @@ namespace zm::device {
 class TtyDevice final : public Device {
 public:
     // Opens `path` exclusively. DeviceNotFound when there is no such port,
-    // DeviceNotOpened when it is busy, not a tty or cannot be set up.
+    // AccessDenied when this user may not open it, DeviceNotOpened when it
+    // is busy, not a tty or cannot be set up.
     static Status open(const std::string& path, std::unique_ptr<Device>& device);
     ~TtyDevice() override;
 
