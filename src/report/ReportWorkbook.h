@@ -1,0 +1,36 @@
+#pragma once
+// The report of a set-point run as an Excel workbook that stays live data:
+//   "Report"   the heading (date, "TEC #" + cooler type) and four native
+//              scatter charts, "Resistance", "dTmax", "Z" and "Time const"
+//              against the set point, one series per enabled channel, named
+//              by its channel;
+//   "History"  the results table (ID, Channel, TSet, R, DeltaT, Z, Tau),
+//              each channel's rows together, in channel order, so that every
+//              series reads one block of it;
+//   "Channels" the channel list (Channel, Enabled).
+// A figure that is no number leaves its cell empty.
+#include <string>
+
+#include "setpoint/RunResults.h"
+
+namespace zm::report {
+
+struct ReportHeading {
+    std::string date;  // " " + the date and time, as the report shows it
+    std::string name;  // "TEC #" + the cooler type
+};
+
+struct WriteResult {
+    bool ok = false;
+    std::string error;  // why the file could not be written
+};
+
+// The charts' titles, in sheet order.
+inline constexpr const char* kChartTitles[4] = {"Resistance", "dTmax", "Z", "Time const"};
+
+// Writes the workbook; an existing file is replaced. Nothing is drawn for
+// results without rows: the sheets are written with their headers only.
+WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
+                                const ReportHeading& heading);
+
+}  // namespace zm::report
