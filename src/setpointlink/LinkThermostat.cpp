@@ -20,7 +20,11 @@ bool LinkThermostat::hasSetPoint(double celsius) const {
 
 void LinkThermostat::startRegulation() { link_.QueueCommand("06 1"); }
 
-void LinkThermostat::stopRegulation() { link_.QueueCommand("06 0"); }
+void LinkThermostat::stopRegulation() { lastStop_ = link_.QueueCommand("06 0"); }
+
+bool LinkThermostat::waitStopWritten(std::chrono::milliseconds timeout) const {
+    return !lastStop_ || link_.WaitWritten(lastStop_, timeout);
+}
 
 bool LinkThermostat::setPointReached() const { return link_.SetPointReached(); }
 

@@ -2,7 +2,10 @@
 // The thermostat link as the set-point run's thermostat. Calls come from the
 // thread that drives the run (the user-interface thread); sendSetPoint
 // blocks until the link confirms the set point or its set-point wait ends.
+#include <chrono>
+
 #include "setpoint/RunInterfaces.h"
+#include "thermostat/CommandQueue.h"
 
 namespace zm {
 
@@ -29,10 +32,16 @@ public:
     bool running() const override;
     bool stale() const override;
 
+    // True once the last "06 0" is on the wire (or none was queued); a
+    // program that closes the link after a run waits for it first, since
+    // closing drops the commands still waiting.
+    bool waitStopWritten(std::chrono::milliseconds timeout) const;
+
     ThermostatLink& link() { return link_; }
 
 private:
     ThermostatLink& link_;
+    CommandTicket lastStop_;
 };
 
 }  // namespace setpoint

@@ -22,14 +22,12 @@ void coupleAmbient(ZMeterSimulator& zmeter, const std::shared_ptr<ThermostatSimu
     });
 }
 
-SimulatedBench makeSimulatedBench(Clock& clock, double timeScale, std::shared_ptr<ZMeterSimulator> zmeter) {
+SimulatedBench makeSimulatedBench(Clock& clock, std::shared_ptr<ZMeterSimulator> zmeter) {
     SimulatedBench bench;
     bench.zmeter = zmeter ? std::move(zmeter) : std::make_shared<ZMeterSimulator>();
     bench.thermostat = std::make_shared<ThermostatSimulator>();
     bench.thermostat->setPhysics(benchThermostatPhysics());
     bench.thermostat->setTemperature(benchThermostatPhysics().ambient);
-    bench.thermostat->setTimeScale(timeScale);
-    bench.zmeter->setTimeScale(timeScale);
     coupleAmbient(*bench.zmeter, bench.thermostat);
     bench.backend = std::make_shared<SimulatedBackend>(clock);
     bench.backend->attach(bench.zmeter);

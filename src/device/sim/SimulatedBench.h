@@ -3,8 +3,9 @@
 // the KT8800 thermostat, both on one simulated backend. The Z-meter's
 // ambient temperature is the thermostat's temperature, so every set point
 // is measured at its own temperature; the thermostat approaches a set point
-// at a finite rate and holds it. Both models run `timeScale` times faster
-// than real time, on the clock the backend was given.
+// at a finite rate and holds it. Both models keep the time of the clock the
+// backend is given: a ScaledClock makes the whole bench run faster (the
+// models' own time scale stays 1, or they would be scaled twice).
 #include <memory>
 
 #include "common/Clock.h"
@@ -27,7 +28,7 @@ ThermostatSimulator::Physics benchThermostatPhysics();
 // Couples `zmeter` (a Z-meter with modules on every channel when null) to a
 // new thermostat and attaches both to a new simulated backend on `clock`.
 // The clock must outlive the backend.
-SimulatedBench makeSimulatedBench(Clock& clock, double timeScale, std::shared_ptr<ZMeterSimulator> zmeter = {});
+SimulatedBench makeSimulatedBench(Clock& clock, std::shared_ptr<ZMeterSimulator> zmeter = {});
 
 // Makes the Z-meter's ambient follow the thermostat's temperature. The
 // Z-meter holds the thermostat only weakly: once the thermostat is gone it
