@@ -22,12 +22,14 @@ void coupleAmbient(ZMeterSimulator& zmeter, const std::shared_ptr<ThermostatSimu
     });
 }
 
-SimulatedBench makeSimulatedBench(Clock& clock, std::shared_ptr<ZMeterSimulator> zmeter) {
+SimulatedBench makeSimulatedBench(Clock& clock, double modelTimeScale, std::shared_ptr<ZMeterSimulator> zmeter) {
     SimulatedBench bench;
     bench.zmeter = zmeter ? std::move(zmeter) : std::make_shared<ZMeterSimulator>();
     bench.thermostat = std::make_shared<ThermostatSimulator>();
     bench.thermostat->setPhysics(benchThermostatPhysics());
     bench.thermostat->setTemperature(benchThermostatPhysics().ambient);
+    bench.thermostat->setTimeScale(modelTimeScale);
+    bench.zmeter->setTimeScale(modelTimeScale);
     coupleAmbient(*bench.zmeter, bench.thermostat);
     bench.backend = std::make_shared<SimulatedBackend>(clock);
     bench.backend->attach(bench.zmeter);

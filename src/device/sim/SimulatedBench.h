@@ -27,8 +27,11 @@ ThermostatSimulator::Physics benchThermostatPhysics();
 
 // Couples `zmeter` (a Z-meter with modules on every channel when null) to a
 // new thermostat and attaches both to a new simulated backend on `clock`.
-// The clock must outlive the backend.
-SimulatedBench makeSimulatedBench(Clock& clock, std::shared_ptr<ZMeterSimulator> zmeter = {});
+// `modelTimeScale` speeds the models up on top of the clock: 1 with a
+// ScaledClock, the scale itself with the system clock. The clock must
+// outlive the backend.
+SimulatedBench makeSimulatedBench(Clock& clock, double modelTimeScale = 1.0,
+                                  std::shared_ptr<ZMeterSimulator> zmeter = {});
 
 // Makes the Z-meter's ambient follow the thermostat's temperature. The
 // Z-meter holds the thermostat only weakly: once the thermostat is gone it
