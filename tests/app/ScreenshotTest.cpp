@@ -1,12 +1,13 @@
-// Renders the main window to PNGs next to the test binary (or beside
-// $ZM_SCREENSHOT), for a look at the window as the program draws it: without
+// Renders the main window to main-window*.png in $ZM_SCREENSHOT_DIR (else a
+// "screenshots" folder beside the test binary), the pictures of the user
+// guide and a look at the window as the program draws it: without
 // an instrument (disabled controls), in Single Stage + Heat Sink, during the
 // wait between the polarities of a Two Stage run, and after that run with
 // a failing channel marked and the Corrections tab open. Meant to run under
 // a real X server (xvfb-run), with the program's own visual style.
 #include "WaitFor.h"
 #include <QApplication>
-#include <QFileInfo>
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,14 +30,15 @@ using namespace zm::app;
 
 namespace {
 
+// main-window.png, or main-window-<name>.png, in the screenshot folder
+// (made when missing).
 QString screenshotPath(const QString& name) {
-    const QString main = qEnvironmentVariableIsSet("ZM_SCREENSHOT")
-                             ? qEnvironmentVariable("ZM_SCREENSHOT")
-                             : QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
-    if (name.isEmpty()) return main;
-    const QFileInfo info(main);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + name +
-           QStringLiteral(".png");
+    const QString folder = qEnvironmentVariableIsSet("ZM_SCREENSHOT_DIR")
+                               ? qEnvironmentVariable("ZM_SCREENSHOT_DIR")
+                               : QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString file = name.isEmpty() ? QStringLiteral("main-window") : QStringLiteral("main-window-") + name;
+    return folder + QLatin1Char('/') + file + QStringLiteral(".png");
 }
 
 QImage save(QWidget& window, const QString& name) {
