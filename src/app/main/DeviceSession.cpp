@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "engine/ZMeterLinkPort.h"
+
 namespace zm::app {
 
 namespace {
@@ -21,26 +23,35 @@ bool DeviceSession::startScan(std::function<void(bool)> done) {
     if (!backend_) {
         // Nothing to open: the answer is known at once, but it is still
         // given the way a scan gives it.
+        openStatus_ = device::Status::DeviceNotFound;
         QMetaObject::invokeMethod(&context_, [done] { if (done) done(false); }, Qt::QueuedConnection);
         return true;
     }
     scanning_ = true;
     scanThread_ = std::thread([this, done = std::move(done)] {
-        auto worker = std::make_unique<MeasurementWorker>(*backend_, nf_, reports_, invoker_, tools_, clock_);
+        auto port = std::make_unique<ZMeterLinkPort>(*backend_, nf_, clock_);
+        const ZMeterLinkPort& link = *port;
+        auto worker = std::make_unique<MeasurementWorker>(std::move(port), reports_, invoker_, tools_, clock_);
+        // An instrument that opened but never answered counts as not found.
+        device::Status status = device::Status::Ok;
+        if (!worker->connected())
+            status = device::ok(link.openStatus()) ? device::Status::DeviceNotFound : link.openStatus();
         // A worker without an instrument is destroyed here: its link closes
         // off the user-interface thread too.
         if (!worker->connected()) worker.reset();
         MeasurementWorker* found = worker.release();
-        QMetaObject::invokeMethod(&context_, [this, found, done] { finishScan(found, done); },
+        QMetaObject::invokeMethod(&context_, [this, found, status, done] { finishScan(found, status, done); },
                                   Qt::QueuedConnection);
     });
     return true;
 }
 
-void DeviceSession::finishScan(MeasurementWorker* found, const std::function<void(bool)>& done) {
+void DeviceSession::finishScan(MeasurementWorker* found, device::Status status,
+                               const std::function<void(bool)>& done) {
     std::unique_ptr<MeasurementWorker> worker(found);
     if (scanThread_.joinable()) scanThread_.join();
     scanning_ = false;
+    openStatus_ = status;
     if (stopping_) return;  // closing: the worker goes without ever running
     if (worker) {
         worker->Resume();

@@ -43,6 +43,9 @@ public:
     bool startScan(std::function<void(bool found)> done);
     bool scanning() const { return scanning_; }
     bool connected() const { return worker_ != nullptr; }
+    // Why the last scan found no instrument (DeviceNotFound, AccessDenied
+    // ...); Ok once one answered.
+    device::Status openStatus() const { return openStatus_; }
     MeasurementWorker* worker() const { return worker_.get(); }
 
     // Waits for a scan in progress (its result is dropped), ends the
@@ -50,7 +53,7 @@ public:
     void stop();
 
 private:
-    void finishScan(MeasurementWorker* found, const std::function<void(bool)>& done);
+    void finishScan(MeasurementWorker* found, device::Status status, const std::function<void(bool)>& done);
     // Runs a local event loop until `finished` holds.
     static void serveEventsUntil(const std::function<bool()>& finished);
 
@@ -64,6 +67,7 @@ private:
     std::thread scanThread_;
     bool scanning_ = false;
     bool stopping_ = false;
+    device::Status openStatus_ = device::Status::DeviceNotFound;
     std::unique_ptr<MeasurementWorker> worker_;
 };
 

@@ -51,12 +51,22 @@ void StatusPanes::showSearching() {
     device->setText(QStringLiteral("Searching\u2026"));
 }
 
-void StatusPanes::showDevice(bool found, const QString& identity) {
+void StatusPanes::showDevice(bool found, const QString& identity, device::Status openStatus) {
     QPalette palette = device->parentWidget()->palette();
     if (!found) palette.setColor(QPalette::WindowText, QColor(Qt::red));
     device->setPalette(palette);
-    device->setText(found ? QStringLiteral("Device: ") + identity + QStringLiteral(" found")
-                          : QStringLiteral("Not Found"));
+    const bool denied = !found && openStatus == device::Status::AccessDenied;
+    const QString rule = QString::fromLatin1(device::kUdevRuleFile);
+    if (found)
+        device->setText(QStringLiteral("Device: ") + identity + QStringLiteral(" found"));
+    else if (denied)
+        device->setText(QStringLiteral("Access Denied (udev rule ") + rule + QLatin1Char(')'));
+    else
+        device->setText(QStringLiteral("Not Found"));
+    device->setToolTip(denied ? QStringLiteral("The Z-meter is connected, but this user may not open it. Install the "
+                                               "udev rule ") +
+                                    rule + QStringLiteral(", replug the instrument and choose File \u25b8 Rescan Device.")
+                              : QString());
     // The designed width suits the designed font; a wider one must not cut
     // the identity short.
     const int margins = 2 * device->frameWidth() + 8;

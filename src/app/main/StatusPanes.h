@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include "device/Device.h"
+
 namespace zm::app {
 
 struct StatusPanes {
@@ -18,8 +20,11 @@ struct StatusPanes {
     static StatusPanes build(QStatusBar* bar);
     // "Searching…" while the device scan runs.
     void showSearching();
-    // "Not Found" in red, or "Device: <identity> found" in the window text colour.
-    void showDevice(bool found, const QString& identity);
+    // "Device: <identity> found" in the window text colour; otherwise in red
+    // "Not Found", or, for an instrument this user may not open, "Access
+    // Denied" with the udev rule that grants access.
+    void showDevice(bool found, const QString& identity,
+                    device::Status openStatus = device::Status::DeviceNotFound);
 };
 
 }  // namespace zm::app
