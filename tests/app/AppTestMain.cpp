@@ -1,13 +1,3 @@
-// gtest main for widget tests: a QApplication must exist before any widget.
-// Without a display (test discovery, CI) Qt's offscreen platform is used.
-#include <QApplication>
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
-        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// The Qt tests' one gtest main lives in tests/support; test folders that
+// still list this file get that main. New ones link zm_qt_test_main.
+#include "../support/QtTestMain.cpp"
