@@ -27,6 +27,8 @@ HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, Histo
     save_ = addItem(menus.history, "Save", "Save1");
     QAction* saveAs = addItem(menus.history, "Save As", "SaveAs1");
     saveAs->setVisible(false);
+    comment_ = addItem(menus.history, "Comment", "Comment1");
+    comment_->setCheckable(true);
     add_ = addItem(menus.history, "Add to History", "AddtoHistory1");
 
     connect(show_, &QAction::triggered, this, &HistoryMenu::showHistoryWindow);
@@ -34,6 +36,7 @@ HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, Histo
     connect(load_, &QAction::triggered, this, &HistoryMenu::loadHistory);
     connect(save_, &QAction::triggered, this, &HistoryMenu::saveHistory);
     connect(add_, &QAction::triggered, this, &HistoryMenu::addToHistory);
+    connect(comment_, &QAction::triggered, this, &HistoryMenu::showCommentWindow);
     connect(menus.history, &QMenu::aboutToShow, this, &HistoryMenu::updateItems);
 }
 
@@ -43,6 +46,12 @@ void HistoryMenu::showHistoryWindow(bool checked) { form_.setVisible(checked); }
 void HistoryMenu::addToHistory() {
     if (addResults_) addResults_();
     form_.recalculateStatistics();
+}
+
+// The check mark stays as clicked when the window is closed by its close
+// box: the next click unchecks it and hides the hidden window.
+void HistoryMenu::showCommentWindow(bool checked) {
+    if (commentWindow_) commentWindow_->setVisible(checked);
 }
 
 void HistoryMenu::newHistory() {

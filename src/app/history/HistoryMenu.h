@@ -1,12 +1,15 @@
 #pragma once
 // The main window's "&History" menu items that act on the history: "Show"
 // (the history window), "New", "Load", "Save", the hidden "Save As" and
-// "Add to History".
+// "Add to History", and the check item "Comment" that shows and hides the
+// comment window.
 // Opening the menu enables "Save" only while something is unsaved and
 // checks "Show" while the history window is visible.
 #include <functional>
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class QAction;
 
@@ -28,6 +31,10 @@ public:
     QAction* loadAction() const { return load_; }
     QAction* saveAction() const { return save_; }
     QAction* addAction() const { return add_; }
+    QAction* commentAction() const { return comment_; }
+
+    // The window "Comment" shows and hides.
+    void attachCommentWindow(QWidget* window) { commentWindow_ = window; }
 
 public slots:
     void showHistoryWindow(bool checked);
@@ -35,6 +42,7 @@ public slots:
     void loadHistory();
     void saveHistory();
     void addToHistory();
+    void showCommentWindow(bool checked);
     void updateItems();
 
 private:
@@ -45,6 +53,8 @@ private:
     QAction* load_;
     QAction* save_;
     QAction* add_;
+    QAction* comment_;
+    QPointer<QWidget> commentWindow_;
     std::function<void()> addResults_;
 };
 

@@ -49,12 +49,14 @@ void applyVisualStyle(QApplication& app) {
 
 AppWindows AppWindows::create(AppContext context) {
     AppWindows windows;
+    const std::string userFolder = context.userFolder;
     windows.mainWindow = std::make_unique<MainWindow>(std::move(context));
     windows.historyWindow = std::make_unique<HistoryWindow>(windows.mainWindow->history());
     MainWindow* mainWindow = windows.mainWindow.get();
-    new HistoryMenu(mainWindow->menus(), mainWindow->history(), *windows.historyWindow,
-                    [mainWindow] { mainWindow->addRunToHistory(); }, mainWindow);
-    windows.commentWindow = std::make_unique<CommentWindow>();
+    auto* historyMenu = new HistoryMenu(mainWindow->menus(), mainWindow->history(), *windows.historyWindow,
+                                        [mainWindow] { mainWindow->addRunToHistory(); }, mainWindow);
+    windows.commentWindow = std::make_unique<CommentWindow>(userFolder);
+    historyMenu->attachCommentWindow(windows.commentWindow.get());
     windows.previewWindow = std::make_unique<PrintPreviewWindow>();
     windows.propertiesWindow = std::make_unique<ThermostatPropertiesWindow>();
     windows.setPointRunWindow = std::make_unique<SetPointRunWindow>();

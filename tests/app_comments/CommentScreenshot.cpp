@@ -1,0 +1,45 @@
+// Draws the comment window with a few templates and one of them chosen, as
+// a real X server shows it, into $ZM_SCREENSHOT_DIR/comment-window.png.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "app/comments/CommentWindow.h"
+#include "app/main/AppWindows.h"
+
+using namespace zm::app;
+namespace fs = std::filesystem;
+
+TEST(Screenshot, CommentWindow) {
+    applyVisualStyle(*qApp);
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("zm-comment-shot-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "comments.ini")
+        << "[Comment0]\nTitle=Incoming batch\nText=Batch 2026-12 from line 3\\r\\nOperator: A. Petrov\n"
+           "[Comment1]\nTitle=Rework\nText=Modules back from rework\n";
+    {
+        CommentWindow window(folder.string());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* list = window.findChild<QComboBox*>(QStringLiteral("cbCommentTemplates"));
+        ASSERT_NE(list, nullptr);
+        list->setCurrentIndex(0);
+        emit list->activated(0);
+        QTest::qWait(100);
+        const QString dir = qEnvironmentVariableIsSet("ZM_SCREENSHOT_DIR") ? qEnvironmentVariable("ZM_SCREENSHOT_DIR")
+                                                                            : QCoreApplication::applicationDirPath();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = dir + QStringLiteral("/comment-window.png");
+        const QImage image = window.grab().toImage();
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        std::printf("screenshot: %s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    }
+    fs::remove_all(folder);
+}
