@@ -8,6 +8,7 @@
 
 #include "app/history/HistoryMenu.h"
 #include "app/history/MainHistory.h"
+#include "app/tecbase/TecBaseEditorMenu.h"
 
 namespace zm::app {
 
@@ -50,6 +51,7 @@ void applyVisualStyle(QApplication& app) {
 AppWindows AppWindows::create(AppContext context) {
     AppWindows windows;
     const std::string userFolder = context.userFolder;
+    const NumberFormat numberFormat = context.numberFormat;
     windows.mainWindow = std::make_unique<MainWindow>(std::move(context));
     windows.historyWindow = std::make_unique<HistoryWindow>(windows.mainWindow->history());
     MainWindow* mainWindow = windows.mainWindow.get();
@@ -57,6 +59,7 @@ AppWindows AppWindows::create(AppContext context) {
                                         [mainWindow] { mainWindow->addRunToHistory(); }, mainWindow);
     windows.commentWindow = std::make_unique<CommentWindow>(userFolder);
     historyMenu->attachCommentWindow(windows.commentWindow.get());
+    mountTecBaseEditor(*mainWindow, userFolder, numberFormat);
     windows.previewWindow = std::make_unique<PrintPreviewWindow>();
     windows.propertiesWindow = std::make_unique<ThermostatPropertiesWindow>();
     windows.setPointRunWindow = std::make_unique<SetPointRunWindow>();
