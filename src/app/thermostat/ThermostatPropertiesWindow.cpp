@@ -1,10 +1,407 @@
 #include "app/thermostat/ThermostatPropertiesWindow.h"
 
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/thermostat/SetPointRunWindow.h"
+#include "settings/IniFile.h"
+#include "settings/ThermostatSettings.h"
+#include "thermostat/ThermostatLink.h"
+
 namespace zm::app {
 
-ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("ThermostatPropertiesWindow"));
-    setWindowTitle(QStringLiteral("Thermostat Properties"));
+namespace {
+
+using namespace std::chrono_literals;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::optional<QString> askInBox(QWidget* parent, const QString& initial) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, QString::fromUtf8(kSetPointBoxCaption),
+                                               QString::fromUtf8(kSetPointBoxPrompt), QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+bool askRetryInBox(QWidget* parent) {
+    return QMessageBox::warning(parent, QStringLiteral("Properties"), QString::fromUtf8(kPropertiesLocalModeWarning),
+                                QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+}
+
+// "#,##0.00 °C"
+QString celsiusText(double value, const NumberFormat& nf) {
+    QString digits = QString::number(std::fabs(value), 'f', 2);
+    const qsizetype point = digits.indexOf('.');
+    QString whole = digits.left(point);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QChar(nf.thousandSeparator));
+    return (value < 0 ? QStringLiteral("-") : QString()) + whole + QChar(nf.decimalSeparator) +
+           digits.mid(point + 1) + QString::fromUtf8(" \xC2\xB0" "C");
+}
+
+QString setPointText(double value, const NumberFormat& nf) {
+    return qs(formatGeneral(value, nf));
+}
+
+constexpr const char* kLedOn = "background: rgb(0, 200, 0); border: 1px solid rgb(60, 60, 60); border-radius: 7px;";
+
+}  // namespace
+
+std::string faultTexts(unsigned statusWord) {
+    std::string text;
+    if (statusWord & 0x01) text += "heatsink temperature is more allowable\n\r";
+    if (statusWord & 0x02) text += "temperature out of limits\n\r";
+    if (statusWord & 0x100) text.clear();
+    if (statusWord & 0x20) text += "Error DC/DC\n\r";
+    if (statusWord & 0x10) text += "error ADC\n\r";
+    if (statusWord & 0x04) text += "Trying to run on an impermissible temperature\n\r";
+    return text;
+}
+
+ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent)
+    : QDialog(parent),
+      spinTimeStab_(new QSpinBox),
+      spinTime_(new QSpinBox),
+      cbThermostat_(new QGroupBox(QStringLiteral("Thermostat setpoints"))),
+      grid_(new QTableWidget(0, 1)),
+      btnAdd_(new QPushButton(QStringLiteral("Add"))),
+      btEdit_(new QPushButton(QStringLiteral("Edit"))),
+      btRemove_(new QPushButton(QStringLiteral("Remove"))),
+      btClear_(new QPushButton(QStringLiteral("Clear All"))),
+      led_(new QLabel),
+      lbDeviceInfo_(new QLabel),
+      lbWorkRange_(new QLabel),
+      lbTMain_(new QLabel),
+      lbStatus_(new QLabel),
+      lbPult_(new QLabel),
+      lbError_(new QLabel),
+      btnOk_(new QPushButton(QStringLiteral("Ok"))) {
+    setObjectName(QStringLiteral("frmProperties"));
+    setWindowTitle(QStringLiteral("Properties"));
+    setModal(true);
+
+    spinTimeStab_->setObjectName(QStringLiteral("spinTimeStab"));
+    spinTimeStab_->setRange(30, 1000);
+    spinTimeStab_->setValue(900);
+    spinTime_->setObjectName(QStringLiteral("spinTime"));
+    spinTime_->setRange(8, 300);
+    spinTime_->setValue(8);
+    auto* times = new QGridLayout;
+    times->addWidget(new QLabel(QStringLiteral("Setpoint stabilization [sec]:")), 0, 0);
+    times->addWidget(spinTimeStab_, 0, 1);
+    times->addWidget(new QLabel(QStringLiteral("Fan stabiliztion [sec]:")), 1, 0);
+    times->addWidget(spinTime_, 1, 1);
+
+    cbThermostat_->setObjectName(QStringLiteral("cbThermostat"));
+    cbThermostat_->setCheckable(true);
+    cbThermostat_->setChecked(false);
+    grid_->setObjectName(QStringLiteral("DBGridEh1"));
+    grid_->setHorizontalHeaderLabels({QStringLiteral("TSet")});
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_->setMinimumHeight(150);
+    btnAdd_->setObjectName(QStringLiteral("btnAdd"));
+    btEdit_->setObjectName(QStringLiteral("btEdit"));
+    btRemove_->setObjectName(QStringLiteral("btRemove"));
+    btClear_->setObjectName(QStringLiteral("btClear"));
+    led_->setObjectName(QStringLiteral("LED"));
+    led_->setFixedSize(14, 14);
+    led_->setStyleSheet(QString::fromLatin1(kLedOn));
+    lbDeviceInfo_->setObjectName(QStringLiteral("lbDeviceInfo"));
+    lbWorkRange_->setObjectName(QStringLiteral("lbWorkRange"));
+    lbTMain_->setObjectName(QStringLiteral("lbT_Main"));
+    lbStatus_->setObjectName(QStringLiteral("lbStatus"));
+    lbPult_->setObjectName(QStringLiteral("lbPULT"));
+    lbError_->setObjectName(QStringLiteral("lbError"));
+    for (QLabel* red : {lbPult_, lbError_}) {
+        QFont f = red->font();
+        f.setBold(true);
+        red->setFont(f);
+        red->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+        red->setWordWrap(true);
+    }
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {btnAdd_, btEdit_, btRemove_, btClear_}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto* info = new QGridLayout;
+    info->addWidget(led_, 0, 0);
+    info->addWidget(lbDeviceInfo_, 0, 1);
+    info->addWidget(lbWorkRange_, 1, 1);
+    info->addWidget(lbTMain_, 2, 1);
+    info->addWidget(lbStatus_, 3, 1);
+    info->setColumnStretch(1, 1);
+    auto* inner = new QGridLayout(cbThermostat_);
+    inner->addWidget(grid_, 0, 0);
+    inner->addLayout(buttons, 0, 1);
+    inner->addLayout(info, 1, 0, 1, 2);
+
+    btnOk_->setObjectName(QStringLiteral("btnOk"));
+    auto* okRow = new QHBoxLayout;
+    okRow->addStretch(1);
+    okRow->addWidget(btnOk_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(times);
+    layout->addWidget(cbThermostat_);
+    layout->addWidget(lbPult_);
+    layout->addWidget(lbError_);
+    layout->addLayout(okRow);
+    setMinimumWidth(340);
+
+    setLinkLabelsVisible(false);
+    connect(btnAdd_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::addSetPoint);
+    connect(btEdit_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::editSetPoint);
+    connect(btRemove_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::removeSetPoint);
+    connect(btClear_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::clearSetPoints);
+    connect(btnOk_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::confirmAndClose);
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && static_cast<std::size_t>(row) < table_.size()) table_.setCurrent(static_cast<std::size_t>(row));
+    });
+    connect(&timer_, &QTimer::timeout, this, &ThermostatPropertiesWindow::onRefreshTick);
+}
+
+ThermostatPropertiesWindow::~ThermostatPropertiesWindow() {
+    timer_.stop();
+    link_.reset();  // closes an open link
+}
+
+void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindow* runWindow) {
+    if (started_) return;
+    started_ = true;
+    env_ = std::move(environment);
+    runWindow_ = runWindow;
+    if (!env_.settingsFile.empty()) {
+        const settings::ThermostatSettings stored =
+            settings::loadThermostatSettings(IniFile(env_.settingsFile), env_.activeTool());
+        table_.load(stored.setPoints);
+        cbThermostat_->setChecked(stored.enabled);
+    }
+    showTable();
+    connect(cbThermostat_, &QGroupBox::toggled, this, &ThermostatPropertiesWindow::onEnabledToggled);
+    if (cbThermostat_->isChecked()) onEnabledToggled(true);
+    timer_.start(env_.refreshMs);
+}
+
+bool ThermostatPropertiesWindow::enabledTicked() const { return cbThermostat_->isChecked(); }
+
+void ThermostatPropertiesWindow::uncheckThermostat() { cbThermostat_->setChecked(false); }
+
+bool ThermostatPropertiesWindow::thermostatInUse() const { return ready_.inUse(enabledTicked()); }
+
+void ThermostatPropertiesWindow::onEnabledToggled(bool on) {
+    if (on && !connectThermostat()) {
+        const QSignalBlocker block(cbThermostat_);
+        cbThermostat_->setChecked(false);
+    }
+    if (cbThermostat_->isChecked()) {
+        if (runWindow_) runWindow_->show();
+    } else {
+        if (runWindow_) runWindow_->close();
+        if (link_) link_->Close();
+        setLinkLabelsVisible(false);
+        env_.setInUse(false);
+    }
+    env_.refreshToolIcons();
+    emit enabledChanged(cbThermostat_->isChecked());
+}
+
+bool ThermostatPropertiesWindow::connectThermostat() {
+    if (!link_ && env_.backend) link_ = std::make_unique<ThermostatLink>(*env_.backend, env_.numberFormat, *env_.clock);
+    if (!link_) return false;
+    const bool opened = link_->IsOpen() || link_->Open();
+    if (opened) {
+        lbDeviceInfo_->setText(qs(link_->Identification()));
+        link_->MarkConnected();
+    }
+    if (link_->Connected()) {
+        link_->StatusReply().reset();
+        link_->QueueCommand("06");
+        std::this_thread::sleep_for(200ms);
+        if (link_->StatusReply().wait(200ms)) {
+            link_->QueueCommand("14");
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    setLinkLabelsVisible(opened);
+    refreshThermostat();
+    lbWorkRange_->setText(QStringLiteral("Work range between ") + celsiusText(link_->WorkRangeLow(), env_.numberFormat) +
+                          QStringLiteral(" and ") + celsiusText(link_->WorkRangeHigh(), env_.numberFormat));
+    lbTMain_->setText(QStringLiteral("Temperature: ") + qs(link_->TemperatureText()) + QString::fromUtf8(" \xC2\xB0" "C"));
+    return opened;
+}
+
+void ThermostatPropertiesWindow::refreshThermostat() {
+    if (!link_) return;
+    const unsigned status = link_->StatusWord();
+    lbStatus_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(status, 4, 16, QChar('0')).toUpper());
+    const bool local = link_->IsLocalMode();
+    lbPult_->setText(QString::fromLatin1(local ? kLocalModeText : kPcModeText));
+    QFont f = lbPult_->font();
+    f.setBold(local);
+    lbPult_->setFont(f);
+    lbPult_->setStyleSheet(local ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
+    lbPult_->setVisible(true);
+
+    lbError_->clear();
+    if (status & (0x01 | 0x02 | 0x100 | 0x20 | 0x10 | 0x04)) {
+        const std::string faults = faultTexts(status);
+        lbError_->setText(qs(faults));
+        link_->SetErrorText(faults);
+    }
+
+    if (runWindow_ && runWindow_->isVisible()) {
+        ThermostatPanes panes;
+        panes.status = lbStatus_->text();
+        panes.localMode = local;
+        panes.setPointReached = link_->SetPointReached();
+        panes.device = qs(link_->Identification());
+        panes.deviceOk = !link_->Fault() && !local;
+        panes.error = qs(link_->ErrorText());
+        panes.setPoint = qs(link_->SetPointText());
+        panes.temperature = qs(link_->TemperatureText());
+        panes.mode = QString::fromLatin1(link_->RegulationMode() != 0 ? "Program" : "PID") + QStringLiteral(" ") +
+                     QString::fromLatin1(link_->Running() ? "RUN" : "OFF");
+        runWindow_->showPanes(panes);
+    }
+    env_.setInUse(thermostatInUse());
+    if (env_.activeTool() == kFanTool) env_.refreshToolIcons();
+}
+
+void ThermostatPropertiesWindow::onRefreshTick() {
+    if (!link_) return;
+    if (runWindow_) {
+        if (enabledTicked() && !runWindow_->isVisible()) {
+            QWidget* active = QApplication::activeWindow();
+            runWindow_->show();
+            if (active) active->activateWindow();
+        } else if (!enabledTicked() && runWindow_->isVisible()) {
+            runWindow_->close();
+        }
+    }
+    if (link_->ErrorReceived().isSet()) {
+        ready_.errorReceived();
+        lbError_->setText(QStringLiteral("Error: ") + qs(link_->ErrorText()));
+        lbError_->setVisible(true);
+        link_->ClearError();
+        link_->ErrorReceived().reset();
+        env_.setInUse(thermostatInUse());
+        return;
+    }
+    if (link_->LocalStatus().isSet()) {
+        link_->LocalStatus().reset();
+        ready_.localStatus();
+        refreshThermostat();
+    } else if (link_->RemoteStatus().isSet()) {
+        link_->RemoteStatus().reset();
+        ready_.remoteStatus(!table_.empty());
+        refreshThermostat();
+    }
+    if (link_->StatusReply().isSet()) {
+        link_->StatusReply().reset();
+        refreshThermostat();
+    }
+    if (runWindow_ && runWindow_->isVisible()) link_->QueueCommand("06");
+    else lbError_->setVisible(!link_->ErrorText().empty());
+}
+
+void ThermostatPropertiesWindow::setLinkLabelsVisible(bool visible) {
+    for (QWidget* w : std::initializer_list<QWidget*>{led_, lbWorkRange_, lbDeviceInfo_, lbTMain_, lbStatus_, lbError_, lbPult_})
+        w->setVisible(visible);
+}
+
+void ThermostatPropertiesWindow::showTable() {
+    const QSignalBlocker block(grid_);
+    grid_->setRowCount(static_cast<int>(table_.size()));
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        auto* item = new QTableWidgetItem(setPointText(table_.rows()[i].TSet, env_.numberFormat));
+        grid_->setItem(static_cast<int>(i), 0, item);
+    }
+    if (const auto current = table_.current()) grid_->setCurrentCell(static_cast<int>(*current), 0);
+}
+
+std::optional<QString> ThermostatPropertiesWindow::promptSetPoint(const QString& initial) {
+    return env_.askSetPoint ? env_.askSetPoint(initial) : askInBox(this, initial);
+}
+
+void ThermostatPropertiesWindow::addSetPoint() {
+    const std::optional<QString> text = promptSetPoint(QString());
+    if (!text) return;
+    const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
+    if (!value) return;
+    // A table whose only row holds no number gets that row filled.
+    if (table_.size() == 1 && !std::isfinite(table_.rows().front().TSet)) {
+        table_.setCurrent(0);
+        table_.editCurrent(*value);
+    } else {
+        table_.add(*value);
+    }
+    showTable();
+}
+
+void ThermostatPropertiesWindow::editSetPoint() {
+    const setpoint::SetPointRow* row = table_.currentRow();
+    if (!row) return;
+    const std::optional<QString> text = promptSetPoint(setPointText(row->TSet, env_.numberFormat));
+    if (!text) return;
+    const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
+    if (!value) return;
+    table_.editCurrent(*value);
+    showTable();
+}
+
+void ThermostatPropertiesWindow::removeSetPoint() {
+    if (table_.empty()) return;
+    table_.removeCurrent();
+    showTable();
+}
+
+void ThermostatPropertiesWindow::clearSetPoints() {
+    if (table_.empty()) return;
+    table_.clear();
+    showTable();
+}
+
+void ThermostatPropertiesWindow::confirmAndClose() {
+    if (enabledTicked() && !table_.empty() && link_ && link_->IsLocalMode()) {
+        bool retry = false;
+        do {
+            retry = env_.askLocalModeRetry ? env_.askLocalModeRetry() : askRetryInBox(this);
+        } while (retry && link_->IsLocalMode());
+    }
+    ready_.propertiesClosed(link_ && link_->IsOpen(), link_ && link_->IsLocalMode(), !table_.empty(),
+                            link_ && link_->Fault());
+    env_.setInUse(thermostatInUse());
+    accept();
+}
+
+void ThermostatPropertiesWindow::done(int result) {
+    saveSettings();
+    QDialog::done(result);
+    env_.refreshToolIcons();
+}
+
+void ThermostatPropertiesWindow::saveSettings() {
+    if (env_.settingsFile.empty()) return;
+    settings::ThermostatSettings values;
+    values.enabled = enabledTicked();
+    values.setPoints = table_.setPoints();
+    settings::saveThermostatSettings(IniFile(env_.settingsFile), values, env_.numberFormat);
 }
 
 }  // namespace zm::app

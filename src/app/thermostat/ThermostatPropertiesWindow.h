@@ -1,13 +1,147 @@
 #pragma once
-// The thermostat set points and properties window.
-#include <QWidget>
+// The thermostat's "Properties" window: the fan's two stabilisation times,
+// the thermostat's enable box with the table of set points, and the
+// thermostat link, which it opens, polls once a second and turns into
+// texts. It computes the ready state the Measure button and the set-point
+// run rely on. Created at start-up, it lives as long as the program; the
+// main window's Properties command shows it modally while the fan is the
+// active tool.
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/Clock.h"
+#include "common/NumberFormat.h"
+#include "setpoint/ReadyState.h"
+#include "setpoint/SetPointTable.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace zm {
+class ThermostatLink;
+namespace device {
+class Backend;
+}
+}  // namespace zm
 
 namespace zm::app {
 
-class ThermostatPropertiesWindow : public QWidget {
+class SetPointRunWindow;
+
+// The active tool number of the fan (`ActiveTool` 2).
+inline constexpr int kFanTool = 2;
+
+inline constexpr const char* kSetPointBoxCaption = "Add Setpoint";
+inline constexpr const char* kSetPointBoxPrompt = "Enter value [\xC2\xB0" "C]:";
+inline constexpr const char* kPropertiesLocalModeWarning = "KT8800 LOCAL MODE!!!\nPress \"F2\" on device control panel.";
+
+class ThermostatPropertiesWindow : public QDialog {
     Q_OBJECT
 public:
+    // What the window reaches outside itself.
+    struct Environment {
+        device::Backend* backend = nullptr;
+        Clock* clock = &Clock::system();
+        NumberFormat numberFormat = NumberFormat::fromCurrentLocale();
+        std::string settingsFile;  // "Parameters.ini"; empty: nothing is read or written
+        std::function<int()> activeTool = [] { return 0; };
+        // The main window's thermostat-in-use flag.
+        std::function<void(bool)> setInUse = [](bool) {};
+        std::function<void()> refreshToolIcons = [] {};
+        // The "Add Setpoint" input box: the text entered, nothing on cancel.
+        std::function<std::optional<QString>(const QString& initial)> askSetPoint;
+        // The local-mode warning on Ok: true for Retry.
+        std::function<bool()> askLocalModeRetry;
+        // The refresh period: one second, shorter for time-scaled simulated
+        // instruments.
+        int refreshMs = 1000;
+    };
+
     explicit ThermostatPropertiesWindow(QWidget* parent = nullptr);
+    ~ThermostatPropertiesWindow() override;
+
+    // The rest of the creation, once the program's windows exist: reads the
+    // set points and the enable switch from the settings, connects the
+    // thermostat when enabled, and starts the refresh timer.
+    void start(Environment environment, SetPointRunWindow* runWindow);
+
+    QSpinBox* spinTime() const { return spinTime_; }
+    QSpinBox* spinTimeStab() const { return spinTimeStab_; }
+
+    bool connectThermostat();
+    void refreshThermostat();
+    bool isReady() const { return ready_.ready(); }
+    // Box ticked and ready.
+    bool thermostatInUse() const;
+    bool enabledTicked() const;
+    // Unticks the enable box as a click would: the run window closes, the
+    // link closes and the thermostat is out of use.
+    void uncheckThermostat();
+
+    setpoint::SetPointTable& table() { return table_; }
+    // The link once the thermostat was first enabled; else null.
+    ThermostatLink* link() const { return link_.get(); }
+    // The grid follows the table (after the run changed it).
+    void showTable();
+    // The refresh timer; the run stops it while it sends a set point.
+    QTimer& refreshTimer() { return timer_; }
+
+public slots:
+    void onRefreshTick();
+    void addSetPoint();
+    void editSetPoint();
+    void removeSetPoint();
+    void clearSetPoints();
+    void confirmAndClose();
+
+signals:
+    // The enable box was ticked (and connected) or unticked.
+    void enabledChanged(bool on);
+
+protected:
+    void done(int result) override;
+
+private:
+    void onEnabledToggled(bool on);
+    void setLinkLabelsVisible(bool visible);
+    void saveSettings();
+    std::optional<QString> promptSetPoint(const QString& initial);
+
+    Environment env_;
+    SetPointRunWindow* runWindow_ = nullptr;
+    setpoint::SetPointTable table_;
+    setpoint::ReadyState ready_;
+    std::unique_ptr<ThermostatLink> link_;
+    QTimer timer_;
+    bool started_ = false;
+
+    QSpinBox* spinTimeStab_;
+    QSpinBox* spinTime_;
+    QGroupBox* cbThermostat_;
+    QTableWidget* grid_;
+    QPushButton* btnAdd_;
+    QPushButton* btEdit_;
+    QPushButton* btRemove_;
+    QPushButton* btClear_;
+    QLabel* led_;
+    QLabel* lbDeviceInfo_;
+    QLabel* lbWorkRange_;
+    QLabel* lbTMain_;
+    QLabel* lbStatus_;
+    QLabel* lbPult_;
+    QLabel* lbError_;
+    QPushButton* btnOk_;
 };
+
+// The fault texts of a status word, in their fixed order; bit 0x100 (the
+// set point reached) empties what the bits before it gave.
+std::string faultTexts(unsigned statusWord);
 
 }  // namespace zm::app

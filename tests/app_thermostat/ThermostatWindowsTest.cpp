@@ -1,0 +1,370 @@
+// The thermostat's "Properties" window and the "KT8800 State" window on
+// their own: set-point editing and saving, connecting, the texts of the
+// status, the local-mode warning, row colours, progress bars, blinking and
+// placement.
+// Headers without Qt first: some name a member emit, a word Qt defines away.
+#include "device/sim/SimulatedBackend.h"
+#include "device/sim/ThermostatSimulator.h"
+#include "thermostat/ThermostatLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "app/WaitFor.h"
+#include "app/thermostat/SetPointRunWindow.h"
+#include "app/thermostat/ThermostatPropertiesWindow.h"
+
+namespace zm::app {
+namespace {
+
+std::string readFile(const QString& path) {
+    std::ifstream in(path.toStdString());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const QString& path, const std::string& text) {
+    std::ofstream out(path.toStdString());
+    out << text;
+}
+
+class PropertiesWindowTest : public ::testing::Test {
+protected:
+    ScaledClock clock{20.0};
+    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
+    std::shared_ptr<device::ThermostatSimulator> thermostat = std::make_shared<device::ThermostatSimulator>();
+    QTemporaryDir folder;
+    QString settingsFile = folder.filePath(QStringLiteral("Parameters.ini"));
+    std::unique_ptr<SetPointRunWindow> runWindow = std::make_unique<SetPointRunWindow>();
+    std::unique_ptr<ThermostatPropertiesWindow> window = std::make_unique<ThermostatPropertiesWindow>();
+    std::deque<std::optional<QString>> answers;  // of the "Add Setpoint" box
+    QStringList initialTexts;                    // the box's initial texts
+    int activeTool = 2;
+    int warnings = 0;
+    bool retry = false;
+    std::function<void()> onWarning;
+
+    void start() {
+        ThermostatPropertiesWindow::Environment env;
+        env.backend = backend.get();
+        env.clock = &clock;
+        env.numberFormat = NumberFormat::invariant();
+        env.settingsFile = settingsFile.toStdString();
+        env.activeTool = [this] { return activeTool; };
+        env.askSetPoint = [this](const QString& initial) -> std::optional<QString> {
+            initialTexts << initial;
+            if (answers.empty()) return std::nullopt;
+            auto a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        env.askLocalModeRetry = [this] {
+            ++warnings;
+            if (onWarning) onWarning();
+            return retry;
+        };
+        env.refreshMs = 50;
+        window->start(std::move(env), runWindow.get());
+    }
+    QGroupBox* box() { return window->findChild<QGroupBox*>(QStringLiteral("cbThermostat")); }
+    QTableWidget* grid() { return window->findChild<QTableWidget*>(QStringLiteral("DBGridEh1")); }
+    QLabel* label(const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QStringList gridTexts() {
+        QStringList out;
+        for (int r = 0; r < grid()->rowCount(); ++r) out << grid()->item(r, 0)->text();
+        return out;
+    }
+    void add(std::optional<QString> answer) {
+        answers.push_back(std::move(answer));
+        QTest::mouseClick(button("btnAdd"), Qt::LeftButton);
+    }
+};
+
+TEST_F(PropertiesWindowTest, SetPointsAreSortedNothingIsAddedForNoNumberAndTheyAreSavedInOrderOnClose) {
+    start();
+    box()->setChecked(true);  // no thermostat attached: unticks itself
+    EXPECT_FALSE(box()->isChecked());
+    EXPECT_FALSE(label("lbStatus")->isVisibleTo(window.get()));
+    // The buttons are usable only while the box is ticked; the handlers
+    // themselves do not ask.
+    EXPECT_FALSE(button("btnAdd")->isEnabled());
+    for (const char* v : {"50", "25", "75"}) {
+        answers.push_back(QString::fromLatin1(v));
+        window->addSetPoint();
+    }
+    EXPECT_EQ(gridTexts(), (QStringList{"25", "50", "75"}));
+    for (std::optional<QString> nothing : {std::optional<QString>(QStringLiteral("999.9")),
+                                           std::optional<QString>(QStringLiteral("abc")),
+                                           std::optional<QString>(QString()), std::optional<QString>()}) {
+        answers.push_back(nothing);
+        window->addSetPoint();
+    }
+    EXPECT_EQ(gridTexts(), (QStringList{"25", "50", "75"}));
+
+    // Edit the 50 (the current row after selecting it) to 80: sorted last.
+    grid()->setCurrentCell(1, 0);
+    answers.push_back(QStringLiteral("80"));
+    window->editSetPoint();
+    EXPECT_EQ(initialTexts.last(), QStringLiteral("50"));
+    EXPECT_EQ(gridTexts(), (QStringList{"25", "75", "80"}));
+    // Cancelling the edit, or 999.9, leaves the value.
+    answers.push_back(std::nullopt);
+    window->editSetPoint();
+    answers.push_back(QStringLiteral("999.9"));
+    window->editSetPoint();
+    EXPECT_EQ(gridTexts(), (QStringList{"25", "75", "80"}));
+
+    window->show();
+    window->close();
+    const std::string saved = readFile(settingsFile);
+    EXPECT_NE(saved.find("[KT8800]"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Enabled=0"), std::string::npos) << saved;
+    const auto s1 = saved.find("S1=25"), s2 = saved.find("S2=75"), s3 = saved.find("S3=80");
+    ASSERT_NE(s1, std::string::npos) << saved;
+    ASSERT_NE(s2, std::string::npos) << saved;
+    ASSERT_NE(s3, std::string::npos) << saved;
+    EXPECT_LT(s1, s2);
+    EXPECT_LT(s2, s3);
+
+    window->removeSetPoint();  // the current row
+    EXPECT_EQ(gridTexts().size(), 2);
+    window->clearSetPoints();
+    EXPECT_TRUE(gridTexts().isEmpty());
+    window->removeSetPoint();  // nothing left: nothing happens
+    EXPECT_TRUE(gridTexts().isEmpty());
+}
+
+TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAndUntickingClosesBoth) {
+    backend->attach(thermostat);
+    writeFile(settingsFile, "[SetPoints]\nS1=30\n");
+    start();
+    EXPECT_FALSE(box()->isChecked());
+    box()->setChecked(true);
+    ASSERT_TRUE(box()->isChecked());
+    EXPECT_TRUE(label("LED")->isVisibleTo(window.get()));
+    EXPECT_TRUE(label("lbDeviceInfo")->isVisibleTo(window.get()));
+    EXPECT_FALSE(label("lbDeviceInfo")->text().isEmpty());
+    EXPECT_EQ(label("lbWorkRange")->text(),
+              QString::fromUtf8("Work range between -40.00 \xC2\xB0" "C and 90.00 \xC2\xB0" "C"));
+    EXPECT_TRUE(label("lbT_Main")->text().startsWith(QStringLiteral("Temperature: ")));
+    EXPECT_TRUE(runWindow->isVisible());
+    // A status with PC control makes it ready while there are set points.
+    ZM_WAIT_FOR(window->thermostatInUse(), 5000);
+    EXPECT_EQ(label("lbPULT")->text(), QStringLiteral("PC MODE"));
+    EXPECT_TRUE(label("lbStatus")->text().startsWith(QStringLiteral("0x")));
+    EXPECT_EQ(label("lbStatus")->text().size(), 6);
+
+    box()->setChecked(false);
+    EXPECT_FALSE(runWindow->isVisible());
+    EXPECT_FALSE(window->link()->IsOpen());
+    EXPECT_FALSE(label("LED")->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->thermostatInUse());
+}
+
+TEST_F(PropertiesWindowTest, LocalModeOnOkWarnsUntilCancelledOrPcControlAndLeavesItNotReady) {
+    backend->attach(thermostat);
+    thermostat->setLocalMode(true);
+    writeFile(settingsFile, "[Parameters]\nActiveTool=2\n[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");
+    start();
+    ASSERT_TRUE(box()->isChecked());
+    ZM_WAIT_FOR(label("lbPULT")->text() == QStringLiteral("LOCAL MODE!!!"), 5000);
+    EXPECT_TRUE(label("lbPULT")->font().bold());
+
+    // Retry twice while the device stays local, then Cancel.
+    retry = true;
+    onWarning = [this] {
+        if (warnings == 3) retry = false;
+    };
+    window->show();
+    window->confirmAndClose();
+    EXPECT_EQ(warnings, 3);
+    EXPECT_FALSE(window->isReady());
+    EXPECT_FALSE(window->thermostatInUse());
+
+    // The operator presses F2 while the warning is up: Retry ends it.
+    warnings = 0;
+    retry = true;
+    onWarning = [this] {
+        thermostat->setLocalMode(false);
+        ZM_WAIT_FOR(!window->link()->IsLocalMode(), 5000);
+    };
+    window->show();
+    window->confirmAndClose();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(window->isReady());
+    EXPECT_TRUE(window->thermostatInUse());
+}
+
+TEST_F(PropertiesWindowTest, NoWarningWithAnEmptyTableAndNotReady) {
+    backend->attach(thermostat);
+    thermostat->setLocalMode(true);
+    writeFile(settingsFile, "[KT8800]\nEnabled=1\n");
+    start();
+    ASSERT_TRUE(box()->isChecked());
+    window->show();
+    window->confirmAndClose();
+    EXPECT_EQ(warnings, 0);
+    EXPECT_FALSE(window->isReady());
+}
+
+TEST_F(PropertiesWindowTest, WithAnotherToolTheStoredSwitchIsIgnoredAndTheNextCloseWritesItOff) {
+    backend->attach(thermostat);
+    writeFile(settingsFile, "[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");
+    activeTool = 1;
+    start();
+    EXPECT_FALSE(box()->isChecked());
+    EXPECT_EQ(window->link(), nullptr);
+    window->show();
+    window->close();
+    EXPECT_NE(readFile(settingsFile).find("Enabled=0"), std::string::npos);
+}
+
+TEST_F(PropertiesWindowTest, AnErrorReplyIsShownOnceAndClearsReady) {
+    backend->attach(thermostat);
+    writeFile(settingsFile, "[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");
+    start();
+    ZM_WAIT_FOR(window->isReady(), 5000);
+    window->link()->QueueCommand("99");  // unknown command: "<ERROR-08;"
+    ZM_WAIT_FOR(label("lbError")->text() == QStringLiteral("Error: unknown command"), 5000);
+    EXPECT_TRUE(window->link()->ErrorText().empty());
+}
+
+TEST(FaultTexts, FollowTheStatusBitsInTheirOrder) {
+    const std::string heatsink = "heatsink temperature is more allowable\n\r";
+    const struct {
+        unsigned status;
+        std::string text;
+    } cases[] = {
+        {0x0000, ""},
+        {0x0001, heatsink},
+        {0x0101, ""},  // set point reached empties what came before it
+        {0x0021, heatsink + "Error DC/DC\n\r"},
+        {0x0103, ""},
+        {0x0134, "Error DC/DC\n\rerror ADC\n\rTrying to run on an impermissible temperature\n\r"},
+        {0x0002, "temperature out of limits\n\r"},
+        {0x0048, ""},  // PC control and the bare fault bit have no text
+    };
+    for (const auto& c : cases) EXPECT_EQ(faultTexts(c.status), c.text) << std::hex << c.status;
+}
+
+class RunWindowTest : public ::testing::Test {
+protected:
+    SetPointRunWindow window;
+
+    static setpoint::SetPointTable table(std::initializer_list<setpoint::SetPointRow> rows) {
+        setpoint::SetPointTable t;
+        std::vector<double> v;
+        for (const auto& r : rows) v.push_back(r.TSet);
+        t.load(v);
+        std::size_t i = 0;
+        for (const auto& r : rows) {
+            t.setCurrent(i++);
+            *t.currentRow() = r;
+        }
+        t.setCurrent(0);
+        return t;
+    }
+    QColor cellColour(int row) { return window.grid()->item(row, 0)->background().color(); }
+    // Pixels of the bar's colour in a row's Progress cell.
+    int barPixels(const QImage& image, int row) {
+        const QRect cell = window.grid()->visualRect(window.grid()->model()->index(row, 1));
+        const QPoint origin = window.grid()->viewport()->mapTo(&window, cell.topLeft());
+        int n = 0;
+        for (int y = origin.y(); y < origin.y() + cell.height(); ++y)
+            for (int x = origin.x(); x < origin.x() + cell.width(); ++x)
+                n += image.pixelColor(x, y) == kProgressBarColour ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(RunWindowTest, RowsTakeTheColourOfTheirLatestStateAndTheBarGrowsTowardsTheSetPoint) {
+    window.resize(240, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.showRows(table({
+        {.TSet = 25, .Progress = 0, .Scale = 4000, .SetPointOk = true, .MeasureStart = true, .MeasureOk = true},
+        {.TSet = 30, .Progress = 0, .Scale = 5000, .SetPointOk = true, .MeasureStart = true},
+        {.TSet = 35, .Progress = 50, .Scale = 5000, .SetPointOk = true},
+        {.TSet = 40, .Progress = 3000, .Scale = 4000},
+        {.TSet = 45, .Progress = 10000, .Scale = 0},
+        {.TSet = 50, .Progress = 6000, .Scale = 4000},  // moved away: no bar
+    }));
+    EXPECT_EQ(cellColour(0), kMeasuredColour);
+    EXPECT_EQ(cellColour(1), kMeasureStartedColour);
+    EXPECT_EQ(cellColour(2), kSetPointReachedColour);
+    EXPECT_EQ(window.grid()->item(3, 0)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(window.grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Setpoint"));
+    EXPECT_EQ(window.grid()->columnWidth(0), 56);
+
+    const QImage image = window.grab().toImage();
+    const int full = barPixels(image, 0);
+    EXPECT_GT(full, 0);
+    EXPECT_NEAR(barPixels(image, 3), full / 4, full / 10);  // 25 %
+    EXPECT_EQ(barPixels(image, 4), 0);
+    EXPECT_EQ(barPixels(image, 5), 0);
+}
+
+TEST_F(RunWindowTest, LocalModeBlinksBoldAndPcModeIsSteady) {
+    ThermostatPanes panes;
+    panes.localMode = true;
+    panes.status = QStringLiteral("0x0000");
+    window.showPanes(panes);
+    QLabel* pult = window.controlModePane();
+    EXPECT_EQ(pult->text(), QStringLiteral("LOCAL MODE!!!"));
+    EXPECT_TRUE(pult->font().bold());
+    const QString first = pult->styleSheet();
+    ZM_WAIT_FOR(pult->styleSheet() != first, 2000);
+    const QString second = pult->styleSheet();
+    ZM_WAIT_FOR(pult->styleSheet() != second, 2000);
+
+    panes.localMode = false;
+    window.showPanes(panes);
+    EXPECT_EQ(pult->text(), QStringLiteral("PC MODE"));
+    EXPECT_FALSE(pult->font().bold());
+    const QString steady = pult->styleSheet();
+    QTest::qWait(1200);
+    EXPECT_EQ(pult->styleSheet(), steady);
+}
+
+TEST_F(RunWindowTest, SitsRightOfTheMainWindowAndEachFollowsTheOther) {
+    QWidget main;
+    main.setGeometry(100, 80, 700, 500);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    window.setMainWindow(&main);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect m = main.frameGeometry();
+    const int half = (window.frameGeometry().width() - window.width()) / 2;
+    EXPECT_EQ(window.frameGeometry().left(), m.left() + m.width() + half + 2);
+    EXPECT_EQ(window.frameGeometry().top(), m.top() + half + 2);
+
+    main.move(150, 120);
+    ZM_WAIT_FOR(window.frameGeometry().left() == main.frameGeometry().right() + 1 + half + 2, 2000);
+
+    window.move(1000, 200);
+    ZM_WAIT_FOR(main.frameGeometry().left() == 1000 - half - main.frameGeometry().width() - 2, 2000);
+
+    // Held (the run's Cancel): the main window stays.
+    const QPoint kept = main.pos();
+    window.setHoldMainWindow(true);
+    window.move(1100, 250);
+    QTest::qWait(100);
+    EXPECT_EQ(main.pos(), kept);
+}
+
+}  // namespace
+}  // namespace zm::app
