@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
         // for a demonstration with --time-scale.
         zm::ScaledClock simulatedClock(options.timeScale);
         zm::app::AppContext context;
-        if (options.device.simulate) context.clock = &simulatedClock;
+        if (options.device.simulate) {
+            context.clock = &simulatedClock;
+            context.timeScale = options.timeScale;
+        }
         context.backend = zm::app::backendFor(options.device, *context.clock);
         const zm::settings::ProcessEnvironment env = zm::settings::currentProcessEnvironment();
         context.userFolder = zm::settings::resolveUserFolder(env);

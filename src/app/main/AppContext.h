@@ -16,6 +16,8 @@ struct AppContext {
     NumberFormat numberFormat = NumberFormat::fromCurrentLocale();
     // Where "history" and the settings live; empty: nothing is written.
     std::string userFolder;
+    // Simulated instruments run this many times faster ("--time-scale").
+    double timeScale = 1.0;
 };
 
 }  // namespace zm::app

@@ -8,6 +8,7 @@
 
 #include "app/history/HistoryMenu.h"
 #include "app/history/MainHistory.h"
+#include "app/thermostat/ThermostatBinding.h"
 #include "app/tecbase/TecBaseEditorMenu.h"
 
 namespace zm::app {
@@ -50,6 +51,8 @@ void applyVisualStyle(QApplication& app) {
 
 AppWindows AppWindows::create(AppContext context) {
     AppWindows windows;
+    const ThermostatOptions thermostat{context.backend.get(), context.clock, context.numberFormat, context.userFolder,
+                                       context.timeScale};
     const std::string userFolder = context.userFolder;
     const NumberFormat numberFormat = context.numberFormat;
     windows.mainWindow = std::make_unique<MainWindow>(std::move(context));
@@ -63,6 +66,7 @@ AppWindows AppWindows::create(AppContext context) {
     windows.previewWindow = std::make_unique<PrintPreviewWindow>();
     windows.propertiesWindow = std::make_unique<ThermostatPropertiesWindow>();
     windows.setPointRunWindow = std::make_unique<SetPointRunWindow>();
+    mountThermostat(*mainWindow, *windows.propertiesWindow, *windows.setPointRunWindow, thermostat);
     // Closing the main window ends the program: every other window closes
     // with it, before the main window's close-time saves.
     const std::vector<QPointer<QWidget>> others = {windows.historyWindow.get(), windows.commentWindow.get(),

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/thermostat/SimulatedBenchBackend.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 
@@ -88,10 +89,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
 std::shared_ptr<device::Backend> backendFor(const device::DeviceOptions& options, Clock& clock) {
     std::shared_ptr<device::SimulatedBackend> simulated;
-    if (options.simulate) {
-        simulated = std::make_shared<device::SimulatedBackend>(clock);
-        simulated->attach(std::make_shared<device::ZMeterSimulator>());
-    }
+    // The Z-meter's fixture on the thermostat; `clock` is scaled already.
+    if (options.simulate) simulated = simulatedBenchBackend(clock);
     return device::makeBackend(options, simulated);
 }
 

@@ -38,7 +38,7 @@ QStringList argumentList(int argc, char** argv);
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The routing backend for the options; with "--simulate" a simulated
-// Z-meter is plugged in, running on `clock`.
+// Z-meter on a simulated KT8800 thermostat is plugged in, running on `clock`.
 std::shared_ptr<device::Backend> backendFor(const device::DeviceOptions& options, Clock& clock = Clock::system());
 
 }  // namespace zm::app

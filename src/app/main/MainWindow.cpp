@@ -163,6 +163,9 @@ void MainWindow::wireRunHooks() {
     };
     hooks.ambientUpdated = [this](double ambient) { cooler_->setLastAmbient(ambient); };
     hooks.addToHistory = [this] { addRunToHistory(); };
+    hooks.setPointRunCompleted = [this] {
+        if (thermostat_.measurementEnded) thermostat_.measurementEnded();
+    };
     presenter_.setHooks(std::move(hooks));
 }
 
@@ -179,6 +182,7 @@ void MainWindow::addRunToHistory() {
     context.polarityCheck = presenter_.inputs().polarityCheck;
     context.resistanceMode = m_.resistanceMode->isChecked();
     context.correct = [&corrected](int channel, ChannelResult&) { return corrected->rows[channel].coefficients.k; };
+    context.onCompleteChannel = thermostat_.channelAdded;
     history_->session().add(presenter_.results(), context);
 }
 
@@ -237,6 +241,11 @@ bool MainWindow::measuringTimeAnalysable() {
 }
 
 void MainWindow::onMeasureClicked() {
+    if (tools_.fanActive() && thermostat_.measurePressed && thermostat_.measurePressed()) return;
+    toggleMeasure();
+}
+
+void MainWindow::toggleMeasure() {
     if (w_.measureBtn->text() == QString::fromLatin1(RunPresenter::kMeasureCaption)) {
         const bool resistanceMode = m_.resistanceMode->isChecked();
         // Resistance Mode measures no transient, so any time will do.
@@ -254,7 +263,7 @@ void MainWindow::onMeasureClicked() {
     } else if (confirmCancel_()) {
         presenter_.requestCancel();
     }
-    w_.measureBtn->setEnabled(session_->connected());
+    w_.measureBtn->setEnabled(session_->connected() && !(thermostat_.runActive && thermostat_.runActive()));
     w_.grid->setEnabled(w_.measureBtn->text() != QString::fromLatin1(RunPresenter::kCancelCaption));
 }
 

@@ -57,6 +57,17 @@ public:
     // from the worker's history hook); nothing while a run is in progress
     // or when there are no results.
     void addRunToHistory();
+    // The thermostat's set-point run: Measure with the fan tool, the end of
+    // each measurement and the history's complete channels reach it.
+    struct ThermostatHooks {
+        std::function<bool()> measurePressed;  // true: the press is taken
+        std::function<bool()> runActive;       // Measure stays disabled
+        std::function<void()> measurementEnded;
+        std::function<void(int channel, const ChannelResult& result)> channelAdded;
+    };
+    void setThermostatHooks(ThermostatHooks hooks) { thermostat_ = std::move(hooks); }
+    // The Measure / Cancel Measure toggle: the ordinary Measure action.
+    void toggleMeasure();
 
 signals:
     // The window is closing: the program's other windows close with it.
@@ -96,6 +107,7 @@ private:
     CorrectionState correctionState_;
     CorrectionInputs correctionInputs_;
     std::function<bool()> confirmCancel_;
+    ThermostatHooks thermostat_;
     // The fan output the scan's start-up exchange set, to put right a tool
     // chosen while the scan ran.
     bool fanOutputAtScan_ = false;

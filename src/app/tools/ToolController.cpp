@@ -49,6 +49,14 @@ void ToolController::updateToolImages() {
     if (images_) images_->show(limits::toolImages(selector_.activeTool(), hooks_.thermostatInUse()));
 }
 
+void ToolController::attachThermostat(std::function<bool()> inUse, std::function<bool()> windowVisible,
+                                      std::function<std::pair<double, double>(int, int)> editFanTimes) {
+    hooks_.thermostatInUse = std::move(inUse);
+    hooks_.thermostatWindowVisible = std::move(windowVisible);
+    hooks_.editFanTimes = std::move(editFanTimes);
+    updateToolImages();
+}
+
 void ToolController::showProperties() {
     switch (selector_.activeTool()) {
         case limits::Tool::Heater: {

@@ -36,6 +36,10 @@ public:
     // Select tool, as a click on its menu item (also used at start).
     void selectTool(limits::Tool tool);
     void showProperties();
+    // The thermostat windows: whether the thermostat is in use, whether its
+    // run window is open, and the fan's Properties in its properties window.
+    void attachThermostat(std::function<bool()> inUse, std::function<bool()> windowVisible,
+                          std::function<std::pair<double, double>(int fanSec, int setpointSec)> editFanTimes);
     void updateToolImages();
 
 signals:

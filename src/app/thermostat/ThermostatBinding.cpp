@@ -1,0 +1,278 @@
+// The set-point run first: its member named emit must be read before Qt
+// defines that word away.
+#include "setpoint/SetPointRun.h"
+
+#include "app/thermostat/ThermostatBinding.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+#include "app/cooler/CoolerStrip.h"
+#include "app/main/CoolerBinding.h"
+#include "app/main/DeviceSession.h"
+#include "app/main/LimitsBinding.h"
+#include "app/main/MainWindow.h"
+#include "app/report/ReportWindow.h"
+#include "app/thermostat/SetPointRunWindow.h"
+#include "app/thermostat/ThermostatPropertiesWindow.h"
+#include "app/tools/ToolController.h"
+#include "render/ReportPage.h"
+#include "setpointlink/LinkThermostat.h"
+#include "settings/SettingsKeys.h"
+#include "thermostat/ThermostatLink.h"
+
+namespace zm::app {
+
+// The run's thermostat: the properties window's link once it exists. Before
+// the thermostat was first enabled it takes no set points.
+class ThermostatBinding::WindowThermostat final : public setpoint::RunThermostat {
+public:
+    explicit WindowThermostat(QPointer<ThermostatPropertiesWindow>& properties) : properties_(properties) {}
+
+    bool localMode() const override { return !link() || link()->IsLocalMode(); }
+    bool sendSetPoint(double celsius) override { return link() && adapter()->sendSetPoint(celsius); }
+    bool hasSetPoint(double celsius) const override { return link() && adapter()->hasSetPoint(celsius); }
+    void startRegulation() override {
+        if (link()) adapter()->startRegulation();
+    }
+    void stopRegulation() override {
+        if (link()) adapter()->stopRegulation();
+    }
+    bool setPointReached() const override { return link() && link()->SetPointReached(); }
+    double temperature() const override { return link() ? link()->Temperature() : NAN; }
+    bool running() const override { return link() && link()->Running(); }
+    bool stale() const override { return !link() || link()->Stale(); }
+
+private:
+    ThermostatLink* link() const { return properties_ ? properties_->link() : nullptr; }
+    setpoint::LinkThermostat* adapter() const {
+        if (!adapter_ || &adapter_->link() != link()) adapter_ = std::make_unique<setpoint::LinkThermostat>(*link());
+        return adapter_.get();
+    }
+
+    QPointer<ThermostatPropertiesWindow>& properties_;
+    mutable std::unique_ptr<setpoint::LinkThermostat> adapter_;
+};
+
+// The run's measurement: the main window's ordinary Measure action.
+class ThermostatBinding::WindowMeasurement final : public setpoint::RunMeasurement {
+public:
+    explicit WindowMeasurement(MainWindow& main) : main_(main) {}
+
+    bool start() override {
+        if (!main_.session().connected() || inProgress()) return false;
+        main_.toggleMeasure();
+        return inProgress();
+    }
+    bool inProgress() const override { return main_.presenter().measureCaption() == RunPresenter::kCancelCaption; }
+    // The run command holds the worker's final state once its report of the
+    // end has returned.
+    int finalState() const override { return static_cast<int>(main_.presenter().runCommand()); }
+    void cancel() override { main_.presenter().requestCancel(); }
+
+private:
+    MainWindow& main_;
+};
+
+ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
+                                     SetPointRunWindow& runWindow, const ThermostatOptions& options)
+    : QObject(&mainWindow),
+      main_(mainWindow),
+      properties_(&properties),
+      runWindow_(&runWindow),
+      options_(options),
+      thermostat_(std::make_unique<WindowThermostat>(properties_)),
+      measurement_(std::make_unique<WindowMeasurement>(mainWindow)),
+      run_(std::make_unique<setpoint::SetPointRun>(properties.table(), *thermostat_, *measurement_, *options.clock)) {
+    run_->setObserver(this);
+    main_.presenter().addView(this);
+    runWindow.setMainWindow(&mainWindow);
+    connect(&runWindow, &SetPointRunWindow::cancelClicked, this, &ThermostatBinding::cancelRun);
+    connect(&runWindow, &SetPointRunWindow::reportClicked, this, &ThermostatBinding::showReport);
+    tick_.setInterval(tickMs());
+    connect(&tick_, &QTimer::timeout, this, &ThermostatBinding::onTick);
+    tick_.start();
+    cancelHold_.setSingleShot(true);
+    cancelHold_.setInterval(kCancelHoldMs);
+    connect(&cancelHold_, &QTimer::timeout, this, [this] {
+        if (runWindow_) runWindow_->setHoldMainWindow(false);
+        updateButtons();
+    });
+}
+
+ThermostatBinding::~ThermostatBinding() {
+    // The main window's presenter is gone by now (this object is one of the
+    // window's children): nothing here may reach it.
+    run_->setObserver(nullptr);
+}
+
+void ThermostatBinding::setQuestions(std::function<bool(const QString&)> confirm,
+                                     std::function<bool()> localModeRetry) {
+    confirm_ = std::move(confirm);
+    localModeRetry_ = std::move(localModeRetry);
+}
+
+int ThermostatBinding::tickMs() const {
+    const double scale = options_.timeScale > 0 ? options_.timeScale : 1.0;
+    return std::clamp(static_cast<int>(1000.0 / scale), 20, 1000);
+}
+
+bool ThermostatBinding::onMeasurePressed() {
+    if (!properties_) return false;
+    const setpoint::MeasurePress press = setpoint::decideMeasurePress(
+        properties_->thermostatInUse(), run_->active(), properties_->isReady(), properties_->isVisible());
+    switch (press) {
+        case setpoint::MeasurePress::Measure: return false;
+        case setpoint::MeasurePress::StartRun: startRun(); break;
+        case setpoint::MeasurePress::StartRunUnlessLocalMode: {
+            ThermostatLink* link = properties_->link();
+            if (link && link->IsLocalMode()) {
+                const auto ask = [this] {
+                    if (localModeRetry_) return localModeRetry_();
+                    return QMessageBox::warning(&main_, QString::fromLatin1(kThermostatBoxCaption),
+                                                QString::fromLatin1(kMeasureLocalModeWarning),
+                                                QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+                };
+                while (ask() && link->IsLocalMode()) {
+                }
+            }
+            if (link && !link->IsLocalMode()) startRun();
+            break;
+        }
+    }
+    updateButtons();
+    return true;
+}
+
+void ThermostatBinding::startRun() {
+    run_->setSettleSeconds(main_.limits().selector().timers().setpointSec);
+    run_->startRun();
+    updateButtons();
+}
+
+void ThermostatBinding::onTick() {
+    run_->onTick();
+    if (runWindow_ && runWindow_->isVisible()) runWindow_->showRows(run_->table());
+}
+
+// Cancel: the run ends at once; the thermostat stops regulating. For two
+// seconds Cancel stays disabled and the main window stays where it is: a
+// timer ends that time, so no event is handled inside this call and neither
+// Cancel nor Measure can run again while it lasts.
+void ThermostatBinding::cancelRun() {
+    if (cancelHold_.isActive()) return;
+    if (runWindow_) runWindow_->setHoldMainWindow(true);
+    cancelHold_.start();
+    run_->cancel();
+    updateButtons();
+}
+
+void ThermostatBinding::showReport() {
+    if (run_->results().rows().empty()) return;
+    render::ReportPage page;
+    page.date = render::reportDateText();
+    page.coolerType = main_.cooler().strip()->typeText().toStdString();
+    page.data = setpoint::reportData(run_->results());
+    if (!report_) report_ = new ReportWindow(&main_);
+    report_->setReport(page, run_->results());
+    report_->show();
+    report_->raise();
+}
+
+void ThermostatBinding::updateButtons() {
+    QPushButton* measure = main_.widgets().measureBtn;
+    // Measure is off during a run; after it (or without a thermostat) it is
+    // as the main window leaves it: on while an instrument is connected.
+    if (run_->active()) measure->setEnabled(false);
+    else if (main_.tools().fanActive()) measure->setEnabled(main_.session().connected());
+    if (!runWindow_) return;
+    runWindow_->cancelButton()->setEnabled(!cancelHold_.isActive() && run_->cancelAvailable());
+    runWindow_->reportButton()->setEnabled(run_->reportAvailable());
+}
+
+void ThermostatBinding::rowsChanged() {
+    if (runWindow_) runWindow_->showRows(run_->table());
+    if (properties_) properties_->showTable();
+}
+
+void ThermostatBinding::runStateChanged() { updateButtons(); }
+
+void ThermostatBinding::resultsChanged() { updateButtons(); }
+
+bool ThermostatBinding::confirm(std::string_view question) {
+    const QString text = QString::fromUtf8(question.data(), static_cast<qsizetype>(question.size()));
+    if (confirm_) return confirm_(text);
+    return QMessageBox::question(&main_, QStringLiteral("Questions"), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+// While the thermostat is in use the reference temperature is the ambient
+// one the Z-meter measures: the fixture sits on the thermostat.
+void ThermostatBinding::ambientChanged(const std::string&) {
+    if (properties_ && properties_->thermostatInUse()) main_.cooler().strip()->setRefT(main_.presenter().ambient());
+}
+
+ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
+                                   SetPointRunWindow& runWindow, const ThermostatOptions& options) {
+    auto* binding = new ThermostatBinding(mainWindow, properties, runWindow, options);
+    QPointer<ThermostatPropertiesWindow> props(&properties);
+    QPointer<SetPointRunWindow> run(&runWindow);
+    MainWindow* main = &mainWindow;
+
+    MainWindow::ThermostatHooks hooks;
+    hooks.measurePressed = [binding] { return binding->onMeasurePressed(); };
+    hooks.runActive = [binding] { return binding->run().active(); };
+    // The run goes on once the worker's report of the end has returned.
+    hooks.measurementEnded = [binding] {
+        QTimer::singleShot(0, binding, [binding] { binding->run().nextSetPoint(); });
+    };
+    hooks.channelAdded = [binding, props, main](int channel, const ChannelResult& result) {
+        if (!props || !props->thermostatInUse()) return;
+        // R as measured; dTmax, Z and the time constant as the means of
+        // both polarities (the history hands over only such channels).
+        const setpoint::ChannelFigures figures{channel + 1, result.resistance,
+                                               (result.dTmax[0] + result.dTmax[1]) / 2, (result.z[0] + result.z[1]) / 2,
+                                               (result.timeConstant[0] + result.timeConstant[1]) / 2};
+        binding->run().addResults(main->correctionInputs().referenceC, std::span(&figures, 1));
+    };
+    mainWindow.setThermostatHooks(std::move(hooks));
+
+    // Set points below freezing are measured at their own temperature.
+    mainWindow.cooler().strip()->refTEdit()->setMinimum(-30.0);
+
+    ToolController& tools = mainWindow.limits().tools();
+    tools.attachThermostat(
+        [props] { return props && props->thermostatInUse(); }, [run] { return run && run->isVisible(); },
+        [props](int fanSec, int setpointSec) -> std::pair<double, double> {
+            if (!props) return {static_cast<double>(fanSec), static_cast<double>(setpointSec)};
+            props->spinTime()->setValue(fanSec);
+            props->spinTimeStab()->setValue(setpointSec);
+            props->exec();
+            return {static_cast<double>(props->spinTime()->value()), static_cast<double>(props->spinTimeStab()->value())};
+        });
+    // The tool left the fan while the run window was open: out of use, box
+    // cleared, closed as by its Ok, run window closed.
+    QObject::connect(&tools, &ToolController::thermostatTakenOutOfUse, binding, [props, run] {
+        if (!props) return;
+        props->uncheckThermostat();
+        props->confirmAndClose();
+        if (run) run->close();
+    });
+
+    ThermostatPropertiesWindow::Environment env;
+    env.backend = options.backend;
+    env.clock = options.clock;
+    env.numberFormat = options.numberFormat;
+    if (!options.userFolder.empty())
+        env.settingsFile = options.userFolder + "/" + std::string(settings::kSettingsFileName);
+    env.activeTool = [main] { return static_cast<int>(main->tools().activeTool.load()); };
+    env.setInUse = [](bool) {};
+    env.refreshToolIcons = [main] { main->limits().tools().updateToolImages(); };
+    env.refreshMs = std::clamp(static_cast<int>(1000.0 / (options.timeScale > 0 ? options.timeScale : 1.0)), 20, 1000);
+    properties.start(std::move(env), &runWindow);
+    return binding;
+}
+
+}  // namespace zm::app

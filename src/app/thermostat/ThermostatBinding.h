@@ -1,0 +1,105 @@
+#pragma once
+// Ties the thermostat windows to the main window: Measure with the fan tool
+// starts a set-point run, the end of each measurement moves it on, the
+// history's complete channels become its results, and the run window's
+// Cancel and Report buttons act on it. Owns the run itself.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/Clock.h"
+#include "common/NumberFormat.h"
+#include "session/RunPresenter.h"
+#include "setpoint/RunInterfaces.h"
+
+namespace zm::device {
+class Backend;
+}
+namespace zm::setpoint {
+class SetPointRun;
+}
+
+namespace zm::app {
+
+class MainWindow;
+class ReportWindow;
+class SetPointRunWindow;
+class ThermostatPropertiesWindow;
+
+inline constexpr const char* kThermostatBoxCaption = "KT8800 Thermostat!";
+inline constexpr const char* kMeasureLocalModeWarning = "LOCAL MODE!\nPress \"F2\" on device control panel.";
+// How long Cancel keeps the main window in place and itself disabled.
+inline constexpr int kCancelHoldMs = 2000;
+
+struct ThermostatOptions {
+    device::Backend* backend = nullptr;
+    Clock* clock = &Clock::system();
+    NumberFormat numberFormat = NumberFormat::fromCurrentLocale();
+    std::string userFolder;  // empty: the settings are neither read nor written
+    // Simulated instruments run this many times faster: so do the refresh
+    // and the run's seconds.
+    double timeScale = 1.0;
+};
+
+class ThermostatBinding : public QObject, private setpoint::RunObserver, private RunView {
+    Q_OBJECT
+public:
+    ThermostatBinding(MainWindow& mainWindow, ThermostatPropertiesWindow& properties, SetPointRunWindow& runWindow,
+                      const ThermostatOptions& options);
+    ~ThermostatBinding() override;
+
+    setpoint::SetPointRun& run() { return *run_; }
+    // The questions asked: "Are you sure?" and the local-mode box of
+    // Measure (true for Yes and Retry). Replaceable for tests.
+    void setQuestions(std::function<bool(const QString& question)> confirm, std::function<bool()> localModeRetry);
+    // The report window, once Report was pressed.
+    ReportWindow* reportWindow() const { return report_; }
+
+    // Measure pressed with the fan tool: true when the thermostat took the
+    // press (a run started, or the local-mode box was answered).
+    bool onMeasurePressed();
+    void cancelRun();
+    void showReport();
+
+private:
+    class WindowThermostat;
+    class WindowMeasurement;
+
+    void startRun();
+    void onTick();
+    void updateButtons();
+    int tickMs() const;
+
+    // RunObserver
+    void rowsChanged() override;
+    void runStateChanged() override;
+    void resultsChanged() override;
+    bool confirm(std::string_view question) override;
+    // RunView
+    void ambientChanged(const std::string& label) override;
+
+    MainWindow& main_;
+    QPointer<ThermostatPropertiesWindow> properties_;
+    QPointer<SetPointRunWindow> runWindow_;
+    ThermostatOptions options_;
+    std::unique_ptr<WindowThermostat> thermostat_;
+    std::unique_ptr<WindowMeasurement> measurement_;
+    std::unique_ptr<setpoint::SetPointRun> run_;
+    std::function<bool(const QString&)> confirm_;
+    std::function<bool()> localModeRetry_;
+    QTimer tick_;
+    QTimer cancelHold_;
+    ReportWindow* report_ = nullptr;  // a child of the main window
+};
+
+// Mounts the thermostat on the program's windows: the properties window
+// reads its settings and connects, the run window is placed beside the main
+// window, and the main window's Measure, history and tool properties reach
+// the set-point run.
+ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
+                                   SetPointRunWindow& runWindow, const ThermostatOptions& options);
+
+}  // namespace zm::app

@@ -1,0 +1,219 @@
+// The set-point run in the program: the simulated Z-meter on the simulated
+// thermostat, Measure with the fan tool, three set points on five channels
+// with "Auto Add to History", the report; and Cancel.
+// Headers without Qt first: some name a member emit, a word Qt defines away.
+#include "device/sim/SimulatedBench.h"
+#include "setpoint/SetPointRun.h"
+#include "thermostat/ThermostatLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "app/WaitFor.h"
+#include "app/main/AppWindows.h"
+#include "app/main/DeviceSession.h"
+#include "app/main/LimitsBinding.h"
+#include "app/thermostat/ThermostatPropertiesWindow.h"
+#include "app/tools/ToolsMenu.h"
+#include "app/report/ReportWindow.h"
+#include "app/thermostat/ThermostatBinding.h"
+
+namespace zm::app {
+namespace {
+
+constexpr double kScale = 25.0;
+
+class SetPointSweepTest : public ::testing::Test {
+protected:
+    ScaledClock clock{kScale};
+    std::shared_ptr<device::ZMeterSimulator> zmeter = std::make_shared<device::ZMeterSimulator>();
+    device::SimulatedBench bench;
+    QTemporaryDir folder;
+    std::unique_ptr<AppWindows> windows;
+    ThermostatBinding* binding = nullptr;
+    int questions = 0;
+    bool answer = true;
+
+    void SetUp() override {
+        // Modules on channels 5 to 9 only.
+        for (int ch = 0; ch < 10; ++ch) {
+            device::ZMeterSimulator::Module m;
+            m.resistanceOhm = 1.5 + 0.1 * ch;
+            m.timeConstantS = 0.2 + 0.02 * ch;
+            if (ch < 4 || ch > 8) m.connection = device::ZMeterSimulator::Connection::Open;
+            zmeter->setModule(ch, m);
+        }
+        bench = device::makeSimulatedBench(clock, 1.0, zmeter);
+    }
+    void TearDown() override {
+        if (windows) windows->mainWindow->close();
+    }
+
+    void open(const std::string& setPoints) {
+        std::ofstream(folder.filePath("Parameters.ini").toStdString())
+            << "[General]\nAutoAddHistory=1\n[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\n"
+               "Timer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n[KT8800]\nEnabled=1\n[SetPoints]\n"
+            << setPoints;
+        AppContext context{bench.backend, &clock, NumberFormat::invariant(), folder.path().toStdString(), kScale};
+        windows = std::make_unique<AppWindows>(AppWindows::create(std::move(context)));
+        MainWindow& main = *windows->mainWindow;
+        main.setCancelConfirmation([] { return true; });
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        ZM_WAIT_FOR(!main.session().scanning(), 20000);
+        ASSERT_TRUE(main.session().connected());
+        binding = main.findChild<ThermostatBinding*>();
+        ASSERT_NE(binding, nullptr);
+        binding->setQuestions(
+            [this](const QString&) {
+                ++questions;
+                return answer;
+            },
+            [] { return false; });
+        // Ready once a status with PC control came in.
+        ZM_WAIT_FOR(windows->propertiesWindow->thermostatInUse(), 20000);
+        ZM_WAIT_FOR(windows->setPointRunWindow->isVisible(), 5000);
+    }
+    QPushButton* measure() { return windows->mainWindow->widgets().measureBtn; }
+    QPushButton* cancel() { return windows->setPointRunWindow->cancelButton(); }
+    setpoint::SetPointRun& run() { return binding->run(); }
+    int commandCount(const std::string& command) {
+        const auto all = bench.thermostat->commands();
+        return static_cast<int>(std::count(all.begin(), all.end(), command));
+    }
+};
+
+TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePointsAndAReport) {
+    open("S1=25\nS2=30\nS3=35\n");
+    EXPECT_TRUE(measure()->isEnabled());
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    ASSERT_TRUE(run().active());
+    EXPECT_FALSE(measure()->isEnabled());
+    EXPECT_TRUE(cancel()->isEnabled());
+    EXPECT_FALSE(windows->setPointRunWindow->reportButton()->isEnabled());
+
+    // Measure stays disabled while the run goes on, through its measurements.
+    bool measureEnabledDuringRun = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (run().active() && measure()->isEnabled()) measureEnabledDuringRun = true;
+    });
+    watch.start(20);
+    ZM_WAIT_FOR(!run().active(), 240000);
+    watch.stop();
+    EXPECT_FALSE(measureEnabledDuringRun);
+    EXPECT_TRUE(measure()->isEnabled());
+
+    // Every row measured.
+    const auto& rows = run().table().rows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) EXPECT_TRUE(row.MeasureOk) << row.TSet;
+    // After the last set point the regulation is stopped; the last
+    // measurement's channels reach the results with its history rows.
+    ZM_WAIT_FOR(commandCount("06 0") >= 1, 5000);
+    ZM_WAIT_FOR(run().results().rows().size() == 15u, 5000);
+
+    const setpoint::ReportData data = setpoint::reportData(run().results());
+    ASSERT_EQ(data.series.size(), 5u);
+    for (std::size_t i = 0; i < data.series.size(); ++i) {
+        const auto& s = data.series[i];
+        EXPECT_EQ(s.channel, static_cast<int>(i) + 5);
+        ASSERT_EQ(s.TSet.size(), 3u) << "channel " << s.channel;
+        // Measured at the thermostat's temperature: one TSet per set point.
+        EXPECT_NEAR(s.TSet[0], 25.0, 0.6);
+        EXPECT_NEAR(s.TSet[1], 30.0, 0.6);
+        EXPECT_NEAR(s.TSet[2], 35.0, 0.6);
+        EXPECT_GT(s.R[0], 1.0);
+    }
+
+    ASSERT_TRUE(windows->setPointRunWindow->reportButton()->isEnabled());
+    QTest::mouseClick(windows->setPointRunWindow->reportButton(), Qt::LeftButton);
+    ReportWindow* report = binding->reportWindow();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    const QString pdf = folder.filePath("report.pdf");
+    const QString xlsx = folder.filePath("report.xlsx");
+    report->setAskPath([&](const QString&, const QString&, const QString& suffix) {
+        return suffix == QStringLiteral("pdf") ? pdf : xlsx;
+    });
+    EXPECT_TRUE(report->exportPdf()) << report->statusText().toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 1000);
+    EXPECT_TRUE(report->exportWorkbook()) << report->statusText().toStdString();
+    EXPECT_TRUE(QFileInfo(xlsx).size() > 1000);
+}
+
+TEST_F(SetPointSweepTest, CancelDuringTheApproachStopsTheThermostatKeepsTheRowsAndHandlesNoEventsMeanwhile) {
+    open("S1=60\nS2=70\n");
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    ASSERT_TRUE(run().active());
+    ZM_WAIT_FOR(bench.thermostat->running(), 10000);
+    ZM_WAIT_FOR(run().table().rows()[0].Scale > 0, 10000);
+    const auto rowsBefore = run().table().rows();
+    const int stopsBefore = commandCount("06 0");
+
+    // An event waiting when Cancel is pressed must still wait when the
+    // press has been handled: nothing is served inside it.
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    QTest::mouseClick(cancel(), Qt::LeftButton);
+    EXPECT_FALSE(served);
+    EXPECT_FALSE(run().active());
+    EXPECT_EQ(questions, 0);  // no measurement to ask about
+    EXPECT_FALSE(cancel()->isEnabled());
+    EXPECT_TRUE(measure()->isEnabled());
+    // A second press while Cancel is held does nothing.
+    cancel()->click();
+    ZM_WAIT_FOR(served, 1000);
+
+    ZM_WAIT_FOR(commandCount("06 0") > stopsBefore, 5000);
+    ZM_WAIT_FOR(!bench.thermostat->running(), 5000);
+    EXPECT_EQ(run().table().rows()[0].Scale, rowsBefore[0].Scale);
+    EXPECT_FALSE(run().table().rows()[0].MeasureStart);
+    // After two seconds Cancel follows the regulation: off.
+    QTest::qWait(kCancelHoldMs + 300);
+    EXPECT_FALSE(cancel()->isEnabled());
+
+    // The next Measure starts a new run from the first row.
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    EXPECT_TRUE(run().active());
+    EXPECT_EQ(run().table().current(), std::optional<std::size_t>(0));
+    cancel()->click();
+}
+
+TEST_F(SetPointSweepTest, CancelDuringAMeasurementAsksAndNoSetPointFollows) {
+    open("S1=25\nS2=26\n");
+    answer = false;  // the measurement runs to its end
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    ZM_WAIT_FOR(measure()->text() == QStringLiteral("Cancel Measure"), 120000);
+    QTest::mouseClick(cancel(), Qt::LeftButton);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(run().active());
+    ZM_WAIT_FOR(measure()->text() == QStringLiteral("Measure"), 60000);
+    QTest::qWait(500);
+    EXPECT_FALSE(run().active());
+    EXPECT_FALSE(run().table().rows()[1].MeasureStart);
+    EXPECT_TRUE(measure()->isEnabled());
+}
+
+TEST_F(SetPointSweepTest, SwitchingFromTheFanToTheHeaterTakesTheThermostatOutOfUse) {
+    open("S1=25\n");
+    ASSERT_TRUE(windows->setPointRunWindow->isVisible());
+    windows->mainWindow->limits().toolsMenu().toolItems[1]->trigger();  // "Heater"
+    EXPECT_FALSE(windows->setPointRunWindow->isVisible());
+    EXPECT_FALSE(windows->propertiesWindow->enabledTicked());
+    EXPECT_FALSE(windows->propertiesWindow->thermostatInUse());
+    EXPECT_FALSE(windows->propertiesWindow->link()->IsOpen());
+    // Measure is the ordinary one again.
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    EXPECT_FALSE(run().active());
+    EXPECT_EQ(measure()->text(), QStringLiteral("Cancel Measure"));
+    ZM_WAIT_FOR(measure()->text() == QStringLiteral("Measure"), 60000);
+}
+
+}  // namespace
+}  // namespace zm::app
