@@ -7,6 +7,7 @@
 #include "app/history/MainHistory.h"
 #include "app/main/AppWindows.h"
 #include "app/main/CommandLine.h"
+#include "app/printing/HeadlessPrint.h"
 #include "common/Clock.h"
 #include "settings/FirstRun.h"
 #include "settings/UserFolder.h"
@@ -40,6 +41,18 @@ int main(int argc, char** argv) {
     if (!options.error.empty()) {
         std::fprintf(stderr, "zmeter: %s\n%s", options.error.c_str(), zm::app::kUsageText);
         return 2;
+    }
+
+    if (options.printJob) {
+        // No window is shown: no display is needed either.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Only the program's own messages: Qt's notes about the session
+        // environment mean nothing to a command run from a script.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+        });
+        QGuiApplication app(argc, argv);
+        return zm::app::runHistoryPrint(*options.printJob, zm::NumberFormat::fromCurrentLocale(), stderr);
     }
 
     QApplication app(argc, argv);

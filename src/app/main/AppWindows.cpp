@@ -8,8 +8,9 @@
 
 #include "app/history/HistoryMenu.h"
 #include "app/history/MainHistory.h"
-#include "app/thermostat/ThermostatBinding.h"
 #include "app/tecbase/TecBaseEditorMenu.h"
+#include "app/thermostat/ThermostatBinding.h"
+#include "app/printing/PrintMenu.h"
 
 namespace zm::app {
 
@@ -63,7 +64,9 @@ AppWindows AppWindows::create(AppContext context) {
     windows.commentWindow = std::make_unique<CommentWindow>(userFolder);
     historyMenu->attachCommentWindow(windows.commentWindow.get());
     mountTecBaseEditor(*mainWindow, userFolder, numberFormat);
-    windows.previewWindow = std::make_unique<PrintPreviewWindow>();
+    windows.previewWindow = std::make_unique<PrintPreviewWindow>(mainWindow->history().table());
+    mountHistoryPrinting(*mainWindow, *windows.historyWindow, *windows.previewWindow,
+                         [comment = windows.commentWindow.get()] { return comment->commentLines(); });
     windows.propertiesWindow = std::make_unique<ThermostatPropertiesWindow>();
     windows.setPointRunWindow = std::make_unique<SetPointRunWindow>();
     mountThermostat(*mainWindow, *windows.propertiesWindow, *windows.setPointRunWindow, thermostat);

@@ -31,6 +31,21 @@ const QtOption* findQtOption(QString arg) {
     return nullptr;
 }
 
+struct PrintOption {
+    bool takesValue;
+    bool starts;  // --print-history itself
+    std::string HistoryPrintJob::*text;
+    const char* value;  // what the value is, for the error
+};
+
+std::optional<PrintOption> printOption(const QString& arg) {
+    if (arg == QLatin1String("--print-history")) return PrintOption{true, true, &HistoryPrintJob::history, "a history file"};
+    if (arg == QLatin1String("--pdf")) return PrintOption{true, false, &HistoryPrintJob::pdf, "a PDF file name"};
+    if (arg == QLatin1String("--comment")) return PrintOption{true, false, &HistoryPrintJob::comment, "a text file"};
+    if (arg == QLatin1String("--statistics")) return PrintOption{false, false, nullptr, ""};
+    return std::nullopt;
+}
+
 }  // namespace
 
 QStringList argumentList(int argc, char** argv) {
@@ -41,6 +56,9 @@ QStringList argumentList(int argc, char** argv) {
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
+    HistoryPrintJob job;
+    bool printing = false;
+    std::string secondary;  // the first print option given without --print-history
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         const bool hasNext = i + 1 < arguments.size();
@@ -69,6 +87,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 return result;
             }
             result.device.ports.push_back(*mapping);
+        } else if (const auto print = printOption(arg)) {
+            if (print->takesValue && !hasNext) {
+                result.error = arg.toStdString() + " wants " + print->value;
+                return result;
+            }
+            if (print->takesValue) job.*(print->text) = arguments[++i].toStdString();
+            else job.statistics = true;
+            if (print->starts) printing = true;
+            else secondary = secondary.empty() ? arg.toStdString() : secondary;
         } else if (const QtOption* qt = findQtOption(arg)) {
             if (qt->takesValue && !hasNext) {
                 result.error = "option " + arg.toStdString() + " wants a value";
@@ -84,6 +111,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         }
     }
     if (result.timeScale != 1.0 && !result.device.simulate) result.error = "--time-scale needs --simulate";
+    if (!result.error.empty()) return result;
+    if (printing && job.pdf.empty()) {
+        result.error = "--print-history needs --pdf OUT.pdf";
+    } else if (!printing && !secondary.empty()) {
+        result.error = secondary + " needs --print-history";
+    } else if (printing) {
+        result.printJob = job;
+    }
     return result;
 }
 

@@ -56,6 +56,10 @@ MainFormMenus buildMainFormMenus(QMainWindow* window) {
     m.options = bar->addMenu(QStringLiteral("&Options"));
     m.resistanceMode = addCheckable(m.options, QStringLiteral("Resistance Mode"), "ResistanceMode1");
     m.autoAddHistory = addCheckable(m.options, QStringLiteral("Auto Add to History"), "AutoAddHistory1");
+    m.autoSaveHistory = addCheckable(m.options, QStringLiteral("Auto Save History"), "AutoSaveHistory1");
+    m.calculateStatistics = m.options->addAction(QStringLiteral("Calculate Statistics"));
+    m.calculateStatistics->setObjectName(QStringLiteral("CalculateStatistics1"));
+    m.printStatistics = addCheckable(m.options, QStringLiteral("Print Statistics"), "PrintStatistics1");
     m.history = bar->addMenu(QStringLiteral("&History"));
     m.showHistory = m.history->addAction(QStringLiteral("Show"));
     return m;

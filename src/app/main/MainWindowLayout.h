@@ -26,6 +26,9 @@ struct MainFormMenus {
     QAction* exit = nullptr;
     QAction* resistanceMode = nullptr;
     QAction* autoAddHistory = nullptr;
+    QAction* autoSaveHistory = nullptr;
+    QAction* calculateStatistics = nullptr;
+    QAction* printStatistics = nullptr;
     QAction* showHistory = nullptr;
 };
 

@@ -1,10 +1,113 @@
 #include "app/printing/PrintPreviewWindow.h"
 
+#include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
 namespace zm::app {
 
-PrintPreviewWindow::PrintPreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+namespace {
+
+constexpr double kA4WidthMm = 210;
+constexpr double kA4HeightMm = 297;
+constexpr int kImageTopGap = 5;
+constexpr int kPageTop = 100;
+constexpr int kPageLeft = 10;
+constexpr int kPageEndGap = 10;
+constexpr double kInchesPerMetre = 39.37007874;
+
+}  // namespace
+
+PrintPreviewWindow::PrintPreviewWindow(const HistoryTable& table, QWidget* parent)
+    : QWidget(parent, Qt::Window), table_(table) {
     setObjectName(QStringLiteral("PrintPreviewWindow"));
-    setWindowTitle(QStringLiteral("PreviewForm"));
+    setWindowTitle(QString::fromLatin1(kPreviewCaption));
+    setWindowState(Qt::WindowMaximized);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    next_ = toolbar->addAction(QString::fromLatin1(kPreviewButtonCaption));
+    next_->setObjectName(QStringLiteral("Button2"));
+    next_->setToolTip(QString::fromLatin1(kPreviewButtonTip));
+    column->addWidget(toolbar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PageScroll"));
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidgetResizable(false);
+    image_ = new QLabel;
+    image_->setObjectName(QStringLiteral("PageImage"));
+    image_->setContentsMargins(0, kImageTopGap, 0, 0);
+    scroll->setWidget(image_);
+    column->addWidget(scroll, 1);
+
+    state_.resolutionX = logicalDpiX();
+    state_.resolutionY = logicalDpiY();
+    layoutPage();
+    const QFontMetrics fm(printFont(), &page_);
+    state_.cellWidthBase = fm.horizontalAdvance(QLatin1Char('N'));
+    state_.cellHeightBase = fm.height();
+    connect(next_, &QAction::triggered, this, &PrintPreviewWindow::drawNextPage);
+}
+
+// An A4 sheet at the state's resolution.
+void PrintPreviewWindow::layoutPage() {
+    const QSize size(millimetresToPixels(kA4WidthMm, state_.resolutionX),
+                     millimetresToPixels(kA4HeightMm, state_.resolutionY));
+    if (page_.size() != size) {
+        page_ = QImage(size, QImage::Format_RGB32);
+        page_.setDotsPerMeterX(static_cast<int>(state_.resolutionX * kInchesPerMetre));
+        page_.setDotsPerMeterY(static_cast<int>(state_.resolutionY * kInchesPerMetre));
+        page_.fill(Qt::white);
+    }
+    image_->setFixedSize(size + QSize(0, kImageTopGap));
+}
+
+void PrintPreviewWindow::restartPages() {
+    state_.page = 1;
+    state_.firstRow = 1;
+    state_.printedCount = 0;
+    pageStartCount_ = 0;
+}
+
+void PrintPreviewWindow::drawNextPage() {
+    state_.y = kPageTop;
+    state_.left = kPageLeft;
+    layoutPage();
+    if (state_.page == 1) {
+        pageStartCount_ = 0;
+        state_.firstRow = 1;
+    }
+    state_.printedCount = pageStartCount_;
+    page_.fill(Qt::white);
+    {
+        QPainter painter(&page_);
+        painter.setFont(printFont());
+        painter.setBrush(Qt::white);
+        HistoryRowPainter rows(painter, table_, state_);
+        rows.drawHeaderRow();
+        const int last = table_.rowCount() - 1;
+        for (int r = std::min(state_.firstRow, last); r <= last; ++r) {
+            rows.printRow(r);
+            if (r == last) break;
+            if (state_.y > page_.height() - kPageEndGap) {
+                ++state_.page;
+                state_.firstRow = r;
+                pageStartCount_ = state_.printedCount - (table_.row(r).isHeader() ? 0 : 1);
+                setWindowTitle(QString::number(state_.page));
+                break;
+            }
+        }
+    }
+    image_->setPixmap(QPixmap::fromImage(page_));
 }
 
 }  // namespace zm::app

@@ -1,0 +1,240 @@
+#include "app/printing/HistoryDocument.h"
+
+#include <QFontMetrics>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "app/widgets/MarkupPainter.h"
+#include "history/HistoryStatistics.h"
+
+namespace zm::app {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kLeftMm = 25;
+constexpr double kTopMm = 10;
+// A row that ends closer than this to the page end starts a new page, which
+// begins this far from its top.
+constexpr double kPageEndMm = 5;
+constexpr double kRowHeightFactor = 1.5;
+constexpr int kNumberCellBases = 5;
+// A printed column is (title length + 1) / this many "N" wide.
+constexpr double kTitleLengthPerBase = 1.45;
+constexpr int kPrintFontPoints = 8;
+constexpr int kStatisticsColumns = 8;
+constexpr int kStatisticsCellBases = 4;  // "W" widths per statistics column
+constexpr int kStatisticsLines = 4;
+constexpr int kPdfResolution = 600;
+const QColor kTitleFill(244, 244, 240);
+constexpr std::array<const char*, kStatisticsColumns> kStatisticsTitles = {"",       "Ave", "S",   "Ave-5%",
+                                                                           "Ave+5%", "Min", "Max", "Cp"};
+
+int columnBases(int column) {
+    const auto length = static_cast<double>(historyColumnTitles().at(column).size());
+    return static_cast<int>((length + 1) / kTitleLengthPerBase);
+}
+
+void outline(QPainter& painter, const QRect& rect, const QBrush& fill) {
+    painter.save();
+    painter.setBrush(fill);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(rect);
+    painter.restore();
+}
+
+}  // namespace
+
+int millimetresToPixels(double mm, double resolution) { return static_cast<int>(mm / kMmPerInch * resolution); }
+
+void mapWindowsFonts() {
+    static const bool mapped = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Ms Sans Serif"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+        QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+        return true;
+    }();
+    (void)mapped;
+}
+
+QFont printFont() {
+    mapWindowsFonts();
+    QFont font;
+    font.setFamilies({QStringLiteral("Ms Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setPointSize(kPrintFontPoints);
+    return font;
+}
+
+HistoryRowPainter::HistoryRowPainter(QPainter& painter, const HistoryTable& table, PrintState& state)
+    : painter_(painter), table_(table), state_(state) {
+    for (std::size_t i = 0; i < kPrintedColumns.size(); ++i)
+        widths_[i] = columnBases(kPrintedColumns[i]) * state_.cellWidthBase;
+}
+
+int HistoryRowPainter::rowBottom() const {
+    return static_cast<int>(state_.y + kRowHeightFactor * state_.cellHeightBase);
+}
+
+void HistoryRowPainter::drawHeaderRow() {
+    const int bottom = rowBottom();
+    const int height = bottom - state_.y;
+    int x = state_.left;
+    const int numberWidth = kNumberCellBases * state_.cellWidthBase;
+    outline(painter_, QRect(x, state_.y, numberWidth, height), Qt::NoBrush);
+    x += numberWidth;
+    for (std::size_t i = 0; i < kPrintedColumns.size(); ++i) {
+        const int column = kPrintedColumns[i];
+        widths_[i] = columnBases(column) * state_.cellWidthBase;
+        const QRect cell(x, state_.y, widths_[i], height);
+        outline(painter_, cell, kTitleFill);
+        MarkupPainter::drawCellText(painter_, cell, QString::fromStdString(historyColumnTitles().at(column)), 0,
+                                    column);
+        x += widths_[i];
+    }
+    state_.y = bottom;
+}
+
+void HistoryRowPainter::printRow(int row) {
+    const HistoryRow& cells = table_.row(row);
+    const bool dataRow = !cells.isHeader();
+    const int bottom = rowBottom();
+    const int height = bottom - state_.y;
+    int x = state_.left;
+    const int numberWidth = kNumberCellBases * state_.cellWidthBase;
+    const QRect numberCell(x, state_.y, numberWidth, height);
+    outline(painter_, numberCell, Qt::NoBrush);
+    if (dataRow) {
+        ++state_.printedCount;
+        MarkupPainter::drawCellText(painter_, numberCell, QString::number(state_.printedCount), row, 0);
+    }
+    x += numberWidth;
+    for (std::size_t i = 0; i < kPrintedColumns.size(); ++i) {
+        const int column = kPrintedColumns[i];
+        const QRect cell(x, state_.y, widths_[i], height);
+        if (dataRow) outline(painter_, cell, Qt::white);
+        MarkupPainter::drawCellText(painter_, cell, QString::fromStdString(cells.cells.at(column)), row, column);
+        x += widths_[i];
+    }
+    painter_.save();
+    painter_.setPen(QPen(Qt::black, 0));
+    painter_.drawLine(x, state_.y, x, bottom);
+    painter_.restore();
+    state_.y = bottom;
+}
+
+void HistoryRowPainter::drawStatistics(const StatisticsTexts& statistics) {
+    const QFontMetrics fm(painter_.font(), painter_.device());
+    const int h = fm.height();
+    const int w = fm.horizontalAdvance(QLatin1Char('W'));
+    const int cellWidth = kStatisticsCellBases * w;
+    const int x0 = state_.left;
+    const int y0 = state_.y;
+    painter_.save();
+    painter_.setPen(QPen(Qt::black, 0));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawText(QPoint(x0, y0 + h + fm.ascent()), QStringLiteral("Statistic"));
+    const int y1 = y0 + 2 * h;
+    for (int line = 0; line <= kStatisticsLines; ++line)
+        for (int c = 0; c < kStatisticsColumns; ++c) painter_.drawRect(x0 + c * cellWidth, y1, cellWidth, line * h);
+    auto centred = [&](int column, int top, const QString& text) {
+        const int x = x0 + column * cellWidth + static_cast<int>((cellWidth - fm.horizontalAdvance(text)) * 0.5);
+        painter_.drawText(QPoint(x, top + fm.ascent()), text);
+    };
+    for (int c = 0; c < kStatisticsColumns; ++c) centred(c, y1, QString::fromLatin1(kStatisticsTitles[c]));
+    for (int r = 0; r < static_cast<int>(statistics.size()); ++r)
+        for (int c = 0; c < kStatisticsColumns; ++c) centred(c, y1 + (r + 1) * h, statistics[r][c]);
+    painter_.restore();
+}
+
+void HistoryRowPainter::drawCommentLines(const QStringList& lines) {
+    const QFontMetrics fm(painter_.font(), painter_.device());
+    painter_.save();
+    painter_.setPen(Qt::black);
+    for (const QString& line : lines) {
+        if (line.isEmpty()) continue;
+        painter_.drawText(QPoint(state_.left, state_.y + fm.ascent()), line);
+        state_.y += fm.height();
+    }
+    painter_.restore();
+}
+
+std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf,
+                                               std::string* error) {
+    const HistoryStatistics statistics = computeHistoryStatistics(table, nf);
+    if (!statistics.ok) {
+        if (error) *error = statistics.error;
+        return std::nullopt;
+    }
+    const StatisticsCells cells = statisticsCells(statistics, nf);
+    StatisticsTexts texts;
+    for (int r = 0; r < kStatQuantities; ++r) {
+        texts[r][0] = QString::fromLatin1(kStatisticsRowTitles[r]);
+        for (std::size_t c = 0; c < cells[r].size(); ++c) texts[r][c + 1] = QString::fromStdString(cells[r][c]);
+    }
+    return texts;
+}
+
+bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const HistoryPrintout& printout,
+                  PrintState& state) {
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    const QFont font = printFont();
+    painter.setFont(font);
+    const QFontMetrics fm(font, &device);
+    state.resolutionX = device.logicalDpiX();
+    state.resolutionY = device.logicalDpiY();
+    state.left = millimetresToPixels(kLeftMm, state.resolutionX);
+    state.y = millimetresToPixels(kTopMm, state.resolutionY);
+    state.cellHeightBase = fm.height();
+    state.cellWidthBase = fm.horizontalAdvance(QLatin1Char('N'));
+    state.page = 1;
+    state.firstRow = 1;
+    state.printedCount = 0;
+    const int pageEnd = device.height() - millimetresToPixels(kPageEndMm, state.resolutionY);
+
+    painter.setBrush(Qt::white);
+    HistoryRowPainter rows(painter, table, state);
+    rows.drawCommentLines(printout.comment);
+    rows.drawHeaderRow();
+    for (int r = 1; r < table.rowCount(); ++r) {
+        const HistoryRow& row = table.row(r);
+        if (row.mark == 1) continue;
+        if (!row.cells[kTitleColumn].empty()) rows.printRow(r);
+        if (pageEnd < state.y) {
+            device.newPage();
+            state.y = millimetresToPixels(kPageEndMm, state.resolutionY);
+            rows.drawHeaderRow();
+        }
+    }
+    if (printout.statistics) rows.drawStatistics(*printout.statistics);
+    return painter.end();
+}
+
+PdfOutcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()};
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("zmeter"));
+        writer.setTitle(QStringLiteral("History"));
+        PrintState state;
+        if (!printHistory(writer, table, printout, state)) {
+            file.cancelWriting();
+            return {false, "cannot print into " + path.toStdString()};
+        }
+    }
+    if (!file.commit())
+        return {false, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()};
+    return {true, {}};
+}
+
+}  // namespace zm::app

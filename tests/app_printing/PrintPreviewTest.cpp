@@ -1,0 +1,164 @@
+// The print preview: page by page on an A4 sheet at the screen's
+// resolution, the last row of a page opening the next one; and the
+// "Print" / "Print Setup" items of the history menu.
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../app_history/ModalAnswer.h"
+#include "PdfText.h"
+#include "PrintTables.h"
+#include "app/history/HistoryMenu.h"
+#include "app/history/HistoryWindow.h"
+#include "app/history/MainHistory.h"
+#include "app/history/StatisticsMenu.h"
+#include "app/main/MainWindowLayout.h"
+#include "app/printing/PrintMenu.h"
+#include "app/printing/PrintPreviewWindow.h"
+
+using namespace zm;
+using namespace zm::app;
+
+namespace {
+
+QImage shownPage(const PrintPreviewWindow& preview) {
+    return preview.findChild<QLabel*>(QStringLiteral("PageImage"))->pixmap().toImage();
+}
+
+bool allWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+    return true;
+}
+
+TEST(PrintPreview, DrawsTheHistoryPageByPage) {
+    const HistoryTable table = threeBlocks({3, 4});
+    PrintPreviewWindow preview(table);
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("PreviewForm"));
+    QAction* button = preview.nextPageAction();
+    EXPECT_EQ(button->text(), QStringLiteral("Button2"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Next page"));
+
+    button->trigger();
+    const QImage first = shownPage(preview);
+    EXPECT_EQ(first.width(), static_cast<int>(210 / 25.4 * preview.logicalDpiX()));
+    EXPECT_EQ(first.height(), static_cast<int>(297 / 25.4 * preview.logicalDpiY()));
+    EXPECT_FALSE(allWhite(first));
+    // 63 rows do not fit one page at the screen's resolution.
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("2"));
+
+    button->trigger();
+    const QImage second = shownPage(preview);
+    EXPECT_NE(second, first);
+    // The last page: the caption stays, and the button draws it again.
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("2"));
+    button->trigger();
+    EXPECT_EQ(shownPage(preview), second);
+
+    // After a print the preview starts again at the first page.
+    preview.restartPages();
+    button->trigger();
+    EXPECT_EQ(shownPage(preview), first);
+}
+
+TEST(PrintPreview, AHistoryOfOnePageKeepsItsCaption) {
+    HistoryTable table;
+    table.replaceRows({HistoryCells{"", "#One block"}, HistoryCells{"", "1.500", "70.00"}});
+    PrintPreviewWindow preview(table);
+    preview.nextPageAction()->trigger();
+    preview.nextPageAction()->trigger();
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("PreviewForm"));
+}
+
+class PrintMenuTest : public ::testing::Test {
+protected:
+    PrintMenuTest() : history(&window, NumberFormat::invariant(), std::string()), form(history), preview(history.table()) {
+        menus = buildMainFormMenus(&window);
+        new HistoryMenu(menus, history, form, [] {}, &window);
+        printMenu = new PrintMenu(menus, history, form, preview, [this] { return comment; }, &window);
+        new StatisticsMenu(menus, form, &window, QString());
+        history.table() = threeBlocks({5});
+    }
+
+    QMainWindow window;
+    MainFormMenus menus;
+    MainHistory history;
+    HistoryWindow form;
+    PrintPreviewWindow preview;
+    PrintMenu* printMenu = nullptr;
+    QStringList comment{QStringLiteral("Lot 4711"), QString(), QStringLiteral("Checked by B.")};
+};
+
+TEST_F(PrintMenuTest, PrintIsAHistoryItemBeforeAddToHistoryAndPrintSetupIsHidden) {
+    const QList<QAction*> items = menus.history->actions();
+    const auto index = [&](const char* name) {
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->objectName() == QLatin1String(name)) return i;
+        return -1;
+    };
+    ASSERT_GE(index("Print1"), 0);
+    EXPECT_EQ(items[index("Print1")]->text(), QStringLiteral("Print"));
+    EXPECT_LT(index("Print1"), index("AddtoHistory1"));
+    EXPECT_GT(index("Print1"), index("SaveAs1"));
+    EXPECT_FALSE(printMenu->printSetupAction()->isVisible());
+    EXPECT_EQ(printMenu->printSetupAction()->text(), QStringLiteral("Print Setup"));
+}
+
+TEST_F(PrintMenuTest, CtrlSOpensThePreviewThoughPrintSetupIsHidden) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_FALSE(preview.isVisible());
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_FALSE(preview.isModal());
+    preview.close();
+}
+
+TEST_F(PrintMenuTest, WithoutAPrinterPrintWritesThePdfChosen) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    QTemporaryDir dir;
+    menus.calculateStatistics->trigger();
+    for (const bool statistics : {false, true}) {
+        SCOPED_TRACE(statistics);
+        const QString path = dir.filePath(statistics ? QStringLiteral("statistics.pdf") : QStringLiteral("plain.pdf"));
+        menus.printStatistics->setChecked(statistics);
+        ModalAnswer<QFileDialog> answer([&](QFileDialog& d) {
+            d.selectFile(path);
+            static_cast<QDialog&>(d).accept();
+        });
+        printMenu->printAction()->trigger();
+        EXPECT_EQ(answer.shown(), 1);
+        std::string all;
+        for (const std::string& page : pdfPages(path)) all += page;
+        EXPECT_NE(all.find("Lot 4711"), std::string::npos);
+        EXPECT_NE(all.find("Checked by B."), std::string::npos);
+        EXPECT_EQ(all.find(resistance(5)), std::string::npos);  // marked
+        EXPECT_NE(all.find(resistance(6)), std::string::npos);
+        EXPECT_EQ(all.find("Statistic") != std::string::npos, statistics);
+        if (statistics) {
+            const QString averageR = form.statisticGrid()->item(1, 1)->text();
+            EXPECT_NE(all.find(averageR.toStdString(), all.find("Statistic")), std::string::npos);
+        }
+    }
+}
+
+TEST_F(PrintMenuTest, ACancelledPdfChoiceWritesNothing) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    QTemporaryDir dir;
+    ModalAnswer<QFileDialog> answer([](QFileDialog& d) { d.reject(); });
+    printMenu->printAction()->trigger();
+    EXPECT_EQ(answer.shown(), 1);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+}  // namespace
