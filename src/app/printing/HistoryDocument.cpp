@@ -38,12 +38,10 @@ int columnBases(int column) {
     return static_cast<int>((length + 1) / kTitleLengthPerBase);
 }
 
+// The painter's pen stays the black hairline the rows are drawn with.
 void outline(QPainter& painter, const QRect& rect, const QBrush& fill) {
-    painter.save();
     painter.setBrush(fill);
-    painter.setPen(QPen(Qt::black, 0));
     painter.drawRect(rect);
-    painter.restore();
 }
 
 }  // namespace
@@ -120,10 +118,7 @@ void HistoryRowPainter::printRow(int row) {
         MarkupPainter::drawCellText(painter_, cell, QString::fromStdString(cells.cells.at(column)), row, column);
         x += widths_[i];
     }
-    painter_.save();
-    painter_.setPen(QPen(Qt::black, 0));
     painter_.drawLine(x, state_.y, x, bottom);
-    painter_.restore();
     state_.y = bottom;
 }
 
@@ -198,6 +193,7 @@ bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const Hi
     const int pageEnd = device.height() - millimetresToPixels(kPageEndMm, state.resolutionY);
 
     painter.setBrush(Qt::white);
+    painter.setPen(QPen(Qt::black, 0));
     HistoryRowPainter rows(painter, table, state);
     rows.drawCommentLines(printout.comment);
     rows.drawHeaderRow();

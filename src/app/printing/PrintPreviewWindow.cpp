@@ -92,6 +92,7 @@ void PrintPreviewWindow::drawNextPage() {
         QPainter painter(&page_);
         painter.setFont(printFont());
         painter.setBrush(Qt::white);
+        painter.setPen(QPen(Qt::black, 0));
         HistoryRowPainter rows(painter, table_, state_);
         rows.drawHeaderRow();
         const int last = table_.rowCount() - 1;
