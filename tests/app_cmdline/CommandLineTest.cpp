@@ -122,6 +122,9 @@ TEST(CommandLine, PrintHistoryOptions) {
     EXPECT_EQ(plain.printJob->comment, "");
     EXPECT_FALSE(plain.printJob->statistics);
     EXPECT_FALSE(parse({"--simulate"}).printJob);
+    // "--help" prints the usage, which names the options.
+    for (const char* option : {"--print-history FILE", "--pdf OUT.pdf", "--comment TEXTFILE", "--statistics"})
+        EXPECT_NE(std::string(zm::app::kUsageText).find(option), std::string::npos) << option;
 
     struct Case {
         std::initializer_list<const char*> args;
