@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything in build/ and runs every test;
-# then builds the Debian package from build/ and checks it and the installed
+# copies the pictures the screenshot tests wrote into docs/images/; then
+# builds the Debian package from build/ and checks it and the installed
 # tree; then builds the core again under ThreadSanitizer and under
 # AddressSanitizer with UndefinedBehaviorSanitizer and runs its tests there too.
 set -euo pipefail
@@ -16,6 +17,8 @@ run_suite() {  # build-dir, extra cmake arguments...
 }
 
 run_suite build
+# The screenshot tests wrote the user guide's pictures; bring them into docs/.
+./scripts/guide-pictures.sh build
 ./scripts/check-package.sh build
 run_suite build-tsan -DZM_SANITIZE=thread -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
 run_suite build-asan -DZM_SANITIZE=address,undefined -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF

@@ -17,6 +17,7 @@
 #include "session/RunPresenter.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
+#include "engine/ZMeterLinkPort.h"
 
 namespace zm::cli {
 namespace {
@@ -155,9 +156,11 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     };
     presenter.setHooks(hooks);
 
-    auto worker = std::make_unique<MeasurementWorker>(*backend, nf, presenter, ui, tools, clock);
+    auto port = std::make_unique<ZMeterLinkPort>(*backend, nf, clock);
+    const ZMeterLinkPort& link = *port;
+    auto worker = std::make_unique<MeasurementWorker>(std::move(port), presenter, ui, tools, clock);
     if (!worker->connected()) {
-        std::fprintf(stderr, "Not Found\n");
+        std::fprintf(stderr, "%s\n", openFailureText(link.openStatus()).c_str());
         return std::nullopt;
     }
     worker->Resume();

@@ -79,6 +79,16 @@ TEST_F(ForbiddenPort, ProbeSaysAccessDeniedAndNamesTheUdevRule) {
     EXPECT_NE(result->out.find("udev rule 60-zmeter.rules"), std::string::npos) << result->out;
 }
 
+TEST_F(ForbiddenPort, MeasureSaysAccessDeniedOnStderr) {
+    const auto result =
+        runCliAsOrdinaryUser({"measure", "--time", "1", "--port", "D-Udivu Model: KT5305=" + path}, scratch);
+    if (!result) GTEST_SKIP() << "cannot run zmeter-cli as an ordinary user here";
+    EXPECT_EQ(result->exitCode, 1);
+    EXPECT_TRUE(result->err.starts_with("Access Denied: ")) << result->err;
+    EXPECT_NE(result->err.find("udev rule 60-zmeter.rules"), std::string::npos) << result->err;
+    EXPECT_EQ(result->out, "");
+}
+
 TEST_F(ForbiddenPort, ProbeOfAnAbsentPortStillSaysNotFound) {
     const auto result = runCliAsOrdinaryUser({"probe", "--port", "D-Udivu Model: KT5310=" + path + "-absent"}, scratch);
     if (!result) GTEST_SKIP() << "cannot run zmeter-cli as an ordinary user here";

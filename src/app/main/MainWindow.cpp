@@ -205,7 +205,7 @@ void MainWindow::scanDevice() {
 }
 
 void MainWindow::scanFinished(bool found) {
-    panes_.showDevice(found, QString::fromStdString(presenter_.identityText()));
+    panes_.showDevice(found, QString::fromStdString(presenter_.identityText()), session_->openStatus());
     w_.measureBtn->setEnabled(found);
     // A tool chosen while the scan ran could not reach the worker yet.
     if (found && tools_.fanActive() != fanOutputAtScan_ && presenter_.gridEnabled() &&

@@ -1,0 +1,79 @@
+// The main window's device pane when the Z-meter is there but this user may
+// not open it: the pane says so and names the udev rule, and a rescan once
+// access is granted finds the instrument.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "ScaledClock.h"
+#include "WaitFor.h"
+#include "app/main/DeviceSession.h"
+#include "app/main/MainWindow.h"
+#include "device/sim/SimulatedBackend.h"
+#include "device/sim/ZMeterSimulator.h"
+
+using namespace zm;
+using namespace zm::app;
+
+namespace {
+
+// The simulated Z-meter behind a permission check: while access is refused
+// every open answers AccessDenied, as the USB and tty backends do for a
+// node this user may not open.
+class GuardedBackend final : public device::Backend {
+public:
+    explicit GuardedBackend(Clock& clock) : inner_(clock) {
+        inner_.attach(std::make_shared<device::ZMeterSimulator>());
+    }
+    const char* name() const override { return "guarded"; }
+    device::Status openByDescription(const std::string& description, std::unique_ptr<device::Device>& device) override {
+        if (refused) return device::Status::AccessDenied;
+        return inner_.openByDescription(description, device);
+    }
+
+    std::atomic<bool> refused{true};
+
+private:
+    device::SimulatedBackend inner_;
+};
+
+TEST(DevicePane, NamesTheUdevRuleWhenAccessIsDeniedAndClearsItOnceFound) {
+    ScaledClock clock(10.0);
+    auto backend = std::make_shared<GuardedBackend>(clock);
+    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ZM_WAIT_FOR(!form.session().scanning(), 60000);
+
+    QLabel* pane = form.panes().device;
+    EXPECT_EQ(form.session().openStatus(), device::Status::AccessDenied);
+    EXPECT_EQ(pane->text(), QStringLiteral("Access Denied (udev rule 60-zmeter.rules)"));
+    EXPECT_EQ(pane->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(pane->toolTip().contains(QStringLiteral("60-zmeter.rules"))) << pane->toolTip().toStdString();
+    EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text()));
+    EXPECT_FALSE(form.session().connected());
+
+    backend->refused = false;
+    form.menus().rescanDevice->trigger();
+    ZM_WAIT_FOR(form.session().connected(), 60000);
+    EXPECT_EQ(form.session().openStatus(), device::Status::Ok);
+    EXPECT_TRUE(pane->text().startsWith(QStringLiteral("Device: "))) << pane->text().toStdString();
+    EXPECT_TRUE(pane->toolTip().isEmpty());
+    form.close();
+}
+
+TEST(DevicePane, AnAbsentInstrumentIsStillNotFound) {
+    ScaledClock clock(10.0);
+    auto backend = std::make_shared<device::SimulatedBackend>(clock);
+    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ZM_WAIT_FOR(!form.session().scanning(), 60000);
+    EXPECT_EQ(form.session().openStatus(), device::Status::DeviceNotFound);
+    EXPECT_EQ(form.panes().device->text(), QStringLiteral("Not Found"));
+    EXPECT_TRUE(form.panes().device->toolTip().isEmpty());
+    form.close();
+}
+
+}  // namespace
