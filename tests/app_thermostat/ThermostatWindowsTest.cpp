@@ -237,9 +237,16 @@ TEST_F(PropertiesWindowTest, AnErrorReplyIsShownOnceAndClearsReady) {
     writeFile(settingsFile, "[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");
     start();
     ZM_WAIT_FOR(window->isReady(), 5000);
+    // One refresh by hand, once the error reply is in.
+    window->refreshTimer().stop();
     window->link()->QueueCommand("99");  // unknown command: "<ERROR-08;"
-    ZM_WAIT_FOR(label("lbError")->text() == QStringLiteral("Error: unknown command"), 5000);
+    ZM_WAIT_FOR(window->link()->ErrorReceived().isSet(), 5000);
+    window->onRefreshTick();
+    EXPECT_EQ(label("lbError")->text(), QStringLiteral("Error: unknown command"));
+    EXPECT_TRUE(label("lbError")->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->isReady());
     EXPECT_TRUE(window->link()->ErrorText().empty());
+    EXPECT_FALSE(window->link()->ErrorReceived().isSet());
 }
 
 TEST(FaultTexts, FollowTheStatusBitsInTheirOrder) {
