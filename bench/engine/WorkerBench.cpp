@@ -174,9 +174,9 @@ void benchWorkerCpu(int seconds) {
     });
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        int command = 0;
+        RunCommand command = RunCommand::Idle;
         ui.invokeAndWait([&] { command = presenter.runCommand(); });
-        if (run::isFinal(command)) break;
+        if (isFinal(command)) break;
     }
     worker.Terminate();
     while (!worker.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -189,7 +189,7 @@ void benchStartUpAndClosing() {
     device::SimulatedBackend backend;
     backend.attach(std::make_shared<device::ZMeterSimulator>());
     ToolSettings tools;
-    tools.activeTool = static_cast<int>(Tool::Fan);
+    tools.activeTool = Tool::Fan;
     tools.fanStabilisationSec = 3600;
     RunPresenter presenter(NumberFormat::invariant(), tools);
     UiThread ui;

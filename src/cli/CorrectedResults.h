@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "corrections/CorrectionState.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 
 namespace zm::cli {
 

@@ -11,8 +11,8 @@
 #include "cli/MeasureOutput.h"
 #include "cli/MeasureRun.h"
 #include "cli/UserSetup.h"
-#include "engine/ChannelResult.h"
-#include "engine/RunCodes.h"
+#include "vocabulary/ChannelResult.h"
+#include "vocabulary/RunCommand.h"
 
 namespace zm::cli {
 namespace {
@@ -46,10 +46,10 @@ int exitCode(const MeasureOptions& o, const RunOutcome& outcome, bool historyOk)
                      outcome.interruptSignal);
         return 128 + outcome.interruptSignal;
     }
-    if (run::isFailure(outcome.state)) {
+    if (isFailure(outcome.state)) {
         std::fprintf(stderr, "%s\n", outcome.status.c_str());
         code = 1;
-    } else if (!run::isFinal(outcome.state)) {
+    } else if (!isFinal(outcome.state)) {
         std::fprintf(stderr, "zmeter-cli measure: the measurement stopped before the run ended\n");
         code = 1;
     } else if (noChannelMeasured(o, outcome)) {
@@ -76,7 +76,7 @@ HistoryContext historyContext(const MeasureOptions& o, const UserSetup& setup, c
 // The run appended to --history; false (reported) when that failed.
 bool addToHistory(const MeasureOptions& o, const UserSetup& setup, RunOutcome& outcome,
                   const CorrectedResults& corrected) {
-    if (run::isFailure(outcome.state) || !run::isFinal(outcome.state) || outcome.interruptSignal != 0) {
+    if (isFailure(outcome.state) || !isFinal(outcome.state) || outcome.interruptSignal != 0) {
         std::fprintf(stderr, "zmeter-cli measure: the run did not complete, nothing added to \"%s\"\n",
                      o.historyFile.c_str());
         return false;
@@ -110,7 +110,7 @@ int measureWithSettings(const MeasureOptions& o) {
     setup->inputs.ambientC = outcome->ambient.value_or(0.0);
     setup->inputs.currentMa = parameters->current;
     const CorrectedResults corrected = applyCorrections(outcome->results, setup->corrections, setup->inputs);
-    const CorrectedReport report{corrected, setup->typeId, static_cast<int>(setup->inputs.mode),
+    const CorrectedReport report{corrected, setup->typeId, setup->inputs.mode,
                                  setup->inputs.referenceC};
     print(o, *outcome, &report);
 

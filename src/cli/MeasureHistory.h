@@ -4,7 +4,7 @@
 // file is not loaded and written again: what it holds stays as it is.
 #include <string>
 
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "history/HistoryBlock.h"
 
 namespace zm::cli {

@@ -105,7 +105,7 @@ void printCorrectedText(const CorrectedReport& c) {
 }  // namespace
 
 void printJson(const RunOutcome& o, const CorrectedReport* corrected) {
-    std::printf("{\"state\": %d, \"status\": %s, \"ambient\": %s, \"channels\": [", o.state,
+    std::printf("{\"state\": %d, \"status\": %s, \"ambient\": %s, \"channels\": [", runCode(o.state),
                 jsonText(o.status).c_str(), number(o.ambient).c_str());
     for (int ch = 0; ch < kChannelCount; ++ch) {
         const auto& r = o.results[ch];
@@ -149,7 +149,7 @@ void printCsv(const RunOutcome& o, const CorrectedReport* corrected) {
 }
 
 void printText(const RunOutcome& o, const CorrectedReport* corrected) {
-    std::printf("State %d%s%s\n", o.state, o.status.empty() ? "" : ": ", o.status.c_str());
+    std::printf("State %d%s%s\n", runCode(o.state), o.status.empty() ? "" : ": ", o.status.c_str());
     std::printf("Ambient T [C] = %s\n", o.ambient ? number(o.ambient, "%.2f").c_str() : "-");
     std::printf("%-3s %-4s %9s | %-5s %9s %9s %8s %10s %8s | %-5s %9s %9s %8s %10s %8s | %8s\n", "Ch", "Pres", "R[Ohm]",
                 "Val-", "A-[mV]", "VR-[mV]", "Tau-[s]", "Res-[mV2]", "Z-", "Val+", "A+[mV]", "VR+[mV]", "Tau+[s]",

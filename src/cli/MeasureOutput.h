@@ -5,6 +5,7 @@
 
 #include "cli/CorrectedResults.h"
 #include "cli/MeasureRun.h"
+#include "vocabulary/CoolerMode.h"
 
 namespace zm::cli {
 
@@ -12,7 +13,7 @@ namespace zm::cli {
 struct CorrectedReport {
     const CorrectedResults& values;
     std::string typeId;
-    int coolerMode = 0;
+    CoolerMode coolerMode = CoolerMode::SingleStage;
     double referenceC = 20.0;
 };
 

@@ -13,7 +13,7 @@
 #include "common/NumberFormat.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
-#include "engine/RunCodes.h"
+#include "vocabulary/RunCommand.h"
 #include "session/RunPresenter.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
@@ -62,7 +62,7 @@ public:
         if (series == TraceModel::kSamplesFirst) std::fprintf(stderr, "Sampling the minus polarity\n");
         if (series == TraceModel::kSamplesSecond) std::fprintf(stderr, "Sampling the plus polarity\n");
     }
-    void runEnded(int state) override {
+    void runEnded(RunCommand state) override {
         std::lock_guard lock(mutex_);
         state_ = state;
         ended_.notify_all();
@@ -76,7 +76,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable ended_;
-    std::optional<int> state_;
+    std::optional<RunCommand> state_;
 };
 
 // Every stored sample: channel, polarity, index, time, U, Ua.
@@ -110,8 +110,8 @@ void watchRun(ProgressView& progress, RunPresenter& presenter, UiThread& ui, con
     while (!progress.waitForEnd(kWatchPeriod) && !worker.Finished()) {
         if (interruptedBy == 0) continue;
         ui.invokeAndWait([&] {
-            const int command = presenter.runCommand();
-            if (!run::isFinal(command) && command != run::kCancel) presenter.requestCancel();
+            const RunCommand command = presenter.runCommand();
+            if (!isFinal(command) && command != RunCommand::Cancel) presenter.requestCancel();
         });
     }
 }
@@ -140,7 +140,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     const auto backend = device::makeBackend(o.devices, simulated);
 
     ToolSettings tools;
-    if (o.heaterSeconds) tools.activeTool = static_cast<int>(Tool::Heater);
+    if (o.heaterSeconds) tools.activeTool = Tool::Heater;
     const NumberFormat nf = NumberFormat::invariant();
     RunPresenter presenter(nf, tools);
     ProgressView progress;

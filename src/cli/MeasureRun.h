@@ -7,13 +7,14 @@
 #include <string>
 
 #include "cli/MeasureOptions.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
+#include "vocabulary/RunCommand.h"
 
 namespace zm::cli {
 
 // What the run leaves for printing, copied on the user-interface thread.
 struct RunOutcome {
-    int state = 0;
+    RunCommand state = RunCommand::Idle;
     std::string status;
     std::optional<double> ambient;  // as reported; unset when never reported
     std::string ambientCaption;     // the ambient label as the main window shows it

@@ -56,12 +56,12 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
         error = "the settings cannot be read: " + startup.problems.error;
         return std::nullopt;
     }
-    const int coolerMode = startup.general.coolerType;
+    const CoolerMode coolerMode = coolerModeFromCode(startup.general.coolerType);
 
     UserSetup setup;
     for (const std::string& warning : startup.problems.warnings) addNotice(setup.notice, settingsFile.path() + ": " + warning);
     setup.corrections = correctionState(startup.general);
-    setup.inputs.mode = static_cast<CoolerMode>(coolerMode);
+    setup.inputs.mode = coolerMode;
     setup.inputs.referenceC = startup.referenceTemperature;
     setup.parameters = startupParameters(startup.parameters);
     setup.typeId = typeId.value_or(std::string(kDefaultCoolerId));

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tecbase/CoolerRecord.h"
+#include "vocabulary/CoolerMode.h"
 
 namespace zm {
 
@@ -11,7 +12,6 @@ namespace zm {
 // as it is (it selects nothing).
 enum class CorrectionChoice : int { Default = 0, Manual = 1, None = 2 };
 enum class ManualOperand : int { Addition = 0, Multiplication = 1 };
-enum class CoolerMode : int { SingleStage = 0, SingleStageHeatSink = 1, TwoStage = 2 };
 
 struct TermFlags {
     // 1 switches a term on, any other value off.

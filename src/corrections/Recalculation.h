@@ -12,7 +12,7 @@
 #include "common/NumberFormat.h"
 #include "corrections/Coefficients.h"
 #include "corrections/CorrectionState.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 
 namespace zm {
 

@@ -1,7 +1,7 @@
 // Life cycle, loop and the short actions of the measurement worker; the
 // full run and sampling are in MeasurementWorkerRun.cpp.
 
-#include "engine/RunCodes.h"
+#include "engine/RunStatusText.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/ZMeterCommands.h"
 #include "engine/ZMeterLinkPort.h"
@@ -82,19 +82,19 @@ void MeasurementWorker::closeDown() {
 // follows the heater time while the heater is on). Leaving it out spares a
 // blocking call onto the user-interface thread on most sampling turns.
 bool MeasurementWorker::commandMayHaveChanged() const {
-    const std::optional<int> command = reports_.peekRunCommand();
+    const std::optional<RunCommand> command = reports_.peekRunCommand();
     return !command || *command != data_.state || data_.heaterOn;
 }
 
 void MeasurementWorker::actOnState() {
     switch (data_.state) {
-        case run::kMeasure: startFullRun(); break;
-        case run::kSampling: sampleTurn(); break;
-        case run::kResistanceOnly: resistanceOnly(); break;
-        case run::kCancel: cancelRun(); break;
-        case run::kRedraw: redraw(); break;
-        case run::kAuxiliaryOff:
-        case run::kAuxiliaryOn: switchAuxiliary(); break;
+        case RunCommand::Measure: startFullRun(); break;
+        case RunCommand::Sampling: sampleTurn(); break;
+        case RunCommand::ResistanceOnly: resistanceOnly(); break;
+        case RunCommand::Cancel: cancelRun(); break;
+        case RunCommand::Redraw: redraw(); break;
+        case RunCommand::AuxiliaryOff:
+        case RunCommand::AuxiliaryOn: switchAuxiliary(); break;
         default: break;  // idle, final states and unknown codes only sleep
     }
 }
@@ -115,10 +115,10 @@ void MeasurementWorker::readCommand() {
 // by a request of the window.
 void MeasurementWorker::reportState() {
     ui_.invokeAndWait([this] {
-        const std::optional<int> command = reports_.peekRunCommand();
+        const std::optional<RunCommand> command = reports_.peekRunCommand();
         // A cancel is answered by any final state.
         const bool newRequest = command && *command != commandSeen_ &&
-                                !(*command == run::kCancel && run::isFinal(data_.state));
+                                !(*command == RunCommand::Cancel && isFinal(data_.state));
         if (newRequest) {
             reports_.SyncReadCommand(data_);
         } else {
@@ -132,7 +132,7 @@ void MeasurementWorker::sendIndicatorMask(unsigned mask) { send(formatIndicatorC
 
 void MeasurementWorker::cancelRun() {
     port_->setAwaitReply(-1);
-    data_.state = run::kFinished;
+    data_.state = RunCommand::Finished;
     reportState();
     send("st");
     switchHeaterOff();
@@ -148,7 +148,7 @@ void MeasurementWorker::switchHeaterOff() {
 }
 
 void MeasurementWorker::redraw() {
-    data_.state = run::kFinished;
+    data_.state = RunCommand::Finished;
     reportState();
     sync(&WorkerReports::SyncTakeParameters);
     sync(&WorkerReports::SyncRedrawTraces);
@@ -157,7 +157,7 @@ void MeasurementWorker::redraw() {
 }
 
 void MeasurementWorker::switchAuxiliary() {
-    send(formatAuxOutputCommand(data_.state == run::kAuxiliaryOn));
+    send(formatAuxOutputCommand(data_.state == RunCommand::AuxiliaryOn));
     data_.state = data_.previousState;
     reportState();
 }
@@ -166,7 +166,7 @@ void MeasurementWorker::SetFanOutput(bool on) {
     if (tools_.fanActive()) send(formatAuxOutputCommand(on));
 }
 
-void MeasurementWorker::finishWith(int state, bool dataValid, int tracePlace) {
+void MeasurementWorker::finishWith(RunCommand state, bool dataValid, int tracePlace) {
     data_.state = state;
     reportState();
     data_.dataValid = dataValid;

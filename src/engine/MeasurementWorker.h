@@ -93,8 +93,8 @@ private:
     // Sleeps for `d` of the worker's clock; false (at once) once Terminate
     // was called.
     bool pause(Clock::Duration d);
-    void finishWith(int state, bool dataValid, int tracePlace);
-    void endSetup(int failureState);
+    void finishWith(RunCommand state, bool dataValid, int tracePlace);
+    void endSetup(RunCommand failureState);
     bool send(std::string_view command) { return port_->sendCommand(command); }
     void noReply();
     void copyResistances();
@@ -119,7 +119,7 @@ private:
     TransientAnalyzer analyzer_;
     bool connected_ = false;
     // The run command as the worker last read or wrote it.
-    int commandSeen_ = 0;
+    RunCommand commandSeen_ = RunCommand::Idle;
     Clock::TimePoint lastBlockAt_{};
     std::atomic<bool> terminate_{false};
     std::atomic<bool> finished_{false};

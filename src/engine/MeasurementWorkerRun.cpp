@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/Timeout.h"
-#include "engine/RunCodes.h"
+#include "engine/RunStatusText.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/ZMeterCommands.h"
 
@@ -60,18 +60,18 @@ void MeasurementWorker::startFullRun() {
     }
 
     const auto& p = data_.params;
-    if (!send(formatPolarityCommand(0))) return endSetup(run::kErrorDi);
-    if (!send(formatCurrentCommand(p.current))) return endSetup(run::kErrorSc);
-    if (!send(formatTimeStepCommand(p.timeStep))) return endSetup(run::kErrorSf);
+    if (!send(formatPolarityCommand(0))) return endSetup(RunCommand::ErrorDi);
+    if (!send(formatCurrentCommand(p.current))) return endSetup(RunCommand::ErrorSc);
+    if (!send(formatTimeStepCommand(p.timeStep))) return endSetup(RunCommand::ErrorSf);
 
     port_->setAwaitReply(0);
     port_->setReplyKind(ReplyKind::Value);
-    if (!send("gt")) return endSetup(run::kErrorGt);
+    if (!send("gt")) return endSetup(RunCommand::ErrorGt);
     data_.ambient = port_->ambient();
     sync(&WorkerReports::SyncShowAmbient);
 
     port_->setReplyKind(ReplyKind::ChannelValues);
-    if (!send("gr")) return endSetup(run::kErrorGr);
+    if (!send("gr")) return endSetup(RunCommand::ErrorGr);
     copyResistances();
     sync(&WorkerReports::SyncShowResistances);
 
@@ -79,15 +79,15 @@ void MeasurementWorker::startFullRun() {
     // after a resistance error would wait seconds for a reply line.
     noReply();
     if (data_.noChannel) {
-        finishWith(run::kResistanceError, false, kTraceResistanceError);
+        finishWith(RunCommand::ResistanceError, false, kTraceResistanceError);
         SetFanOutput(true);
         return;
     }
     startStream();
-    finishWith(run::kSampling, true, kTraceSamplingStarted);
+    finishWith(RunCommand::Sampling, true, kTraceSamplingStarted);
 }
 
-void MeasurementWorker::endSetup(int failureState) {
+void MeasurementWorker::endSetup(RunCommand failureState) {
     // Later "ht" and "l1" commands must not wait for reply lines they never
     // use, so the link goes back to "no reply".
     noReply();
@@ -132,7 +132,7 @@ void MeasurementWorker::endOnLostStream() {
     noReply();
     send("st");  // once: an instrument that is gone would fail every retry
     switchHeaterOff();
-    data_.state = run::kErrorRead;
+    data_.state = RunCommand::ErrorRead;
     reportState();
     data_.dataValid = false;
     sync(&WorkerReports::SyncRunFlags);
@@ -170,7 +170,7 @@ void MeasurementWorker::completePolarity() {
         // The instrument may still stream; end the run as a visible failure
         // so that Measure comes back, instead of leaving the loop.
         switchHeaterOff();
-        data_.state = run::kErrorSt;
+        data_.state = RunCommand::ErrorSt;
         reportState();
         data_.dataValid = false;
         sync(&WorkerReports::SyncRunFlags);
@@ -188,7 +188,7 @@ void MeasurementWorker::completePolarity() {
 
     if (data_.polarity == 1) {
         SetFanOutput(true);
-        finishWith(run::kFinished, true, kTraceRunComplete);
+        finishWith(RunCommand::Finished, true, kTraceRunComplete);
         return;
     }
     const auto waitMs = static_cast<std::int64_t>(kWaitTimeConstants * largestTimeConstant * 1000.0);
@@ -231,15 +231,15 @@ void MeasurementWorker::analysePolarity(float& largestTimeConstant) {
 // False when the wait ended early: cancelled (the state is then 90) or the
 // worker is told to terminate.
 bool MeasurementWorker::waitWithCountdown(std::int64_t ms) {
-    const int waitingState = data_.state;
-    const int commandBefore = commandSeen_;
+    const RunCommand waitingState = data_.state;
+    const RunCommand commandBefore = commandSeen_;
     const Timeout timer(ms, clock_);
     bool ended = false;
     while (!timer.expired() && !ended) {
         data_.remainingWaitMs = std::max<std::int64_t>(0, timer.remainingMs());
         sync(&WorkerReports::SyncCountdown);
         readCommand();
-        if (data_.state == run::kCancel) break;
+        if (data_.state == RunCommand::Cancel) break;
         if (data_.state != waitingState) {
             // Any other request stays in the run command for the loop to
             // serve after the wait; taking it here would make an auxiliary
@@ -252,7 +252,7 @@ bool MeasurementWorker::waitWithCountdown(std::int64_t ms) {
     }
     data_.remainingWaitMs = 0;
     sync(&WorkerReports::SyncCountdown);
-    return !ended && data_.state != run::kCancel;
+    return !ended && data_.state != RunCommand::Cancel;
 }
 
 // Counted in whole seconds; no countdown and no cancel. False when the
@@ -277,17 +277,17 @@ void MeasurementWorker::resistanceOnly() {
     // nothing to the history.
     port_->setAwaitReply(0);
     port_->setReplyKind(ReplyKind::Value);
-    if (!send("gt")) return endSetup(run::kErrorGt);
+    if (!send("gt")) return endSetup(RunCommand::ErrorGt);
     data_.ambient = port_->ambient();
     sync(&WorkerReports::SyncShowAmbient);
 
     port_->setReplyKind(ReplyKind::ChannelValues);
-    if (!send("gr")) return endSetup(run::kErrorGr);
+    if (!send("gr")) return endSetup(RunCommand::ErrorGr);
     copyResistances();
     sync(&WorkerReports::SyncShowResistances);
 
     noReply();
-    finishWith(run::kFinished, true, kTraceResistanceOnly);
+    finishWith(RunCommand::Finished, true, kTraceResistanceOnly);
 }
 
 }  // namespace zm

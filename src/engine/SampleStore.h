@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "engine/TransientAnalysis.h"
 
 namespace zm {

@@ -4,17 +4,17 @@
 // a change made during a run takes effect at the worker's next read.
 #include <atomic>
 
-#include "engine/RunCodes.h"
+#include "vocabulary/Tool.h"
 
 namespace zm {
 
 struct ToolSettings {
     static constexpr int kDefaultFanStabilisationSec = 8;
 
-    std::atomic<int> activeTool{static_cast<int>(Tool::None)};
+    std::atomic<Tool> activeTool{Tool::None};
     std::atomic<int> fanStabilisationSec{kDefaultFanStabilisationSec};
 
-    Tool tool() const { return static_cast<Tool>(activeTool.load()); }
+    Tool tool() const { return activeTool.load(); }
     bool fanActive() const { return tool() == Tool::Fan; }
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/SampleStore.h"
 #include "engine/StaticValue.h"
+#include "vocabulary/RunCommand.h"
 
 namespace zm {
 
@@ -39,8 +40,8 @@ public:
 struct WorkerData {
     RunParameters params;
 
-    int state = 0;
-    int previousState = 0;
+    RunCommand state = RunCommand::Idle;
+    RunCommand previousState = RunCommand::Idle;
     std::int16_t polarity = 0;
     int sampleCount = 0;
     bool heaterOn = false;

@@ -33,7 +33,7 @@ public:
     // that turn's SyncReadCommand. Inside a state report the worker also
     // compares it with what it last read or wrote: a request the window
     // wrote meanwhile is taken instead of overwritten by SyncStateChanged.
-    virtual std::optional<int> peekRunCommand() const { return std::nullopt; }
+    virtual std::optional<RunCommand> peekRunCommand() const { return std::nullopt; }
 };
 
 }  // namespace zm

@@ -14,7 +14,7 @@
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
 #include "device/Device.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 
 namespace zm {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/NumberFormat.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 
 namespace zm {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "history/HistoryTable.h"
 
 namespace zm {

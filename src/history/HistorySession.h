@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "history/HistoryBlock.h"
 #include "history/HistoryJournal.h"
 #include "history/HistoryTable.h"

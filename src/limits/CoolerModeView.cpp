@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <array>
 
+#include "tecbase/TecBase.h"
+
 namespace zm::limits {
 
 namespace {
-
-constexpr int kHeatSinkMode = 1;
-constexpr int kTwoStageMode = 2;
 
 constexpr std::array<std::string_view, kCoolerModeCount> kItemCaptions = {
     "Single Stage", "Single Stage + Heat Sink", "Two Stage"};
 constexpr std::array<std::string_view, kCoolerModeCount> kModeTexts = {
     "Mode : Single Stage", "Mode : Single Stage + Heat Sink", "Mode : Two Stage"};
 
-bool validMode(int mode) { return mode >= 0 && mode < kCoolerModeCount; }
+bool validMode(CoolerMode mode) { return coolerModeCode(mode) >= 0 && coolerModeCode(mode) < kCoolerModeCount; }
 
 std::optional<std::size_t> indexOf(const std::vector<std::string>& items, std::string_view text) {
     const auto it = std::find(items.begin(), items.end(), text);
@@ -25,17 +24,18 @@ std::optional<std::size_t> indexOf(const std::vector<std::string>& items, std::s
 
 }  // namespace
 
-std::string_view modeText(int coolerMode) {
-    return validMode(coolerMode) ? kModeTexts[static_cast<std::size_t>(coolerMode)] : std::string_view{};
+std::string_view modeText(CoolerMode coolerMode) {
+    return validMode(coolerMode) ? kModeTexts[static_cast<std::size_t>(coolerModeCode(coolerMode))] : std::string_view{};
 }
 
-std::string_view modeItemCaption(int coolerMode) {
-    return validMode(coolerMode) ? kItemCaptions[static_cast<std::size_t>(coolerMode)] : std::string_view{};
+std::string_view modeItemCaption(CoolerMode coolerMode) {
+    return validMode(coolerMode) ? kItemCaptions[static_cast<std::size_t>(coolerModeCode(coolerMode))]
+                                 : std::string_view{};
 }
 
-bool heatSinkPanelVisible(int coolerMode) { return coolerMode == kHeatSinkMode; }
-bool jouleHeatingEnabled(int coolerMode) { return coolerMode != kTwoStageMode; }
-std::string_view typeSection(int coolerMode) { return coolerMode == kTwoStageMode ? "2stage" : "1stage"; }
+bool heatSinkPanelVisible(CoolerMode coolerMode) { return coolerMode == CoolerMode::SingleStageHeatSink; }
+bool jouleHeatingEnabled(CoolerMode coolerMode) { return coolerMode != CoolerMode::TwoStage; }
+std::string_view typeSection(CoolerMode coolerMode) { return sectionForMode(coolerMode); }
 
 std::string_view refTPresetCaption(RefTPreset preset) {
     switch (preset) {

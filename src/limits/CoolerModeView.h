@@ -7,18 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "vocabulary/CoolerMode.h"
+
 namespace zm::limits {
 
-inline constexpr int kCoolerModeCount = 3;
 inline constexpr std::string_view kDefaultTypeId = "Default";
 
 // "Mode : Single Stage" and so on; mode numbers outside 0..2 give "".
-std::string_view modeText(int coolerMode);
-std::string_view modeItemCaption(int coolerMode);
-bool heatSinkPanelVisible(int coolerMode);
-bool jouleHeatingEnabled(int coolerMode);
+std::string_view modeText(CoolerMode coolerMode);
+std::string_view modeItemCaption(CoolerMode coolerMode);
+bool heatSinkPanelVisible(CoolerMode coolerMode);
+bool jouleHeatingEnabled(CoolerMode coolerMode);
 // TEC base section listed for the mode: "1stage" or "2stage".
-std::string_view typeSection(int coolerMode);
+std::string_view typeSection(CoolerMode coolerMode);
 
 // Popup of the reference temperature edit.
 enum class RefTPreset { Twenty, Thirty, Ambient };

@@ -4,14 +4,14 @@
 
 namespace zm::limits {
 
-bool endOfRunJudges(int runCommand, Tool tool, const LimitSet& limits) {
-    return runCommand != kRunCommandRedraw && tool != Tool::Fan && limits.anyEnabled();
+bool endOfRunJudges(RunCommand runCommand, Tool tool, const LimitSet& limits) {
+    return runCommand != RunCommand::Redraw && tool != Tool::Fan && limits.anyEnabled();
 }
 
 std::string indicatorCommand(const Judgement& judgement) { return formatIndicatorCommand(judgement.mask); }
 
 std::optional<Judgement> runEndOfRunHandOver(ChannelResults& results, const LimitSet& limits,
-                                             const JudgeContext& context, int runCommand, Tool tool,
+                                             const JudgeContext& context, RunCommand runCommand, Tool tool,
                                              const std::function<void(const std::string&)>& send) {
     if (!endOfRunJudges(runCommand, tool, limits)) return std::nullopt;
     Judgement judgement = judge(results, limits, context);

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 
 namespace zm::limits {
 

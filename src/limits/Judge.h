@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "limits/LimitChecks.h"
 #include "limits/PassFailMask.h"
 

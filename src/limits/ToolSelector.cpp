@@ -37,17 +37,17 @@ int heaterPeriodFromInput(std::string_view text, int currentSec) {
     return static_cast<int>(*value);
 }
 
-ToolSelectionEffects ToolSelector::select(Tool tool, int coolerMode, bool thermostatWindowVisible) {
+ToolSelectionEffects ToolSelector::select(Tool tool, CoolerMode coolerMode, bool thermostatWindowVisible) {
     tool_ = tool;
     ToolSelectionEffects effects;
     tab_.detachClickHandling();
     tab_.setAllControlsEnabled(tool != Tool::Fan);
-    if (coolerMode == kCoolerModeTwoStage) tab_.setBoxEnabled(Check::DTmax, false);
+    if (coolerMode == CoolerMode::TwoStage) tab_.setBoxEnabled(Check::DTmax, false);
     if (tool == Tool::Fan) {
-        effects.runCommand = kRunCommandAuxiliaryOn;
+        effects.runCommand = RunCommand::AuxiliaryOn;
         disableLimitsForFan();
     } else {
-        effects.runCommand = kRunCommandAuxiliaryOff;
+        effects.runCommand = RunCommand::AuxiliaryOff;
         restoreLimits();
     }
     effects.takeThermostatOutOfUse = thermostatWindowVisible && tool != Tool::Fan;

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "limits/LimitsTabModel.h"
-#include "limits/RunCommands.h"
+#include "vocabulary/CoolerMode.h"
+#include "vocabulary/RunCommand.h"
+#include "vocabulary/Tool.h"
 
 namespace zm::limits {
 
@@ -29,7 +31,7 @@ struct ToolImages {
 ToolImages toolImages(Tool tool, bool thermostatInUse);
 
 struct ToolSelectionEffects {
-    int runCommand = kRunCommandAuxiliaryOff;  // written when a worker exists
+    RunCommand runCommand = RunCommand::AuxiliaryOff;  // written when a worker exists
     // The thermostat window is open and the tool is no longer the fan: the
     // thermostat is taken out of use and its window closed.
     bool takeThermostatOutOfUse = false;
@@ -43,7 +45,7 @@ class ToolSelector {
 public:
     explicit ToolSelector(LimitsTabModel& tab) : tab_(tab) {}
 
-    ToolSelectionEffects select(Tool tool, int coolerMode, bool thermostatWindowVisible);
+    ToolSelectionEffects select(Tool tool, CoolerMode coolerMode, bool thermostatWindowVisible);
 
     Tool activeTool() const { return tool_; }
     bool polarityCheck() const { return tool_ == Tool::Heater; }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/RunCodes.h"
+#include "engine/RunStatusText.h"
 #include "session/RunPresenter.h"
 
 namespace zm {
@@ -39,18 +39,18 @@ void RunPresenter::startMeasure(bool resistanceMode) {
     measureCaption_ = kCancelCaption;
     gridEnabled_ = false;
     notify([](RunView& v) { v.measureControlsChanged(); });
-    runCommand_ = resistanceMode ? run::kResistanceOnly : run::kMeasure;
+    runCommand_ = resistanceMode ? RunCommand::ResistanceOnly : RunCommand::Measure;
 }
 
 bool RunPresenter::selectChannel(int channel) {
     if (resultsInProgress_ || channel < 0 || channel >= kChannelCount) return false;
     selectedChannel_ = channel;
-    if (resultsAvailable_) runCommand_ = run::kRedraw;
+    if (resultsAvailable_) runCommand_ = RunCommand::Redraw;
     return true;
 }
 
 std::string RunPresenter::statusTextFor(const WorkerData& worker) const {
-    if (worker.state != run::kSampling || !worker.heaterOn) return fixedStatusText(worker.state);
+    if (worker.state != RunCommand::Sampling || !worker.heaterOn) return fixedStatusText(worker.state);
     const int ch = worker.params.selectedChannel;
     const auto count = ch < static_cast<int>(worker.heaterOnSeries.size()) ? worker.heaterOnSeries[ch].Count() : 0;
     const double seconds = static_cast<double>(count) * worker.params.timeStep / 1000.0;
@@ -85,18 +85,18 @@ void RunPresenter::SyncStateChanged(WorkerData& worker) {
     // A request written during this report (by a hook or a view, e.g. the
     // set-point run starting the next measurement) is not overwritten by
     // the state: the worker reads it at its next turn.
-    int before = runCommand_.load();
+    RunCommand before = runCommand_.load();
     showStatus(statusTextFor(worker));
-    if (run::isFinal(worker.state)) endOfRunHandOver(worker);
+    if (isFinal(worker.state)) endOfRunHandOver(worker);
     runCommand_.compare_exchange_strong(before, worker.state);
-    if (run::isFinal(worker.state)) notify([&](RunView& v) { v.runEnded(worker.state); });
+    if (isFinal(worker.state)) notify([&](RunView& v) { v.runEnded(worker.state); });
 }
 
 void RunPresenter::endOfRunHandOver(WorkerData& worker) {
     measureCaption_ = kMeasureCaption;
     gridEnabled_ = true;
     notify([](RunView& v) { v.measureControlsChanged(); });
-    if (runCommand_ == run::kRedraw) return;
+    if (runCommand_ == RunCommand::Redraw) return;
     if (!tools_.fanActive()) {
         if (hooks_.limitsHandOver && worker.indicators) hooks_.limitsHandOver(*worker.indicators);
     } else if (hooks_.setPointRunCompleted) {

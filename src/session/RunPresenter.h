@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "engine/ToolSettings.h"
 #include "engine/TraceModel.h"
 #include "engine/TransientAnalysis.h"
@@ -73,7 +73,7 @@ public:
     virtual void chartCleared() {}
     virtual void pointsAppended(int /*series*/, std::size_t /*first*/, std::size_t /*count*/) {}
     virtual void measureControlsChanged() {}  // caption and grid enabled
-    virtual void runEnded(int /*state*/) {}
+    virtual void runEnded(RunCommand /*state*/) {}
 };
 
 class RunPresenter final : public WorkerReports {
@@ -96,14 +96,14 @@ public:
 
     // Requests of the main window.
     void startMeasure(bool resistanceMode);
-    void requestCancel() { runCommand_ = run::kCancel; }
+    void requestCancel() { runCommand_ = RunCommand::Cancel; }
     // A click on a channel row; false while results are in progress.
     bool selectChannel(int channel);
-    void requestAuxiliaryOutput(bool on) { runCommand_ = on ? run::kAuxiliaryOn : run::kAuxiliaryOff; }
+    void requestAuxiliaryOutput(bool on) { runCommand_ = on ? RunCommand::AuxiliaryOn : RunCommand::AuxiliaryOff; }
 
     // What the widgets show.
-    int runCommand() const { return runCommand_; }
-    std::optional<int> peekRunCommand() const override { return runCommand_.load(); }
+    RunCommand runCommand() const { return runCommand_; }
+    std::optional<RunCommand> peekRunCommand() const override { return runCommand_.load(); }
     const ChannelResults& results() const { return results_; }
     ChannelResults& results() { return results_; }
     bool errorMark(int channel) const { return errorMarks_[channel]; }
@@ -161,7 +161,7 @@ private:
     RunHooks hooks_;
     std::vector<RunView*> views_;
 
-    std::atomic<int> runCommand_{run::kIdle};
+    std::atomic<RunCommand> runCommand_{RunCommand::Idle};
     ChannelResults results_{};
     std::array<bool, kChannelCount> errorMarks_{};
     std::array<std::string, kChannelCount> resistanceCells_;

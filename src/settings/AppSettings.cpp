@@ -4,6 +4,7 @@
 
 #include "settings/BaseList.h"
 #include "settings/KeyAccess.h"
+#include "vocabulary/Tool.h"
 
 namespace zm::settings {
 namespace {
@@ -57,7 +58,7 @@ ParameterSettings readParameters(KeyReader& read) {
     p.timerSetpointSec = read(kTimerSetpointSec);
     p.activeTool = read(kActiveTool);
     p.checkPolarityTime = p.timerHeaterSec;
-    p.checkPolarity = p.activeTool == 1;
+    p.checkPolarity = p.activeTool == toolCode(Tool::Heater);
     return p;
 }
 

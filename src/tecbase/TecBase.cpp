@@ -46,7 +46,7 @@ WriteOutcome TecBase::deleteRecord(std::string_view section, std::string_view id
     return file_.update([&](IniDocument& doc) { doc.removeKey(section, id); });
 }
 
-RecordReadOutcome readRecord(const TecBase& base, int coolerMode, std::string_view id, RecordState& state) {
+RecordReadOutcome readRecord(const TecBase& base, CoolerMode coolerMode, std::string_view id, RecordState& state) {
     using Status = RecordReadOutcome::Status;
     const bool twoStage = isTwoStageMode(coolerMode);
     const IniRead stored = base.read();

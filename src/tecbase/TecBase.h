@@ -8,16 +8,16 @@
 
 #include "settings/IniFile.h"
 #include "tecbase/CoolerRecord.h"
+#include "vocabulary/CoolerMode.h"
 
 namespace zm {
 
 inline constexpr std::string_view kOneStageSection = "1stage";
 inline constexpr std::string_view kTwoStageSection = "2stage";
 inline constexpr std::string_view kDefaultCoolerId = "Default";
-inline constexpr int kTwoStageMode = 2;  // cooler mode: 0 single, 1 single + heat sink, 2 two stage
 
-inline bool isTwoStageMode(int coolerMode) { return coolerMode == kTwoStageMode; }
-inline std::string_view sectionForMode(int coolerMode) {
+inline bool isTwoStageMode(CoolerMode coolerMode) { return coolerMode == CoolerMode::TwoStage; }
+inline std::string_view sectionForMode(CoolerMode coolerMode) {
     return isTwoStageMode(coolerMode) ? kTwoStageSection : kOneStageSection;
 }
 
@@ -74,6 +74,6 @@ inline constexpr std::string_view kInvalidRecordCaption = "TEC base";
 inline constexpr std::string_view kUnreadableBaseMessage = "The TEC base cannot be read, no cooler type record is used from it:\n";
 
 // The main window's reading of the record of `id` for the cooler mode.
-RecordReadOutcome readRecord(const TecBase& base, int coolerMode, std::string_view id, RecordState& state);
+RecordReadOutcome readRecord(const TecBase& base, CoolerMode coolerMode, std::string_view id, RecordState& state);
 
 }  // namespace zm

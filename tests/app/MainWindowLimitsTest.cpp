@@ -106,7 +106,7 @@ TEST_F(MainWindowLimitsTest, ChannelOnePassesChannelTwoFailsMaskReachesTheInstru
 
 TEST_F(MainWindowLimitsTest, NoIndicatorCommandAfterARunWithAllChecksOffEvenWithTheHeater) {
     form->limits().selector().loadTimers({1, 8, 30});
-    form->limits().toolsMenu().item(limits::Tool::Heater)->trigger();
+    form->limits().toolsMenu().item(Tool::Heater)->trigger();
     ASSERT_TRUE(form->limits().selector().polarityCheck());
     runToEnd();
     EXPECT_TRUE(verdictCommands().empty());
@@ -126,8 +126,8 @@ TEST_F(MainWindowLimitsTest, HeaterShowsNokForAReversedModuleAndFailsIt) {
     reversed.reversed = true;
     model->setModule(1, reversed);
     form->limits().selector().loadTimers({1, 8, 30});
-    form->limits().toolsMenu().item(limits::Tool::Heater)->trigger();
-    EXPECT_TRUE(form->limits().toolsMenu().item(limits::Tool::Heater)->isChecked());
+    form->limits().toolsMenu().item(Tool::Heater)->trigger();
+    EXPECT_TRUE(form->limits().toolsMenu().item(Tool::Heater)->isChecked());
     setCheck(Check::Resistance, true, 1.0, 2.0);  // both resistances inside
     runToEnd();
     const ChannelGrid* grid = form->widgets().grid;
@@ -146,16 +146,16 @@ TEST_F(MainWindowLimitsTest, FanSwitchesTheOutputOnAndTakesTheLimitsAwayUntilNon
     QTabWidget* pages = form->pageControl();
     const int page = pages->indexOf(&tab());
 
-    menu.item(limits::Tool::Fan)->trigger();
+    menu.item(Tool::Fan)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->heaterOn(); }, 5000));
     EXPECT_EQ(model->commandLog().back(), "ht 1");
     // The worker reports its state back once it has served the request.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->presenter().runCommand() != 201; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->presenter().runCommand() != RunCommand::AuxiliaryOn; }, 20000));
     for (Check check : limits::kAllChecks) EXPECT_FALSE(tab().checkBox(check)->isChecked());
     EXPECT_FALSE(pages->isTabEnabled(page));
     EXPECT_TRUE(form->limits().limits()[Check::Resistance].enabled) << "the flags keep their values";
 
-    menu.item(limits::Tool::None)->trigger();
+    menu.item(Tool::None)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->heaterOn(); }, 20000));
     EXPECT_EQ(model->commandLog().back(), "ht 0");
     EXPECT_TRUE(pages->isTabEnabled(page));

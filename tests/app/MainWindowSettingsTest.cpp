@@ -119,7 +119,7 @@ TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
     EXPECT_TRUE(cooler().correctionsTab()->choiceButton(0)->isChecked());
     for (int term = 0; term < 3; ++term) EXPECT_TRUE(cooler().correctionsTab()->termBox(term)->isChecked());
     EXPECT_TRUE(form->menus().autoAddHistory->isChecked());
-    EXPECT_TRUE(form->limits().toolsMenu().item(limits::Tool::None)->isChecked());
+    EXPECT_TRUE(form->limits().toolsMenu().item(Tool::None)->isChecked());
     EXPECT_FALSE(form->limits().limits().anyEnabled());
 }
 
@@ -145,7 +145,7 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
     EXPECT_FALSE(form->menus().autoAddHistory->isChecked());
     // The stored tool is selected as if clicked; the polarity check and its
     // period follow the tool and the heater period, not their stored keys.
-    EXPECT_TRUE(form->limits().toolsMenu().item(limits::Tool::Heater)->isChecked());
+    EXPECT_TRUE(form->limits().toolsMenu().item(Tool::Heater)->isChecked());
     EXPECT_TRUE(form->limits().selector().polarityCheck());
     EXPECT_EQ(form->limits().selector().polarityCheckPeriod(), 5);
     EXPECT_TRUE(form->limits().tab()->checkBox(Check::Resistance)->isChecked());
@@ -153,7 +153,7 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
 
     w.curEdit->setValue(33);
     cooler().strip()->setRefT(25.5);
-    cooler().menus()->modeItem(0)->trigger();
+    cooler().menus()->modeItem(CoolerMode::SingleStage)->trigger();
     form->close();
 
     const std::string path = settingsPath();
@@ -188,9 +188,9 @@ TEST_F(MainWindowSettingsTest, StoredTwoStageSwitchesTheDTmaxCheckOffAndDisables
 TEST_F(MainWindowSettingsTest, TwoStageModeLoadsItsTypesAndDisablesJouleHeating) {
     open();
     EXPECT_EQ(typeItems(), (QStringList{"ABC", "Big One", "Default", "Partial"}));
-    cooler().menus()->modeItem(1)->trigger();
+    cooler().menus()->modeItem(CoolerMode::SingleStageHeatSink)->trigger();
     EXPECT_TRUE(cooler().heatSinkPanel()->isVisible());
-    cooler().menus()->modeItem(2)->trigger();
+    cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
     EXPECT_EQ(typeItems(), (QStringList{"Default", "TS"}));
     EXPECT_EQ(cooler().strip()->typeText(), QStringLiteral("Default"));
     EXPECT_FALSE(cooler().correctionsTab()->termBox(1)->isEnabled());
@@ -198,9 +198,9 @@ TEST_F(MainWindowSettingsTest, TwoStageModeLoadsItsTypesAndDisablesJouleHeating)
     EXPECT_EQ(cooler().strip()->modeLabel()->text(), QStringLiteral("Mode : Two Stage"));
     EXPECT_EQ(form->correctionInputs().mode, CoolerMode::TwoStage);
     // The item already checked keeps its check and the mode.
-    cooler().menus()->modeItem(2)->trigger();
-    EXPECT_TRUE(cooler().menus()->modeItem(2)->isChecked());
-    EXPECT_EQ(cooler().coolerMode(), 2);
+    cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
+    EXPECT_TRUE(cooler().menus()->modeItem(CoolerMode::TwoStage)->isChecked());
+    EXPECT_EQ(cooler().coolerMode(), CoolerMode::TwoStage);
 }
 
 TEST_F(MainWindowSettingsTest, TypingEnablesCorrectionsOnceTheTextMatchesACompleteRecord) {

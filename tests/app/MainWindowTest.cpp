@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, ClickOnRowFiveAfterARunShowsChannelFivesTraces) {
     const auto logBefore = model->commandLog().size();
     QTest::mouseClick(w().grid, Qt::LeftButton, {}, w().grid->cellRect(4, 5).center());
     EXPECT_EQ(w().grid->selectedChannel(), 4);
-    ZM_WAIT_FOR(form->presenter().runCommand() == run::kFinished && w().chart->series(0).size() == 50u,
+    ZM_WAIT_FOR(form->presenter().runCommand() == RunCommand::Finished && w().chart->series(0).size() == 50u,
                              kRunTimeoutMs);
     const auto& store = form->session().worker()->data().store[4];
     for (std::size_t i = 0; i < 50; ++i) {
@@ -353,7 +353,7 @@ public:
     // The worker has just read the switch request: it sends "ht" once this
     // call returns, and reports afterwards.
     void statusTextChanged(const std::string& text) override {
-        if (pressed || !text.empty() || form_.presenter().runCommand() != run::kAuxiliaryOff) return;
+        if (pressed || !text.empty() || form_.presenter().runCommand() != RunCommand::AuxiliaryOff) return;
         pressed = true;
         form_.onMeasureClicked();
     }
@@ -385,7 +385,7 @@ TEST_F(MainWindowTest, MeasurePressedDuringAToolSwitchStillRuns) {
     for (int ch = 0; ch < 10; ++ch) model->setModule(ch, modules[static_cast<std::size_t>(ch)]);
 
     PressDuringToolSwitch press(*form);
-    form->limits().toolsMenu().item(limits::Tool::None)->trigger();
+    form->limits().toolsMenu().item(Tool::None)->trigger();
     ZM_WAIT_FOR(press.pressed, kRunTimeoutMs);
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
     ZM_WAIT_FOR(!w().grid->cellText(5, 1).isEmpty(), 20000);
@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, AMeasuringTimeTooShortToAnalyseIsRefusedWithAMessage) {
     EXPECT_TRUE(message.contains(QStringLiteral("9 s"))) << message.toStdString();
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Measure"));
     EXPECT_TRUE(w().grid->isEnabled());
-    EXPECT_NE(form->presenter().runCommand(), run::kMeasure);
+    EXPECT_NE(form->presenter().runCommand(), RunCommand::Measure);
 
     // Resistance Mode measures no transient: any time will do.
     form->menus().resistanceMode->setChecked(true);
@@ -499,14 +499,18 @@ TEST_F(MainWindowTest, EveryCoolerModeKeepsTheDesignedWindowSize) {
     EXPECT_LT(singleStage.height(), 632);
     HeatSinkPanel* panel = form->cooler().heatSinkPanel();
     struct Step {
-        int mode;
+        CoolerMode mode;
         bool panel;
-    } const steps[] = {{1, true}, {0, false}, {2, false}, {1, true}, {2, false}};
+    } const steps[] = {{CoolerMode::SingleStageHeatSink, true},
+                       {CoolerMode::SingleStage, false},
+                       {CoolerMode::TwoStage, false},
+                       {CoolerMode::SingleStageHeatSink, true},
+                       {CoolerMode::TwoStage, false}};
     for (const Step& step : steps) {
         form->cooler().menus()->modeItem(step.mode)->trigger();
         QApplication::processEvents();
-        EXPECT_EQ(panel->isVisible(), step.panel) << step.mode;
-        EXPECT_EQ(form->size(), step.panel ? QSize(1000, 632) : singleStage) << step.mode;
+        EXPECT_EQ(panel->isVisible(), step.panel) << coolerModeCode(step.mode);
+        EXPECT_EQ(form->size(), step.panel ? QSize(1000, 632) : singleStage) << coolerModeCode(step.mode);
         if (!step.panel) continue;
         // The fields keep their own widths in the wide panel.
         for (QDoubleSpinBox* field : {panel->sa(), panel->sb(), panel->sl()})
@@ -526,7 +530,7 @@ TEST_F(MainWindowTest, ProgressPaneCountsTheWholeRunInSecondsWithThePhaseInWords
     // by the scan, not by a switch that a quick Measure would race.
     open(false);
     form->limits().selector().timers().fanSec = 2;
-    form->limits().toolsMenu().item(limits::Tool::Fan)->trigger();
+    form->limits().toolsMenu().item(Tool::Fan)->trigger();
     backend->attach(model);
     form->menus().rescanDevice->trigger();
     ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);

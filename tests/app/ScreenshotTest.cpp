@@ -110,12 +110,12 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
     backend->attach(model);
     form.menus().rescanDevice->trigger();
     ZM_WAIT_FOR(form.session().connected(), 60000);
-    form.cooler().menus()->modeItem(1)->trigger();
+    form.cooler().menus()->modeItem(CoolerMode::SingleStageHeatSink)->trigger();
     EXPECT_EQ(form.size(), QSize(1000, 632));
     save(form, QStringLiteral("heat-sink"));
 
     // Two Stage, with a resistance window that the later channels miss.
-    form.cooler().menus()->modeItem(2)->trigger();
+    form.cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
     EXPECT_EQ(form.size(), singleStage);
     form.widgets().curEdit->setValue(10);
     form.widgets().timeMEdit->setValue(6);

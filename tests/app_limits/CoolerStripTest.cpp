@@ -70,18 +70,18 @@ TEST(CoolerStrip, ReferenceTemperaturePopup) {
 
 TEST(CoolerStrip, ModeTextAndMenus) {
     CoolerStrip strip;
-    strip.setModeText(2);
+    strip.setModeText(CoolerMode::TwoStage);
     EXPECT_EQ(strip.modeLabel()->text(), "Mode : Two Stage");
 
     QMenu options;
     CoolerMenus menus(&options);
     QSignalSpy modes(&menus, &CoolerMenus::modeClicked);
-    menus.showMode(2);
+    menus.showMode(CoolerMode::TwoStage);
     EXPECT_EQ(modes.count(), 0);
-    menus.modeItem(2)->trigger();  // already checked: still reported, stays checked
-    EXPECT_TRUE(menus.modeItem(2)->isChecked());
+    menus.modeItem(CoolerMode::TwoStage)->trigger();  // already checked: still reported, stays checked
+    EXPECT_TRUE(menus.modeItem(CoolerMode::TwoStage)->isChecked());
     ASSERT_EQ(modes.count(), 1);
-    EXPECT_EQ(menus.modeItem(1)->text(), "Single Stage + Heat Sink");
+    EXPECT_EQ(menus.modeItem(CoolerMode::SingleStageHeatSink)->text(), "Single Stage + Heat Sink");
 
     QSignalSpy bases(&menus, &CoolerMenus::baseChosen);
     menus.buildBaseMenu({"VEK_BASE", "Other"}, "VEK_BASE");

@@ -11,7 +11,6 @@ namespace zm::app {
 namespace {
 
 using limits::Check;
-using limits::Tool;
 
 class ToolFixture : public ::testing::Test {
 protected:
@@ -44,7 +43,7 @@ protected:
     ToolsMenu menu;
     ToolImagesPanel images;
     std::unique_ptr<ToolController> controller;
-    int coolerMode = 0;
+    CoolerMode coolerMode = CoolerMode::SingleStage;
     bool thermostatInUse = false;
     QString typedPeriod;
     QString shownDefault;
@@ -67,7 +66,7 @@ TEST_F(ToolFixture, FanDisablesTheLimitsAndNoneRestoresTheMarks) {
     QSignalSpy commands(controller.get(), &ToolController::runCommandRequested);
     menu.item(Tool::Fan)->trigger();
     ASSERT_EQ(commands.count(), 1);
-    EXPECT_EQ(commands.at(0).at(0).toInt(), limits::kRunCommandAuxiliaryOn);
+    EXPECT_EQ(commands.at(0).at(0).value<RunCommand>(), RunCommand::AuxiliaryOn);
     EXPECT_FALSE(tab->checkBox(Check::Resistance)->isChecked());
     EXPECT_FALSE(tab->checkBox(Check::Z)->isEnabled());
     EXPECT_FALSE(tabs.isTabEnabled(0));
@@ -76,7 +75,7 @@ TEST_F(ToolFixture, FanDisablesTheLimitsAndNoneRestoresTheMarks) {
     EXPECT_FALSE(images.imgHeater()->isVisibleTo(&images));
 
     menu.item(Tool::None)->trigger();
-    EXPECT_EQ(commands.at(1).at(0).toInt(), limits::kRunCommandAuxiliaryOff);
+    EXPECT_EQ(commands.at(1).at(0).value<RunCommand>(), RunCommand::AuxiliaryOff);
     EXPECT_TRUE(tab->checkBox(Check::Resistance)->isChecked());
     EXPECT_TRUE(tab->checkBox(Check::Z)->isChecked());
     EXPECT_FALSE(tab->checkBox(Check::Tconst)->isChecked());
@@ -117,7 +116,7 @@ TEST_F(ToolFixture, FanPropertiesTakeBothTimesBack) {
 }
 
 TEST_F(ToolFixture, TwoStageKeepsTheDTmaxBoxDisabled) {
-    coolerMode = limits::kCoolerModeTwoStage;
+    coolerMode = CoolerMode::TwoStage;
     controller->selectTool(Tool::Heater);
     EXPECT_FALSE(tab->checkBox(Check::DTmax)->isEnabled());
     EXPECT_TRUE(tab->checkBox(Check::Z)->isEnabled());

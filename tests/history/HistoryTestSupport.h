@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "history/HistoryBlock.h"
 
 namespace zm::test {

@@ -7,23 +7,23 @@ namespace {
 
 TEST(CoolerModeView, EachModeShowsItsTextPanelSectionAndJouleTerm) {
     struct Case {
-        int mode;
+        CoolerMode mode;
         const char* text;
         bool heatSink, joule;
         const char* section;
     };
     const Case cases[] = {
-        {0, "Mode : Single Stage", false, true, "1stage"},
-        {1, "Mode : Single Stage + Heat Sink", true, true, "1stage"},
-        {2, "Mode : Two Stage", false, false, "2stage"},
+        {CoolerMode::SingleStage, "Mode : Single Stage", false, true, "1stage"},
+        {CoolerMode::SingleStageHeatSink, "Mode : Single Stage + Heat Sink", true, true, "1stage"},
+        {CoolerMode::TwoStage, "Mode : Two Stage", false, false, "2stage"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(modeText(c.mode), c.text);
-        EXPECT_EQ(heatSinkPanelVisible(c.mode), c.heatSink) << c.mode;
-        EXPECT_EQ(jouleHeatingEnabled(c.mode), c.joule) << c.mode;
+        EXPECT_EQ(heatSinkPanelVisible(c.mode), c.heatSink) << coolerModeCode(c.mode);
+        EXPECT_EQ(jouleHeatingEnabled(c.mode), c.joule) << coolerModeCode(c.mode);
         EXPECT_EQ(typeSection(c.mode), c.section);
     }
-    EXPECT_EQ(modeText(7), "");
+    EXPECT_EQ(modeText(CoolerMode{7}), "");
 }
 
 TEST(CoolerModeView, ReferenceTemperaturePresets) {

@@ -20,7 +20,7 @@ protected:
         context.ambientC = context.referenceC = 20.0;
     }
 
-    std::optional<Judgement> run(int runCommand, Tool tool) {
+    std::optional<Judgement> run(RunCommand runCommand, Tool tool) {
         return runEndOfRunHandOver(results, limits, context, runCommand, tool,
                                    [this](const std::string& command) { sent.push_back(command); });
     }
@@ -32,24 +32,25 @@ protected:
 };
 
 TEST_F(HandOver, JudgesAndSendsTheMaskAfterARun) {
-    const auto judgement = run(-1, Tool::None);
+    const auto judgement = run(RunCommand::Finished, Tool::None);
     ASSERT_TRUE(judgement.has_value());
     EXPECT_EQ(sent, (std::vector<std::string>{"l1 55559"}));
     EXPECT_EQ(judgement->text, "55559");
 }
 
 TEST_F(HandOver, SkippedAfterRedrawWithTheFanOrWithoutEnabledChecks) {
-    EXPECT_FALSE(run(kRunCommandRedraw, Tool::None).has_value());
-    EXPECT_FALSE(run(-1, Tool::Fan).has_value());
+    EXPECT_FALSE(run(RunCommand::Redraw, Tool::None).has_value());
+    EXPECT_FALSE(run(RunCommand::Finished, Tool::Fan).has_value());
     limits[Check::Resistance].enabled = false;
     context.polarityCheck = true;  // the polarity check alone does not judge
-    EXPECT_FALSE(run(-1, Tool::Heater).has_value());
+    EXPECT_FALSE(run(RunCommand::Finished, Tool::Heater).has_value());
     EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(HandOver, EveryNegativeStateAndAuxiliarySwitchJudges) {
-    for (int command : {-1, -2, -7, kRunCommandAuxiliaryOff, kRunCommandAuxiliaryOn})
-        EXPECT_TRUE(endOfRunJudges(command, Tool::Heater, limits)) << command;
+    for (RunCommand command : {RunCommand::Finished, RunCommand::ResistanceError, RunCommand::ErrorSf,
+                               RunCommand::AuxiliaryOff, RunCommand::AuxiliaryOn})
+        EXPECT_TRUE(endOfRunJudges(command, Tool::Heater, limits)) << runCode(command);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ protected:
     }
 
     std::optional<Judgement> handOver() {
-        return runEndOfRunHandOver(results, limits, context, -1, Tool::None,
+        return runEndOfRunHandOver(results, limits, context, RunCommand::Finished, Tool::None,
                                    [this](const std::string& command) { link.sendCommand(command); });
     }
 

@@ -5,7 +5,7 @@
 namespace zm::limits {
 namespace {
 
-constexpr int kSingleStage = 0;
+constexpr CoolerMode kSingleStage = CoolerMode::SingleStage;
 
 class ToolSelection : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ TEST_F(ToolSelection, ItemNamesGiveTheTool) {
 }
 
 TEST_F(ToolSelection, PolarityCheckIsOnExactlyWithTheHeater) {
-    EXPECT_EQ(tools.select(Tool::Heater, kSingleStage, false).runCommand, kRunCommandAuxiliaryOff);
+    EXPECT_EQ(tools.select(Tool::Heater, kSingleStage, false).runCommand, RunCommand::AuxiliaryOff);
     EXPECT_TRUE(tools.polarityCheck());
     tools.select(Tool::Fan, kSingleStage, false);
     EXPECT_FALSE(tools.polarityCheck());
@@ -36,7 +36,7 @@ TEST_F(ToolSelection, PolarityCheckIsOnExactlyWithTheHeater) {
 
 TEST_F(ToolSelection, FanClearsMarksDisablesTheTabAndNoneRestoresThem) {
     const auto effects = tools.select(Tool::Fan, kSingleStage, false);
-    EXPECT_EQ(effects.runCommand, kRunCommandAuxiliaryOn);
+    EXPECT_EQ(effects.runCommand, RunCommand::AuxiliaryOn);
     EXPECT_FALSE(tab.tabEnabled());
     EXPECT_EQ(tab.tabImage(), kTabImageNoChecks);
     for (Check c : kAllChecks) {
@@ -48,7 +48,7 @@ TEST_F(ToolSelection, FanClearsMarksDisablesTheTabAndNoneRestoresThem) {
     EXPECT_TRUE(tab.limits()[Check::Resistance].enabled);
     EXPECT_TRUE(tab.limits()[Check::Tconst].enabled);
 
-    EXPECT_EQ(tools.select(Tool::None, kSingleStage, false).runCommand, kRunCommandAuxiliaryOff);
+    EXPECT_EQ(tools.select(Tool::None, kSingleStage, false).runCommand, RunCommand::AuxiliaryOff);
     EXPECT_TRUE(tab.tabEnabled());
     EXPECT_EQ(tab.tabImage(), kTabImageChecksActive);
     for (Check c : kAllChecks) {
@@ -72,7 +72,7 @@ TEST_F(ToolSelection, RestoredTabWithoutChecksShowsTheNoChecksImage) {
 
 TEST_F(ToolSelection, TwoStageKeepsTheDTmaxBoxDisabled) {
     for (Tool t : {Tool::None, Tool::Heater, Tool::Fan}) {
-        tools.select(t, kCoolerModeTwoStage, false);
+        tools.select(t, CoolerMode::TwoStage, false);
         EXPECT_FALSE(tab.row(Check::DTmax).boxEnabled);
         EXPECT_EQ(tab.row(Check::Z).boxEnabled, t != Tool::Fan);
     }

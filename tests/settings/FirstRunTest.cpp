@@ -72,7 +72,7 @@ TEST(FirstRunTest, SamplesAreFoundBesideTheInstalledProgramFirst) {
 // every correction term, so corrections work from the first run on.
 TEST(FirstRunTest, ShippedTecBaseIsCompleteForEveryCoolerType) {
     const TecBase base(std::string(ZM_SAMPLE_DATA_DIR) + "/vekltd.tec");
-    for (int mode : {0, 2}) {
+    for (CoolerMode mode : {CoolerMode::SingleStage, CoolerMode::TwoStage}) {
         const std::string_view section = sectionForMode(mode);
         const std::vector<std::string> ids = base.identifiers(section);
         EXPECT_FALSE(ids.empty()) << section;
@@ -81,7 +81,7 @@ TEST(FirstRunTest, ShippedTecBaseIsCompleteForEveryCoolerType) {
             RecordState state;
             EXPECT_EQ(readRecord(base, mode, id, state).status, RecordReadOutcome::Status::Loaded);
             EXPECT_TRUE(state.geometryValid);
-            EXPECT_TRUE(unusableTerms(state.record, static_cast<CoolerMode>(mode)).empty());
+            EXPECT_TRUE(unusableTerms(state.record, mode).empty());
         }
     }
 }

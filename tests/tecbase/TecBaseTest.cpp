@@ -29,53 +29,53 @@ protected:
 };
 
 TEST_F(TecBaseTest, ListsIdentifiersInFileOrder) {
-    EXPECT_EQ(base.identifiers(sectionForMode(0)),
+    EXPECT_EQ(base.identifiers(sectionForMode(CoolerMode::SingleStage)),
               (std::vector<std::string>{"Default", "Small  Type", "Gap", "Partial", "Broken", "Comma"}));
-    EXPECT_EQ(base.identifiers(sectionForMode(2)), (std::vector<std::string>{"Tower"}));
-    EXPECT_EQ(sectionForMode(1), kOneStageSection);
+    EXPECT_EQ(base.identifiers(sectionForMode(CoolerMode::TwoStage)), (std::vector<std::string>{"Tower"}));
+    EXPECT_EQ(sectionForMode(CoolerMode::SingleStageHeatSink), kOneStageSection);
     EXPECT_TRUE(TecBase(dir.file("missing.tec")).identifiers("1stage").empty());
 }
 
 TEST_F(TecBaseTest, ReadingASequenceOfSelections) {
     using S = RecordReadOutcome::Status;
-    EXPECT_EQ(readRecord(base, 0, "Small  Type", state).status, S::Loaded);
+    EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "Small  Type", state).status, S::Loaded);
     EXPECT_TRUE(state.geometryValid);
     EXPECT_EQ(state.record.pellets, 254);
 
     // Nothing there: the previous record stays in force.
     for (const char* id : {"Gap", "typed text", "Tower"}) {
-        EXPECT_EQ(readRecord(base, 0, id, state).status, S::NotFound) << id;
+        EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, id, state).status, S::NotFound) << id;
         EXPECT_TRUE(state.geometryValid);
         EXPECT_EQ(state.record.pellets, 254);
     }
 
     // An unreadable record is reported and changes nothing.
-    const RecordReadOutcome broken = readRecord(base, 0, "Broken", state);
+    const RecordReadOutcome broken = readRecord(base, CoolerMode::SingleStage, "Broken", state);
     EXPECT_EQ(broken.status, S::Invalid);
     EXPECT_NE(broken.message.find("Broken"), std::string::npos);
     EXPECT_TRUE(state.geometryValid);
     EXPECT_EQ(state.record.pellets, 254);
 
-    const RecordReadOutcome partial = readRecord(base, 0, "Partial", state);
+    const RecordReadOutcome partial = readRecord(base, CoolerMode::SingleStage, "Partial", state);
     EXPECT_EQ(partial.status, S::MissingParameters);
     EXPECT_EQ(partial.message, "Some parameters are missing.\n No corrections will be applied.");
     EXPECT_EQ(partial.caption, "Information ..");
     EXPECT_FALSE(state.geometryValid);
 
-    EXPECT_EQ(readRecord(base, 0, "comma", state).status, S::Loaded);  // names without regard to case
+    EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "comma", state).status, S::Loaded);  // names without regard to case
     EXPECT_TRUE(state.geometryValid);
     EXPECT_DOUBLE_EQ(state.record.pelletHeight, 1.6);
 
-    EXPECT_EQ(readRecord(base, 0, "Default", state).status, S::LoadedDefault);
+    EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "Default", state).status, S::LoadedDefault);
     EXPECT_FALSE(state.geometryValid);
     EXPECT_EQ(state.record.pellets, 127);
 }
 
 TEST_F(TecBaseTest, HotStagePelletsStayFromTheLastTwoStageRecord) {
-    ASSERT_EQ(readRecord(base, 2, "Tower", state).status, RecordReadOutcome::Status::Loaded);
+    ASSERT_EQ(readRecord(base, CoolerMode::TwoStage, "Tower", state).status, RecordReadOutcome::Status::Loaded);
     EXPECT_EQ(state.record.pellets, 62);
     EXPECT_EQ(state.record.hotPellets, 254);
-    ASSERT_EQ(readRecord(base, 0, "Comma", state).status, RecordReadOutcome::Status::Loaded);
+    ASSERT_EQ(readRecord(base, CoolerMode::SingleStage, "Comma", state).status, RecordReadOutcome::Status::Loaded);
     EXPECT_EQ(state.record.pellets, 254);
     EXPECT_EQ(state.record.hotPellets, 254);
 }
@@ -106,11 +106,11 @@ TEST(WindowsTecBase, CyrillicTypesAreListedFoundAndWrittenBackInTheCodePage) {
     const TecBase base(dir.file("VEKLTD.TEC"));
     EXPECT_EQ(base.identifiers("1stage"), std::vector<std::string>{"Кулер 1"});
     RecordState state;
-    ASSERT_EQ(readRecord(base, 0, "Кулер 1", state).status, RecordReadOutcome::Status::Loaded);
+    ASSERT_EQ(readRecord(base, CoolerMode::SingleStage, "Кулер 1", state).status, RecordReadOutcome::Status::Loaded);
     EXPECT_EQ(state.record.pellets, 254);
     EXPECT_DOUBLE_EQ(state.record.ceramics, 0.8);
     // Windows compares names without regard to case, Cyrillic letters too.
-    EXPECT_EQ(readRecord(base, 2, "БАШНЯ", state).status, RecordReadOutcome::Status::Loaded);
+    EXPECT_EQ(readRecord(base, CoolerMode::TwoStage, "БАШНЯ", state).status, RecordReadOutcome::Status::Loaded);
 
     ASSERT_TRUE(base.writeRecord("1stage", "Новый", "1 2 3 4 5 6 7 8 9 1E-5 11 0.5"));
     EXPECT_EQ(dir.read("VEKLTD.TEC"), "[1stage]\r\n" + cooler + "=30 30 30 30 0,8 254 1,4 1,4 1,6 1,75E-5 100 0,5\r\n" +
@@ -125,22 +125,22 @@ TEST(UnreadableTecBase, IsReportedOnceAndMeansNoRecord) {
     EXPECT_TRUE(base.read().failed());
     EXPECT_TRUE(base.identifiers("1stage").empty());
     RecordState state;
-    const RecordReadOutcome first = readRecord(base, 0, "Default", state);
+    const RecordReadOutcome first = readRecord(base, CoolerMode::SingleStage, "Default", state);
     EXPECT_EQ(first.status, RecordReadOutcome::Status::Invalid);
     EXPECT_EQ(first.caption, "TEC base");
     EXPECT_NE(first.message.find(dir.file("vekltd.tec")), std::string::npos) << first.message;
     EXPECT_NE(first.message.find("UTF-16"), std::string::npos) << first.message;
     EXPECT_FALSE(state.geometryValid);
     // Typing into the type box reads again at every keystroke: told once.
-    EXPECT_EQ(readRecord(base, 0, "Def", state).status, RecordReadOutcome::Status::NotFound);
+    EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "Def", state).status, RecordReadOutcome::Status::NotFound);
     EXPECT_FALSE(base.writeRecord("1stage", "New", "1 2 3 4 5 6 7 8 9 1E-5 11 0.5"));
     EXPECT_EQ(dir.read("vekltd.tec"), std::string("\xFF\xFE[\0" "1\0s\0", 8));
 
     // Once it reads, a later failure is told again.
     dir.write("vekltd.tec", "[1stage]\nOther=1\n");
-    EXPECT_EQ(readRecord(base, 0, "Default", state).status, RecordReadOutcome::Status::NotFound);
+    EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "Default", state).status, RecordReadOutcome::Status::NotFound);
     dir.write("vekltd.tec", std::string("\x01\x02", 2));
-    EXPECT_EQ(readRecord(base, 0, "Default", state).status, RecordReadOutcome::Status::Invalid);
+    EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "Default", state).status, RecordReadOutcome::Status::Invalid);
 }
 
 TEST(UnreadableTecBase, EndsTheUseOfTheRecordReadBefore) {
@@ -148,11 +148,11 @@ TEST(UnreadableTecBase, EndsTheUseOfTheRecordReadBefore) {
     dir.write("vekltd.tec", "[1stage]\nT1=30 30 30 30 0.8 254 1.4 1.4 1.6 1.75E-5 100 0.5\n");
     const TecBase base(dir.file("vekltd.tec"));
     RecordState state;
-    ASSERT_EQ(readRecord(base, 0, "T1", state).status, RecordReadOutcome::Status::Loaded);
+    ASSERT_EQ(readRecord(base, CoolerMode::SingleStage, "T1", state).status, RecordReadOutcome::Status::Loaded);
     ASSERT_TRUE(state.geometryValid);
 
     dir.write("vekltd.tec", std::string("\x7F" "ELF\0\x01", 6));
-    EXPECT_EQ(readRecord(base, 0, "T1", state).status, RecordReadOutcome::Status::Invalid);
+    EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "T1", state).status, RecordReadOutcome::Status::Invalid);
     EXPECT_FALSE(state.geometryValid) << "corrections must not go on with a record the base no longer gives";
 }
 
@@ -163,7 +163,7 @@ TEST(UnreadableTecBase, ABaseOutsideTheUserFolderIsRefused) {
     const TecBase base(dir.file("user/../outside.tec"));
     EXPECT_TRUE(base.identifiers("1stage").empty());
     RecordState state;
-    const RecordReadOutcome read = readRecord(base, 0, "Default", state);
+    const RecordReadOutcome read = readRecord(base, CoolerMode::SingleStage, "Default", state);
     EXPECT_EQ(read.status, RecordReadOutcome::Status::Invalid);
     EXPECT_NE(read.message.find("outside the user folder"), std::string::npos) << read.message;
     EXPECT_FALSE(base.writeRecord("1stage", "New", "1"));

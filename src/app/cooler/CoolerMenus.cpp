@@ -9,13 +9,14 @@ namespace zm::app {
 CoolerMenus::CoolerMenus(QMenu* options) : QObject(options) {
     QMenu* cooler = options->addMenu("Cooler type");
     auto* group = new QActionGroup(cooler);
-    for (int mode = 0; mode < limits::kCoolerModeCount; ++mode) {
+    for (int code = 0; code < kCoolerModeCount; ++code) {
+        const CoolerMode mode = coolerModeFromCode(code);
         const std::string_view caption = limits::modeItemCaption(mode);
         QAction* item = cooler->addAction(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
-        item->setObjectName(QString("CMode%1").arg(mode));
+        item->setObjectName(QString("CMode%1").arg(code));
         item->setCheckable(true);
         group->addAction(item);
-        modes_[static_cast<std::size_t>(mode)] = item;
+        modes_[static_cast<std::size_t>(code)] = item;
         connect(item, &QAction::triggered, this, [this, mode] { emit modeClicked(mode); });
     }
     baseMenu_ = options->addMenu("TEC Base");
@@ -25,8 +26,9 @@ CoolerMenus::CoolerMenus(QMenu* options) : QObject(options) {
     autoLoad_->setCheckable(true);
 }
 
-void CoolerMenus::showMode(int mode) {
-    if (mode >= 0 && mode < limits::kCoolerModeCount) modeItem(mode)->setChecked(true);
+void CoolerMenus::showMode(CoolerMode mode) {
+    const int code = coolerModeCode(mode);
+    if (code >= 0 && code < kCoolerModeCount) modeItem(mode)->setChecked(true);
 }
 
 void CoolerMenus::buildBaseMenu(const QStringList& baseNames, const QString& currentBase) {

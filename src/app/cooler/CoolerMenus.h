@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <array>
 
+#include "vocabulary/CoolerMode.h"
+
 namespace zm::app {
 
 class CoolerMenus : public QObject {
@@ -15,12 +17,12 @@ class CoolerMenus : public QObject {
 public:
     explicit CoolerMenus(QMenu* options);
 
-    QAction* modeItem(int mode) const { return modes_[static_cast<std::size_t>(mode)]; }
+    QAction* modeItem(CoolerMode mode) const { return modes_[static_cast<std::size_t>(coolerModeCode(mode))]; }
     QMenu* baseMenu() const { return baseMenu_; }
     QAction* autoLoadTec() const { return autoLoad_; }
 
     // Marks the mode item without reporting a click.
-    void showMode(int mode);
+    void showMode(CoolerMode mode);
     // One radio item per base name, in the given (file) order; the current
     // base is checked.
     void buildBaseMenu(const QStringList& baseNames, const QString& currentBase);
@@ -28,12 +30,12 @@ public:
 
 signals:
     // A click on a mode item, also on the one already checked.
-    void modeClicked(int mode);
+    void modeClicked(CoolerMode mode);
     // Another base than the current one was chosen.
     void baseChosen(const QString& name);
 
 private:
-    std::array<QAction*, 3> modes_{};
+    std::array<QAction*, kCoolerModeCount> modes_{};
     QMenu* baseMenu_;
     QAction* autoLoad_;
     QString currentBase_;

@@ -106,7 +106,7 @@ void CoolerStrip::reloadKeepingText(const QStringList& identifiers) {
     if (index < 0) typeList_->setEditText(QString());
 }
 
-void CoolerStrip::setModeText(int coolerMode) { modeLabel_->setText(toQString(limits::modeText(coolerMode))); }
+void CoolerStrip::setModeText(CoolerMode coolerMode) { modeLabel_->setText(toQString(limits::modeText(coolerMode))); }
 
 void CoolerStrip::showResistanceMode(bool on) { resistanceMode_->setVisible(on); }
 

@@ -38,7 +38,7 @@ public:
     void reloadKeepingText(const QStringList& identifiers);
     QString typeText() const { return typeList_->currentText(); }
 
-    void setModeText(int coolerMode);
+    void setModeText(CoolerMode coolerMode);
     double refT() const { return refTEdit_->value(); }
     void setRefT(double celsius) { refTEdit_->setValue(celsius); }
     // The ambient temperature last reported by the instrument.

@@ -91,9 +91,9 @@ void CoolerBinding::setBase(const std::string& name, const std::string& file) {
 
 void CoolerBinding::buildBaseMenu(const QStringList& names) { menus_->buildBaseMenu(names, qs(baseName_)); }
 
-void CoolerBinding::showLoadedMode(int coolerMode) {
+void CoolerBinding::showLoadedMode(CoolerMode coolerMode) {
     mode_ = coolerMode;
-    inputs_.mode = static_cast<CoolerMode>(coolerMode);
+    inputs_.mode = coolerMode;
     menus_->showMode(coolerMode);
     strip_->setModeText(coolerMode);
     // Joule heating stays enabled here whatever the mode: only a mode click
@@ -163,10 +163,10 @@ void CoolerBinding::baseChosen(const QString& name) {
     loadTypeList();
 }
 
-void CoolerBinding::modeClicked(int mode) {
+void CoolerBinding::modeClicked(CoolerMode mode) {
     menus_->showMode(mode);
     mode_ = mode;
-    inputs_.mode = static_cast<CoolerMode>(mode);
+    inputs_.mode = mode;
     applyModeView();
     emit modeShown(mode);
     loadTypeList();

@@ -45,7 +45,7 @@ public:
     CoolerMenus* menus() const { return menus_; }
     CorrectionsTab* correctionsTab() const { return tab_; }
 
-    int coolerMode() const { return mode_; }
+    CoolerMode coolerMode() const { return mode_; }
     const std::string& baseName() const { return baseName_; }
     std::string typeId() const;
 
@@ -53,7 +53,7 @@ public:
     // the mode shown without a click, and the loaded correction state.
     void setBase(const std::string& name, const std::string& file);
     void buildBaseMenu(const QStringList& names);
-    void showLoadedMode(int coolerMode);
+    void showLoadedMode(CoolerMode coolerMode);
     void showLoadedCorrections(const CorrectionState& loaded);
     // Fills the type list from the current base and reads "Default".
     void loadTypeList();
@@ -64,11 +64,11 @@ public:
     void setLastAmbient(double celsius);
 
     // The cooler mode menu click.
-    void modeClicked(int mode);
+    void modeClicked(CoolerMode mode);
 
 signals:
     // A mode click showed or hid the heat-sink panel: the window follows.
-    void modeShown(int mode);
+    void modeShown(CoolerMode mode);
 
 private:
     // The current base file in the user folder; empty when there is none.
@@ -87,7 +87,7 @@ private:
     HeatSinkPanel* heatSink_;
     CoolerMenus* menus_;
     CorrectionsTab* tab_;
-    int mode_ = 0;
+    CoolerMode mode_ = CoolerMode::SingleStage;
     std::string baseName_;
     std::string baseFile_;
     RecordState record_;

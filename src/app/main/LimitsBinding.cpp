@@ -24,9 +24,9 @@ LimitsBinding::LimitsBinding(QMenu* options, QVBoxLayout* controlsSide, ChannelG
     controlsSide->addWidget(images_);
     controlsSide->addStretch(1);
     ToolController::Hooks toolHooks;
-    toolHooks.coolerMode = [this] { return hooks_.coolerMode ? hooks_.coolerMode() : 0; };
+    toolHooks.coolerMode = [this] { return hooks_.coolerMode ? hooks_.coolerMode() : CoolerMode::SingleStage; };
     controller_ = new ToolController(selector_, *menu_, images_, std::move(toolHooks), this);
-    connect(controller_, &ToolController::runCommandRequested, this, [this](int command) {
+    connect(controller_, &ToolController::runCommandRequested, this, [this](RunCommand command) {
         if (hooks_.toolSelected) hooks_.toolSelected(selector_.activeTool(), command);
     });
     grid_->setFailMarking(limitsFailMarking(model_, *grid_, [this] { return selector_.polarityCheck(); }, nf));
@@ -43,10 +43,10 @@ void LimitsBinding::mountPage(QTabWidget* tabs) {
 }
 
 void LimitsBinding::showLoadedChecks(const std::array<bool, limits::kCheckCount>& flags,
-                                     const limits::LimitSet& limits, int coolerMode) {
+                                     const limits::LimitSet& limits, CoolerMode coolerMode) {
     model_.setLimitValues(limits);
     for (limits::Check check : limits::kAllChecks) {
-        const bool twoStageDT = check == limits::Check::DTmax && coolerMode == limits::kCoolerModeTwoStage;
+        const bool twoStageDT = check == limits::Check::DTmax && coolerMode == CoolerMode::TwoStage;
         model_.setBoxChecked(check, flags[static_cast<std::size_t>(check)] && !twoStageDT);
         model_.runClickHandling(check);
         if (twoStageDT) model_.setBoxEnabled(check, false);
@@ -54,12 +54,12 @@ void LimitsBinding::showLoadedChecks(const std::array<bool, limits::kCheckCount>
     model_.setTabImage(model_.imageForFlags());
 }
 
-void LimitsBinding::selectStoredTool(limits::Tool tool) {
+void LimitsBinding::selectStoredTool(Tool tool) {
     controller_->selectTool(tool);
-    menu_->checkPolarity->setChecked(tool == limits::Tool::Heater);
+    menu_->checkPolarity->setChecked(tool == Tool::Heater);
 }
 
-bool LimitsBinding::handOver(ChannelResults& results, const limits::JudgeContext& context, int runCommand,
+bool LimitsBinding::handOver(ChannelResults& results, const limits::JudgeContext& context, RunCommand runCommand,
                              IndicatorSender& indicators, const std::function<void()>& beforeJudging) {
     if (!limits::endOfRunJudges(runCommand, selector_.activeTool(), model_.limits())) return false;
     if (beforeJudging) beforeJudging();

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "common/NumberFormat.h"
-#include "engine/ChannelResult.h"
+#include "vocabulary/ChannelResult.h"
 #include "engine/WorkerData.h"
 #include "limits/Judge.h"
 #include "limits/LimitsTabModel.h"
@@ -29,10 +29,10 @@ class LimitsBinding : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<int()> coolerMode;
+        std::function<CoolerMode()> coolerMode;
         // A tool was selected: the tool the worker reads, then the run
         // command it acts on (200 / 201).
-        std::function<void(limits::Tool tool, int runCommand)> toolSelected;
+        std::function<void(Tool tool, RunCommand runCommand)> toolSelected;
     };
 
     LimitsBinding(QMenu* options, QVBoxLayout* controlsSide, ChannelGrid* grid, NumberFormat nf, Hooks hooks,
@@ -53,10 +53,10 @@ public:
     // flags through the boxes' click handling; in Two Stage the dTmax check
     // is switched off and its box disabled.
     void showLoadedChecks(const std::array<bool, limits::kCheckCount>& flags, const limits::LimitSet& limits,
-                          int coolerMode);
+                          CoolerMode coolerMode);
     // Start-up: the stored tool selected as if clicked; "Check Polarity"
     // marked for the heater.
-    void selectStoredTool(limits::Tool tool);
+    void selectStoredTool(Tool tool);
 
     // Current limits as a set of values (flags as in force).
     const limits::LimitSet& limits() const { return model_.limits(); }
@@ -66,7 +66,7 @@ public:
     // worker waits: judge, light the lamps, repaint. False when nothing was
     // judged (redraw, fan, or no check enabled).
     // `beforeJudging` runs only when a judgement follows.
-    bool handOver(ChannelResults& results, const limits::JudgeContext& context, int runCommand,
+    bool handOver(ChannelResults& results, const limits::JudgeContext& context, RunCommand runCommand,
                   IndicatorSender& indicators, const std::function<void()>& beforeJudging = {});
 
 private:

@@ -76,9 +76,7 @@ void MainWindow::mountFeatures() {
 
     LimitsBinding::Hooks limitsHooks;
     limitsHooks.coolerMode = [this] { return cooler_->coolerMode(); };
-    limitsHooks.toolSelected = [this](limits::Tool tool, int command) {
-        toolSelected(static_cast<int>(tool), command);
-    };
+    limitsHooks.toolSelected = [this](Tool tool, RunCommand command) { toolSelected(tool, command); };
     limits_ = new LimitsBinding(m_.options, w_.controlsSide, w_.grid, context_.numberFormat,
                                 std::move(limitsHooks), this);
     limits_->mountPage(pages_);
@@ -101,13 +99,12 @@ void MainWindow::startUp() {
 
 void MainWindow::prepareWindow(int storedTool) {
     fitWindowToMode(cooler_->coolerMode());
-    const bool known = storedTool >= 0 && storedTool <= static_cast<int>(limits::Tool::Fan);
-    limits_->selectStoredTool(known ? static_cast<limits::Tool>(storedTool) : limits::Tool::None);
+    limits_->selectStoredTool(toolFromCode(storedTool).value_or(Tool::None));
 }
 
-void MainWindow::fitWindowToMode(int coolerMode) {
+void MainWindow::fitWindowToMode(CoolerMode coolerMode) {
     HeatSinkPanel* heatSink = cooler_->heatSinkPanel();
-    const bool heatSinkShown = coolerMode == static_cast<int>(CoolerMode::SingleStageHeatSink);
+    const bool heatSinkShown = coolerMode == CoolerMode::SingleStageHeatSink;
     heatSink->setVisible(heatSinkShown);
     // The panel's height as laid out, with the spacing it takes in the
     // column above the grid.
@@ -121,13 +118,13 @@ void MainWindow::fitWindowToMode(int coolerMode) {
     resize(kWindowWidth, height);
 }
 
-void MainWindow::toolSelected(int tool, int runCommand) {
+void MainWindow::toolSelected(Tool tool, RunCommand runCommand) {
     tools_.activeTool = tool;
     // Without a worker the command would wait for the next device scan; in
     // a run it would replace the worker's own state. The worker switches the
     // output for the tool in force at its next run in both cases.
     if (!session_ || !session_->connected() || presenter_.resultsInProgress() || !presenter_.gridEnabled()) return;
-    presenter_.requestAuxiliaryOutput(runCommand == limits::kRunCommandAuxiliaryOn);
+    presenter_.requestAuxiliaryOutput(runCommand == RunCommand::AuxiliaryOn);
 }
 
 void MainWindow::applyGridUpdate(const GridUpdate& update) {

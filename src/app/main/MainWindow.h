@@ -87,13 +87,13 @@ private:
     void scanFinished(bool found);
     // The window's size for the cooler mode: 632 pixels high with the
     // heat-sink panel, less the panel's height without it.
-    void fitWindowToMode(int coolerMode);
+    void fitWindowToMode(CoolerMode coolerMode);
     // A measuring time too short for the analysis is refused with a message.
     bool measuringTimeAnalysable();
     void wireRunHooks();
     void mountFeatures();
     void prepareWindow(int storedTool);
-    void toolSelected(int tool, int runCommand);
+    void toolSelected(Tool tool, RunCommand runCommand);
     void applyGridUpdate(const GridUpdate& update);
     MeasurementInputs inputsFromEdits() const;
 

@@ -4,7 +4,7 @@
 #include "app/main/MainWindow.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
-#include "engine/RunCodes.h"
+#include "vocabulary/RunCommand.h"
 
 namespace zm::app {
 
@@ -105,9 +105,9 @@ void RunScreen::measureControlsChanged() {
     if (!presenter_.gridEnabled()) form_.panes().status->setText(qs(presenter_.statusText()));
 }
 
-void RunScreen::runEnded(int state) {
+void RunScreen::runEnded(RunCommand state) {
     progress_.finish();
-    if (state == run::kFinished && form_.widgets().grid->hasNotes())
+    if (state == RunCommand::Finished && form_.widgets().grid->hasNotes())
         form_.panes().status->setText(QString::fromLatin1(kLongerTimeAdvice));
 }
 

@@ -31,7 +31,7 @@ public:
     void chartCleared() override;
     void pointsAppended(int series, std::size_t first, std::size_t count) override;
     void measureControlsChanged() override;
-    void runEnded(int state) override;
+    void runEnded(RunCommand state) override;
 
 private:
     void showMarks();

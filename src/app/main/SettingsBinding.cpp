@@ -108,7 +108,7 @@ void SettingsBinding::showGeneral(const settings::GeneralSettings& g) {
     t_.menus.autoAddHistory->setChecked(g.autoAddHistory);
     t_.cooler.menus()->autoLoadTec()->setChecked(g.autoLoadTec);
     t_.cooler.showLoadedCorrections(correctionStateOf(g));
-    t_.cooler.showLoadedMode(g.coolerType);
+    t_.cooler.showLoadedMode(coolerModeFromCode(g.coolerType));
 }
 
 void SettingsBinding::showParameters(const settings::ParameterSettings& p) {
@@ -152,7 +152,7 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     if (!readable_) return {false, "the settings file could not be read at start: not written over"};
     settings::GeneralSettings g = loaded_;
     g.defBase = t_.cooler.baseName();
-    g.coolerType = t_.cooler.coolerMode();
+    g.coolerType = coolerModeCode(t_.cooler.coolerMode());
     g.corrMode = static_cast<int>(t_.corrections.choice);
     g.manualMode = static_cast<int>(t_.corrections.operand);
     g.coeffFlags = {t_.corrections.flags.interPellets, t_.corrections.flags.jouleHeating,
@@ -176,7 +176,7 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     p.timerHeaterSec = tools.timers().heaterSec;
     p.timerFanSec = tools.timers().fanSec;
     p.timerSetpointSec = tools.timers().setpointSec;
-    p.activeTool = static_cast<int>(tools.activeTool());
+    p.activeTool = toolCode(tools.activeTool());
     return settings::saveExitSettings(file(), g, p, t_.cooler.strip()->refT(), nf_);
 }
 

@@ -30,13 +30,13 @@ ToolController::ToolController(limits::ToolSelector& selector, const ToolsMenu& 
     : QObject(parent), selector_(selector), menu_(menu), images_(images), hooks_(std::move(hooks)) {
     if (!hooks_.askHeaterPeriod) hooks_.askHeaterPeriod = askHeaterPeriodInBox;
     if (!hooks_.editFanTimes) hooks_.editFanTimes = editFanTimesInDialog;
-    for (limits::Tool tool : {limits::Tool::None, limits::Tool::Heater, limits::Tool::Fan})
+    for (Tool tool : {Tool::None, Tool::Heater, Tool::Fan})
         connect(menu_.item(tool), &QAction::triggered, this, [this, tool] { selectTool(tool); });
     connect(menu_.properties, &QAction::triggered, this, &ToolController::showProperties);
     if (images_) connect(images_, &ToolImagesPanel::clicked, this, &ToolController::showProperties);
 }
 
-void ToolController::selectTool(limits::Tool tool) {
+void ToolController::selectTool(Tool tool) {
     menu_.item(tool)->setChecked(true);
     const limits::ToolSelectionEffects effects =
         selector_.select(tool, hooks_.coolerMode(), hooks_.thermostatWindowVisible());
@@ -59,17 +59,17 @@ void ToolController::attachThermostat(std::function<bool()> inUse, std::function
 
 void ToolController::showProperties() {
     switch (selector_.activeTool()) {
-        case limits::Tool::Heater: {
+        case Tool::Heater: {
             const QString text = hooks_.askHeaterPeriod(QString::number(selector_.timers().heaterSec));
             selector_.finishHeaterProperties(text.toStdString());
             return;
         }
-        case limits::Tool::Fan: {
+        case Tool::Fan: {
             const auto [fan, setpoint] = hooks_.editFanTimes(selector_.timers().fanSec, selector_.timers().setpointSec);
             selector_.finishFanProperties(fan, setpoint);
             return;
         }
-        case limits::Tool::None: break;
+        case Tool::None: break;
     }
     selector_.finishProperties();
 }

@@ -20,7 +20,7 @@ class ToolController : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<int()> coolerMode = [] { return 0; };
+        std::function<CoolerMode()> coolerMode = [] { return CoolerMode::SingleStage; };
         std::function<bool()> thermostatInUse = [] { return false; };
         std::function<bool()> thermostatWindowVisible = [] { return false; };
         // The heater period input box; returns the default text on cancel.
@@ -34,7 +34,7 @@ public:
                    QObject* parent = nullptr);
 
     // Select tool, as a click on its menu item (also used at start).
-    void selectTool(limits::Tool tool);
+    void selectTool(Tool tool);
     void showProperties();
     // The thermostat windows: whether the thermostat is in use, whether its
     // run window is open, and the fan's Properties in its properties window.
@@ -44,7 +44,7 @@ public:
 
 signals:
     // 200 or 201: the worker switches the auxiliary output off or on.
-    void runCommandRequested(int command);
+    void runCommandRequested(RunCommand command);
     // The tool left the fan while the thermostat window was open.
     void thermostatTakenOutOfUse();
 

@@ -9,7 +9,7 @@ ToolsMenu buildToolsMenu(QMenu* options) {
     m.menu = options->addMenu("Additional Tools");
     auto* group = new QActionGroup(m.menu);
     const std::array<const char*, 3> captions = {"None", "Heater", "Fan"};
-    for (limits::Tool tool : {limits::Tool::None, limits::Tool::Heater, limits::Tool::Fan}) {
+    for (Tool tool : {Tool::None, Tool::Heater, Tool::Fan}) {
         const auto i = static_cast<std::size_t>(tool);
         QAction* item = m.menu->addAction(captions[i]);
         const std::string_view name = limits::itemNameOf(tool);
@@ -18,7 +18,7 @@ ToolsMenu buildToolsMenu(QMenu* options) {
         group->addAction(item);
         m.toolItems[i] = item;
     }
-    m.item(limits::Tool::None)->setChecked(true);
+    m.item(Tool::None)->setChecked(true);
     m.menu->addSeparator();
     m.properties = m.menu->addAction("Properties");
 

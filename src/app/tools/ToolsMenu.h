@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <array>
 
-#include "limits/RunCommands.h"
+#include "vocabulary/Tool.h"
 
 namespace zm::app {
 
@@ -19,7 +19,7 @@ struct ToolsMenu {
     QAction* checkPolarity = nullptr;
     QAction* heaterOnPeriod = nullptr;
 
-    QAction* item(limits::Tool tool) const { return toolItems[static_cast<std::size_t>(tool)]; }
+    QAction* item(Tool tool) const { return toolItems[static_cast<std::size_t>(tool)]; }
 };
 
 ToolsMenu buildToolsMenu(QMenu* options);

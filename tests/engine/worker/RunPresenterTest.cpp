@@ -34,28 +34,28 @@ TEST_F(Presenter, CountdownShowsRoundedSecondsThenNothing) {
 
 TEST_F(Presenter, StatusTextFollowsTheStateRead) {
     struct Case {
-        int command;
+        RunCommand command;
         const char* text;
-    } const cases[] = {{run::kSampling, "Measuring U, Ua"}, {run::kResistanceError, "Resistance Error"},
-                       {run::kErrorGt, "Error Send GT"},    {run::kErrorGr, "Error Send GA"},
-                       {run::kErrorDi, "Error Send DI"},    {run::kErrorSc, "Error Send SC"},
-                       {run::kErrorSf, "Error Send CF"},    {run::kFinished, ""},
-                       {run::kMeasure, ""}};
-    worker.state = 42;
+    } const cases[] = {{RunCommand::Sampling, "Measuring U, Ua"}, {RunCommand::ResistanceError, "Resistance Error"},
+                       {RunCommand::ErrorGt, "Error Send GT"},    {RunCommand::ErrorGr, "Error Send GA"},
+                       {RunCommand::ErrorDi, "Error Send DI"},    {RunCommand::ErrorSc, "Error Send SC"},
+                       {RunCommand::ErrorSf, "Error Send CF"},    {RunCommand::Finished, ""},
+                       {RunCommand::Measure, ""}};
+    worker.state = RunCommand{42};
     for (const auto& c : cases) {
         presenter.SyncStateChanged(worker);  // run command = 42's successor below
         worker.state = c.command;
         presenter.SyncStateChanged(worker);
-        const int before = worker.state;
+        const RunCommand before = worker.state;
         presenter.SyncReadCommand(worker);
         EXPECT_EQ(worker.previousState, before);
         EXPECT_EQ(worker.state, c.command);
-        EXPECT_EQ(presenter.statusText(), c.text) << c.command;
+        EXPECT_EQ(presenter.statusText(), c.text) << runCode(c.command);
     }
 }
 
 TEST_F(Presenter, HeaterStatusCountsTheSelectedChannelsHeaterValues) {
-    worker.state = run::kSampling;
+    worker.state = RunCommand::Sampling;
     worker.heaterOn = true;
     worker.params.timeStep = 100;
     worker.params.selectedChannel = 2;
@@ -116,7 +116,7 @@ TEST_F(Presenter, LiveSamplesRaiseTheLeftAxisOnlyUpwards) {
     presenter.setInputs(in);
     presenter.startMeasure(false);
     EXPECT_DOUBLE_EQ(presenter.chart().bottomMaximum(), 500.0);
-    EXPECT_EQ(presenter.runCommand(), run::kMeasure);
+    EXPECT_EQ(presenter.runCommand(), RunCommand::Measure);
     EXPECT_EQ(presenter.measureCaption(), "Cancel Measure");
     EXPECT_FALSE(presenter.gridEnabled());
 
@@ -203,12 +203,12 @@ TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {
     int setPoints = 0;
     presenter.setHooks({.limitsHandOver = [](IndicatorSender& s) { s.sendIndicatorMask(9); },
                         .setPointRunCompleted = [&] { ++setPoints; }});
-    worker.state = run::kFinished;
+    worker.state = RunCommand::Finished;
     presenter.SyncStateChanged(worker);
-    tools.activeTool = static_cast<int>(Tool::Fan);
+    tools.activeTool = Tool::Fan;
     presenter.SyncStateChanged(worker);
     // A positive state hands nothing over.
-    worker.state = run::kSampling;
+    worker.state = RunCommand::Sampling;
     presenter.SyncStateChanged(worker);
     EXPECT_THAT(sender.masks, ElementsAre(9u));
     EXPECT_EQ(setPoints, 1);
@@ -217,15 +217,15 @@ TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {
 TEST_F(Presenter, ARequestWrittenDuringTheStateReportIsKept) {
     // The end of a set-point run's measurement starts the next one from the
     // hand-over itself.
-    tools.activeTool = static_cast<int>(Tool::Fan);
+    tools.activeTool = Tool::Fan;
     presenter.setHooks({.setPointRunCompleted = [&] { presenter.startMeasure(false); }});
-    worker.state = run::kFinished;
+    worker.state = RunCommand::Finished;
     presenter.SyncStateChanged(worker);
-    EXPECT_EQ(presenter.runCommand(), run::kMeasure);
+    EXPECT_EQ(presenter.runCommand(), RunCommand::Measure);
 
     presenter.setHooks({});
     presenter.SyncStateChanged(worker);
-    EXPECT_EQ(presenter.runCommand(), run::kFinished) << "without a new request the state is taken";
+    EXPECT_EQ(presenter.runCommand(), RunCommand::Finished) << "without a new request the state is taken";
 }
 
 TEST_F(Presenter, AmbientLabelShowsADashUntilTheFirstReading) {

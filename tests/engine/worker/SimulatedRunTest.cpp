@@ -42,7 +42,7 @@ TEST_F(SimulatedRun, RecoversEachModulesTimeConstantAndAmplitude) {
     in.current = 25;
     in.measuringTime = 10;
     in.timeStep = 20;
-    EXPECT_EQ(h.measure(in), run::kFinished);
+    EXPECT_EQ(h.measure(in), RunCommand::Finished);
 
     h.onUi([&] {
         EXPECT_EQ(h.presenter.identityText().empty(), false);
@@ -82,7 +82,7 @@ TEST_F(SimulatedRun, CancelBetweenPolaritiesStopsTheInstrument) {
     h.onUi([&] {
         h.presenter.setHooks({.polarityUpdate = [&](int, const WorkerData&) { h.presenter.requestCancel(); }});
     });
-    EXPECT_EQ(h.measure(in), run::kFinished);
+    EXPECT_EQ(h.measure(in), RunCommand::Finished);
     EXPECT_FALSE(sim->streaming());
     EXPECT_EQ(sim->polarity(), 0);  // the second polarity never started
     EXPECT_EQ(sim->commandLog().back(), "st");
@@ -110,7 +110,7 @@ TEST(SimulatedStartUp, HtWaitsForAReplyOnlyWhileTheIdentityIsMissing) {
         device::SimulatedBackend backend(h.clock);
         backend.attach(sim);
         if (!c.identity) sim->faults().replyText["id"] = "";
-        if (c.fan) h.tools.activeTool = static_cast<int>(Tool::Fan);
+        if (c.fan) h.tools.activeTool = Tool::Fan;
 
         const auto start = h.clock.now();
         h.worker = std::make_unique<MeasurementWorker>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
@@ -134,29 +134,29 @@ TEST(SimulatedFaults, ALostInstrumentEndsTheRunWithTheReadError) {
         const char* name;
         int atSample;  // of the first polarity, or -1: between the polarities
         Fault fault;
-        int nextState;
+        RunCommand nextState;
     } const cases[] = {
         {"unplugged", 100, [](ZMeterSimulator& s, device::SimulatedBackend& b) { b.detach(s.description()); },
-         run::kErrorDi},
+         RunCommand::ErrorDi},
         {"queue query fails", 100,
          [](ZMeterSimulator& s, device::SimulatedBackend& b) {
              b.failOperation(s.description(), device::Operation::GetStatus, device::Status::IoError);
          },
-         run::kErrorDi},
+         RunCommand::ErrorDi},
         {"silent", 100,
          [](ZMeterSimulator& s, device::SimulatedBackend&) {
              s.faults().stream = ZMeterSimulator::StreamFault::Silence;
              s.faults().streamFaultAfterBlocks = 0;
          },
-         run::kErrorDi},
+         RunCommand::ErrorDi},
         {"babbling without blocks", 100,
          [](ZMeterSimulator& s, device::SimulatedBackend&) {
              s.faults().stream = ZMeterSimulator::StreamFault::Noise;
              s.faults().streamFaultAfterBlocks = 0;
          },
-         run::kErrorRead},
+         RunCommand::ErrorRead},
         {"echo lost after \"di 1\"", -1,
-         [](ZMeterSimulator& s, device::SimulatedBackend&) { s.faults().echoLostAfter = "di 1"; }, run::kErrorDi},
+         [](ZMeterSimulator& s, device::SimulatedBackend&) { s.faults().echoLostAfter = "di 1"; }, RunCommand::ErrorDi},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +180,7 @@ TEST(SimulatedFaults, ALostInstrumentEndsTheRunWithTheReadError) {
         in.current = 25;
         in.measuringTime = 10;
         in.timeStep = 20;
-        EXPECT_EQ(h.measure(in), run::kErrorRead);
+        EXPECT_EQ(h.measure(in), RunCommand::ErrorRead);
         h.onUi([&] {
             EXPECT_EQ(h.presenter.statusText(), "Error Read Data");
             EXPECT_EQ(h.presenter.measureCaption(), "Measure");
@@ -198,10 +198,10 @@ TEST_F(SimulatedRun, ResistanceModeOnAnInstrumentThatIsGoneFails) {
     in.current = 25;
     in.measuringTime = 1;
     in.timeStep = 20;
-    EXPECT_EQ(h.measure(in, true), run::kFinished);
+    EXPECT_EQ(h.measure(in, true), RunCommand::Finished);
     backend.detach(sim->description());
     h.onUi([&] { h.view.ambients.clear(); });
-    EXPECT_EQ(h.measure(in, true), run::kErrorGt);
+    EXPECT_EQ(h.measure(in, true), RunCommand::ErrorGt);
     h.onUi([&] {
         EXPECT_EQ(h.presenter.statusText(), "Error Send GT");
         EXPECT_TRUE(h.view.ambients.empty());

@@ -69,11 +69,11 @@ public:
 
     // Waits for settled run number `count` (1-based) and returns its final
     // state. The limit only guards against a hung worker.
-    int waitForEnd(std::size_t count) {
+    RunCommand waitForEnd(std::size_t count) {
         std::unique_lock lock(mutex_);
         const bool arrived =
             changed_.wait_for(lock, std::chrono::seconds(120), [&] { return settled_.size() >= count; });
-        return arrived ? settled_[count - 1] : 9999;
+        return arrived ? settled_[count - 1] : RunCommand{9999};
     }
     std::size_t endCount() {
         std::lock_guard lock(mutex_);
@@ -85,7 +85,7 @@ public:
     // and a settled run is then no longer seen by waitForEnd.
     std::atomic<bool> forwardPeek{false};
     std::atomic<int> readCommandCalls{0};
-    std::optional<int> peekRunCommand() const override {
+    std::optional<RunCommand> peekRunCommand() const override {
         return forwardPeek ? target_.peekRunCommand() : std::nullopt;
     }
 
@@ -104,7 +104,7 @@ public:
     void SyncStateChanged(WorkerData& w) override {
         target_.SyncStateChanged(w);
         std::lock_guard lock(mutex_);
-        if (run::isFinal(w.state)) ending_ = w.state;
+        if (isFinal(w.state)) ending_ = w.state;
     }
     void SyncTakeParameters(WorkerData& w) override { target_.SyncTakeParameters(w); }
     void SyncRunFlags(WorkerData& w) override { target_.SyncRunFlags(w); }
@@ -122,8 +122,8 @@ private:
     WorkerReports& target_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<int> ending_;
-    std::vector<int> settled_;
+    std::optional<RunCommand> ending_;
+    std::vector<RunCommand> settled_;
 };
 
 class WorkerHarness {
@@ -145,8 +145,8 @@ public:
     void onUi(F f) {
         ui.invokeAndWait(f);
     }
-    int runCommand() {
-        int command = 0;
+    RunCommand runCommand() {
+        RunCommand command = RunCommand::Idle;
         onUi([&] { command = presenter.runCommand(); });
         return command;
     }
@@ -165,7 +165,7 @@ public:
     }
 
     // Presses Measure and waits for the run's final state.
-    int measure(const MeasurementInputs& inputs, bool resistanceMode = false) {
+    RunCommand measure(const MeasurementInputs& inputs, bool resistanceMode = false) {
         const std::size_t before = reports.endCount();
         onUi([&] {
             presenter.setInputs(inputs);
@@ -175,12 +175,12 @@ public:
     }
     // Writes a request into the run command and waits for the next final
     // state the worker reports.
-    int request(int command) {
+    RunCommand request(RunCommand command) {
         const std::size_t before = reports.endCount();
         onUi([&] {
-            if (command == run::kRedraw) presenter.selectChannel(presenter.selectedChannel());
-            else if (command == run::kAuxiliaryOn || command == run::kAuxiliaryOff)
-                presenter.requestAuxiliaryOutput(command == run::kAuxiliaryOn);
+            if (command == RunCommand::Redraw) presenter.selectChannel(presenter.selectedChannel());
+            else if (command == RunCommand::AuxiliaryOn || command == RunCommand::AuxiliaryOff)
+                presenter.requestAuxiliaryOutput(command == RunCommand::AuxiliaryOn);
         });
         return reports.waitForEnd(before + 1);
     }

@@ -36,12 +36,12 @@ std::vector<std::string> tail(const std::vector<std::string>& texts, std::size_t
 TEST(WorkerFailures, SetupFailuresEndTheRunWithTheirStateAndText) {
     struct Case {
         const char* command;
-        int state;
+        RunCommand state;
         const char* status;
     } const cases[] = {
-        {"di 0", run::kErrorDi, "Error Send DI"}, {"sc 10", run::kErrorSc, "Error Send SC"},
-        {"sf 0", run::kErrorSf, "Error Send CF"}, {"gt", run::kErrorGt, "Error Send GT"},
-        {"gr", run::kErrorGr, "Error Send GA"},
+        {"di 0", RunCommand::ErrorDi, "Error Send DI"}, {"sc 10", RunCommand::ErrorSc, "Error Send SC"},
+        {"sf 0", RunCommand::ErrorSf, "Error Send CF"}, {"gt", RunCommand::ErrorGt, "Error Send GT"},
+        {"gr", RunCommand::ErrorGr, "Error Send GA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -66,7 +66,7 @@ TEST(WorkerFailures, UndeliverableStopEndsTheRunVisiblyAndTheWorkerServesOn) {
     WorkerHarness h;
     h.configure = [](ScriptedInstrument& in) { in.failCommand("st"); };
     h.start();
-    EXPECT_EQ(h.measure(shortRun()), run::kErrorSt);
+    EXPECT_EQ(h.measure(shortRun()), RunCommand::ErrorSt);
     const auto texts = h.instrument->commandTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "st"), MeasurementWorker::kStopAttempts);
     h.onUi([&] {
@@ -75,14 +75,14 @@ TEST(WorkerFailures, UndeliverableStopEndsTheRunVisiblyAndTheWorkerServesOn) {
         EXPECT_FALSE(h.presenter.resultsAvailable());
     });
     // A later request is still served.
-    EXPECT_EQ(h.measure(shortRun(), true), run::kFinished);
+    EXPECT_EQ(h.measure(shortRun(), true), RunCommand::Finished);
 }
 
 TEST(WorkerFailures, StopIsRetriedUntilDelivered) {
     WorkerHarness h;
     h.configure = [](ScriptedInstrument& in) { in.failCommand("st", 3); };
     h.start();
-    EXPECT_EQ(h.measure(shortRun()), run::kFinished);
+    EXPECT_EQ(h.measure(shortRun()), RunCommand::Finished);
     const auto sent = h.instrument->commands();
     const int first = h.instrument->find("st", 0);
     EXPECT_EQ(sent[first + 3].text, "st");
@@ -92,7 +92,7 @@ TEST(WorkerFailures, StopIsRetriedUntilDelivered) {
 
 TEST(WorkerFailures, NoChannelIsAResistanceErrorAndSwitchesTheFanOn) {
     WorkerHarness h;
-    h.tools.activeTool = static_cast<int>(Tool::Fan);
+    h.tools.activeTool = Tool::Fan;
     h.tools.fanStabilisationSec = 2;
     h.configure = [](ScriptedInstrument& in) {
         std::array<double, kChannelCount> r;
@@ -102,7 +102,7 @@ TEST(WorkerFailures, NoChannelIsAResistanceErrorAndSwitchesTheFanOn) {
     std::vector<std::string> log;
     h.onUi([&] { h.presenter.setHooks({.diagnosticLog = [&](const std::string& t) { log.push_back(t); }}); });
     h.start();
-    EXPECT_EQ(h.measure(shortRun()), run::kResistanceError);
+    EXPECT_EQ(h.measure(shortRun()), RunCommand::ResistanceError);
     const auto sent = h.instrument->commands();
     EXPECT_THAT(h.instrument->commandTexts(),
                 ElementsAre("open fan", "l1 00000", "ht 0", "di 0", "sc 10", "sf 0", "gt", "gr", "ht 1"));
@@ -120,13 +120,13 @@ TEST(WorkerFailures, NoChannelIsAResistanceErrorAndSwitchesTheFanOn) {
 
 TEST(WorkerRequests, ResistanceModeMeasuresOnlyAmbientAndResistances) {
     WorkerHarness h;
-    h.tools.activeTool = static_cast<int>(Tool::Fan);
+    h.tools.activeTool = Tool::Fan;
     h.tools.fanStabilisationSec = 3;
     h.configure = [](ScriptedInstrument& in) { in.setResistances({1.5, 0.01, 2, 2, 2, 2, 2, 2, 2, 2.25}); };
     std::vector<std::string> log;
     h.onUi([&] { h.presenter.setHooks({.diagnosticLog = [&](const std::string& t) { log.push_back(t); }}); });
     h.start();
-    EXPECT_EQ(h.measure(shortRun(), true), run::kFinished);
+    EXPECT_EQ(h.measure(shortRun(), true), RunCommand::Finished);
 
     const auto sent = h.instrument->commands();
     EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open fan", "ht 0", "gt", "gr"));
@@ -145,26 +145,26 @@ TEST(WorkerRequests, ResistanceModeMeasuresOnlyAmbientAndResistances) {
 
 TEST(WorkerRequests, AuxiliaryOutputReturnsToThePreviousState) {
     WorkerHarness h;
-    h.tools.activeTool = static_cast<int>(Tool::Fan);
+    h.tools.activeTool = Tool::Fan;
     // The request left by the tool selection while the window was created.
     h.onUi([&] { h.presenter.requestAuxiliaryOutput(true); });
     h.start();
     ASSERT_TRUE(eventually([&] { return h.instrument->find("ht 1") >= 0; }));
     ASSERT_TRUE(eventually([&] {
-        int command = -100;
+        RunCommand command = RunCommand{-100};
         h.onUi([&] { command = h.presenter.runCommand(); });
-        return command == run::kIdle;
+        return command == RunCommand::Idle;
     }));
     EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open fan", "ht 1"));
     // The identity arrived at start-up, so the switch waits for no reply.
     EXPECT_EQ(h.instrument->commands()[1].awaitReply, -1);
 
     // From a final state the switch comes back to it, with the hand-over.
-    h.tools.activeTool = static_cast<int>(Tool::None);
-    EXPECT_EQ(h.measure(shortRun(), true), run::kFinished);
+    h.tools.activeTool = Tool::None;
+    EXPECT_EQ(h.measure(shortRun(), true), RunCommand::Finished);
     int handOvers = 0;
     h.onUi([&] { h.presenter.setHooks({.limitsHandOver = [&](IndicatorSender& s) { ++handOvers, s.sendIndicatorMask(9); }}); });
-    EXPECT_EQ(h.request(run::kAuxiliaryOff), run::kFinished);
+    EXPECT_EQ(h.request(RunCommand::AuxiliaryOff), RunCommand::Finished);
     EXPECT_EQ(handOvers, 1);
     const auto texts = h.instrument->commandTexts();
     EXPECT_THAT(std::vector<std::string>(texts.end() - 2, texts.end()), ElementsAre("ht 0", "l1 00009"));
@@ -183,14 +183,14 @@ TEST(WorkerRequests, RedrawUsesTheStoreWithoutInstrumentTrafficOrHandOver) {
         };
     };
     h.start();
-    EXPECT_EQ(h.measure(shortRun()), run::kFinished);
+    EXPECT_EQ(h.measure(shortRun()), RunCommand::Finished);
     const std::size_t trafficAfterRun = h.instrument->commands().size();
     int handOvers = 0;
     h.onUi([&] {
         h.presenter.setHooks({.limitsHandOver = [&](IndicatorSender&) { ++handOvers; }});
         EXPECT_TRUE(h.presenter.selectChannel(4));
     });
-    EXPECT_EQ(h.reports.waitForEnd(2), run::kFinished);
+    EXPECT_EQ(h.reports.waitForEnd(2), RunCommand::Finished);
     EXPECT_EQ(h.instrument->commands().size(), trafficAfterRun);
     EXPECT_EQ(handOvers, 0);
     h.onUi([&] {
@@ -219,7 +219,7 @@ TEST(WorkerRequests, InvalidFirstPolarityIsMarkedThenClearedBySecond) {
     std::vector<bool> marks;
     h.onUi([&] { h.view.onResults = [&](int) { marks.push_back(h.presenter.errorMark(2)); }; });
     h.start();
-    EXPECT_EQ(h.measure(shortRun()), run::kFinished);
+    EXPECT_EQ(h.measure(shortRun()), RunCommand::Finished);
     h.onUi([&] { EXPECT_THAT(marks, ElementsAre(true, false)); });
 }
 
@@ -229,12 +229,12 @@ TEST(WorkerRequests, InvalidFirstPolarityIsMarkedThenClearedBySecond) {
 TEST(WorkerFailures, ResistanceModeFailuresEndWithTheSetUpStatesAndShowNothingStale) {
     struct Case {
         const char* command;
-        int state;
+        RunCommand state;
         const char* status;
         std::vector<std::string> ambients;  // reported by the failing run
     } const cases[] = {
-        {"gt", run::kErrorGt, "Error Send GT", {}},
-        {"gr", run::kErrorGr, "Error Send GA", {"Ambient T [\xC2\xB0" "C] = 30.5"}},
+        {"gt", RunCommand::ErrorGt, "Error Send GT", {}},
+        {"gr", RunCommand::ErrorGr, "Error Send GA", {"Ambient T [\xC2\xB0" "C] = 30.5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -247,7 +247,7 @@ TEST(WorkerFailures, ResistanceModeFailuresEndWithTheSetUpStatesAndShowNothingSt
             h.presenter.setHooks({.addToHistory = [&] { ++added; },
                                   .diagnosticLog = [&](const std::string& t) { log.push_back(t); }});
         });
-        ASSERT_EQ(h.measure(shortRun(), true), run::kFinished);
+        ASSERT_EQ(h.measure(shortRun(), true), RunCommand::Finished);
 
         // The instrument now reads other values, but the command fails.
         std::array<double, kChannelCount> other;
@@ -279,7 +279,7 @@ TEST(WorkerFailures, ResistanceModeFailuresEndWithTheSetUpStatesAndShowNothingSt
 // wait before the set-up, on again ("ht 1") after the run.
 TEST(WorkerRequests, FanToolIsOffForTheRunAfterACountdownAndOnAfterIt) {
     WorkerHarness h;
-    h.tools.activeTool = static_cast<int>(Tool::Fan);
+    h.tools.activeTool = Tool::Fan;
     h.tools.fanStabilisationSec = 3;
     h.configure = [](ScriptedInstrument& in) {
         in.generator = [](int, int index, bool) {
@@ -292,7 +292,7 @@ TEST(WorkerRequests, FanToolIsOffForTheRunAfterACountdownAndOnAfterIt) {
         };
     };
     h.start();
-    EXPECT_EQ(h.measure(shortRun()), run::kFinished);
+    EXPECT_EQ(h.measure(shortRun()), RunCommand::Finished);
 
     const auto sent = h.instrument->commands();
     EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open fan", "l1 00000", "ht 0", "di 0", "sc 10", "sf 0", "gt",
@@ -322,7 +322,7 @@ TEST(WorkerRequests, CancelWithTheFanToolSwitchesTheFanOnAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WorkerHarness h;
-        h.tools.activeTool = static_cast<int>(Tool::Fan);
+        h.tools.activeTool = Tool::Fan;
         h.tools.fanStabilisationSec = 3;
         h.start();
         int samples = 0;
@@ -336,7 +336,7 @@ TEST(WorkerRequests, CancelWithTheFanToolSwitchesTheFanOnAgain) {
         });
         auto in = shortRun();
         in.measuringTime = 100;
-        EXPECT_EQ(h.measure(in), run::kFinished);
+        EXPECT_EQ(h.measure(in), RunCommand::Finished);
         const auto texts = h.instrument->commandTexts();
         EXPECT_THAT(tail(texts, texts.size() - 3), ::testing::ElementsAreArray(c.end));
         EXPECT_EQ(h.instrument->find("di 1"), -1);
@@ -370,7 +370,7 @@ TEST(WorkerRequests, AMeasureRequestedDuringAToolSwitchIsStillRun) {
     h.start();
     h.onUi([&] { h.presenter.requestAuxiliaryOutput(false); });
 
-    ASSERT_TRUE(eventually([&] { return h.instrument->find("st", 1) >= 0 && h.runCommand() == run::kFinished; }));
+    ASSERT_TRUE(eventually([&] { return h.instrument->find("st", 1) >= 0 && h.runCommand() == RunCommand::Finished; }));
     EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open", "ht 0", "l1 00000", "di 0", "sc 10", "sf 0", "gt",
                                                           "gr", "go", "st", "di 1", "go", "st"));
     h.onUi([&] {
@@ -395,11 +395,11 @@ TEST(WorkerRequests, AMeasureRequestedDuringASwitchAfterARunIsStillRun) {
     h.start();
     h.onUi([&] { h.presenter.setInputs(shortRun()); });
     h.onUi([&] { h.presenter.startMeasure(true); });
-    ASSERT_TRUE(eventually([&] { return h.instrument->find("gr") >= 0 && h.runCommand() == run::kFinished; }));
+    ASSERT_TRUE(eventually([&] { return h.instrument->find("gr") >= 0 && h.runCommand() == RunCommand::Finished; }));
 
     armed = true;
     h.onUi([&] { h.presenter.requestAuxiliaryOutput(true); });
-    ASSERT_TRUE(eventually([&] { return h.instrument->find("gr", 1) >= 0 && h.runCommand() == run::kFinished; }));
+    ASSERT_TRUE(eventually([&] { return h.instrument->find("gr", 1) >= 0 && h.runCommand() == RunCommand::Finished; }));
     EXPECT_THAT(h.instrument->commandTexts(), ElementsAre("open", "gt", "gr", "ht 1", "gt", "gr"));
     h.onUi([&] { EXPECT_EQ(h.presenter.measureCaption(), "Measure"); });
 }

@@ -68,7 +68,7 @@ TEST_F(WorkerRun, FullRunSendsTheCommandsInOrderAndCountsBlocks) {
     std::vector<std::string> log;
     h.onUi([&] { h.presenter.setHooks({.diagnosticLog = [&](const std::string& t) { log.push_back(t); }}); });
 
-    EXPECT_EQ(h.measure(inputs(10, 20, 25.9)), run::kFinished);
+    EXPECT_EQ(h.measure(inputs(10, 20, 25.9)), RunCommand::Finished);
 
     const auto sent = h.instrument->commands();
     EXPECT_THAT(withoutBlocks(sent, 1),
@@ -86,7 +86,7 @@ TEST_F(WorkerRun, FullRunSendsTheCommandsInOrderAndCountsBlocks) {
 
     h.onUi([&] {
         EXPECT_EQ(h.worker->data().sampleCount, 501);
-        EXPECT_EQ(h.presenter.runCommand(), run::kFinished);
+        EXPECT_EQ(h.presenter.runCommand(), RunCommand::Finished);
         EXPECT_EQ(h.presenter.measureCaption(), "Measure");
         EXPECT_TRUE(h.presenter.gridEnabled());
         EXPECT_TRUE(h.presenter.resultsAvailable());
@@ -116,7 +116,7 @@ TEST_F(WorkerRun, SamplingTurnsReadTheRunCommandOnlyWhenItChanged) {
     startWith(modules, 20);
     h.reports.forwardPeek = true;
     const auto runCommand = [&] {
-        int command = 0;
+        RunCommand command = RunCommand::Idle;
         h.onUi([&] { command = h.presenter.runCommand(); });
         return command;
     };
@@ -129,7 +129,7 @@ TEST_F(WorkerRun, SamplingTurnsReadTheRunCommandOnlyWhenItChanged) {
         h.presenter.setInputs(inputs(10, 20));
         h.presenter.startMeasure(false);
     });
-    ASSERT_TRUE(waitFor([&] { return runCommand() == run::kFinished; }));
+    ASSERT_TRUE(waitFor([&] { return runCommand() == RunCommand::Finished; }));
     // Two polarities of 501 blocks take over two thousand turns of 5 ms; the
     // 1.2 s wait between them reads the command on each of its 240 turns.
     EXPECT_LT(h.reports.readCommandCalls.load(), 260);
@@ -139,9 +139,9 @@ TEST_F(WorkerRun, SamplingTurnsReadTheRunCommandOnlyWhenItChanged) {
         h.presenter.setInputs(inputs(10, 20));
         h.presenter.startMeasure(false);
     });
-    ASSERT_TRUE(waitFor([&] { return runCommand() == run::kSampling; }));
+    ASSERT_TRUE(waitFor([&] { return runCommand() == RunCommand::Sampling; }));
     h.onUi([&] { h.presenter.requestCancel(); });
-    ASSERT_TRUE(waitFor([&] { return runCommand() == run::kFinished; }));
+    ASSERT_TRUE(waitFor([&] { return runCommand() == RunCommand::Finished; }));
     EXPECT_EQ(h.instrument->commands().back().text, "st");
 }
 
@@ -153,7 +153,7 @@ TEST_F(WorkerRun, AbsentAndInvalidChannelsAreMarked) {
         in.setResistances({0.01, 2, 2, 2, 2, 2, 2, 100.01, 2, 2});
     };
     h.start();
-    EXPECT_EQ(h.measure(inputs(2, 20)), run::kFinished);
+    EXPECT_EQ(h.measure(inputs(2, 20)), RunCommand::Finished);
     h.onUi([&] {
         const auto& r = h.presenter.results();
         for (int ch : {0, 7}) {
@@ -177,7 +177,7 @@ TEST_F(WorkerRun, AbsentAndInvalidChannelsAreMarked) {
 // to average the ohmic voltage, so no channel has a result.
 TEST_F(WorkerRun, TooShortAPolarityLeavesEveryChannelWithoutResult) {
     startWith({}, 20);
-    EXPECT_EQ(h.measure(inputs(0, 20)), run::kFinished);
+    EXPECT_EQ(h.measure(inputs(0, 20)), RunCommand::Finished);
     EXPECT_EQ(h.instrument->commands()[h.instrument->find("st", 1)].blocksDelivered, 2);
     h.onUi([&] {
         for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -207,7 +207,7 @@ TEST_F(WorkerRun, HeaterPhaseExtendsTheFirstPolarityOnly) {
     auto in = inputs(5, 100);
     in.polarityCheck = true;
     in.polarityCheckPeriod = 2;
-    EXPECT_EQ(h.measure(in), run::kFinished);
+    EXPECT_EQ(h.measure(in), RunCommand::Finished);
 
     const auto sent = h.instrument->commands();
     const int heaterOn = h.instrument->find("ht 1");
@@ -236,7 +236,7 @@ TEST_F(WorkerRun, CancelDuringTheHeaterPhaseSwitchesTheHeaterOff) {
     auto in = inputs(5, 100);
     in.polarityCheck = true;
     in.polarityCheckPeriod = 2;
-    EXPECT_EQ(h.measure(in), run::kFinished);
+    EXPECT_EQ(h.measure(in), RunCommand::Finished);
     const auto texts = h.instrument->commandTexts();
     const int heaterOn = h.instrument->find("ht 1");
     ASSERT_GE(heaterOn, 0);
@@ -248,7 +248,7 @@ TEST_F(WorkerRun, WaitsSixLargestTimeConstantsWithACountdown) {
     modules[0] = {20.0, 1.2};
     modules[5] = {20.0, 1.7};
     startWith(modules, 20);
-    EXPECT_EQ(h.measure(inputs(10, 20)), run::kFinished);
+    EXPECT_EQ(h.measure(inputs(10, 20)), RunCommand::Finished);
 
     float largest = 0.0f;
     h.onUi([&] {
@@ -286,7 +286,7 @@ TEST_F(WorkerRun, CancelDuringTheWaitEndsAtOnce) {
             if (text == "Waiting for 15 sec") h.presenter.requestCancel();
         };
     });
-    EXPECT_EQ(h.measure(inputs(4, 20)), run::kFinished);
+    EXPECT_EQ(h.measure(inputs(4, 20)), RunCommand::Finished);
 
     const auto sent = h.instrument->commands();
     const int firstStop = h.instrument->find("st", 0);
@@ -306,7 +306,7 @@ TEST_F(WorkerRun, AnAuxiliaryRequestDuringTheWaitIsServedOnce) {
             if (text == "Waiting for 5 sec") h.presenter.requestAuxiliaryOutput(true);
         };
     });
-    EXPECT_EQ(h.measure(inputs(2, 20)), run::kFinished);
+    EXPECT_EQ(h.measure(inputs(2, 20)), RunCommand::Finished);
     const auto texts = h.instrument->commandTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "ht 1"), 1);
     EXPECT_EQ(h.instrument->find("st", 1), static_cast<int>(texts.size()) - 1);
@@ -327,7 +327,7 @@ TEST(WorkerCommands, SetUpCarriesTheCurrentAndTheTimeStepCode) {
         WorkerHarness h;
         h.start();
         // One block per polarity: nothing to fit, no wait between them.
-        EXPECT_EQ(h.measure(inputs(0, c.timeStep, c.current)), run::kFinished);
+        EXPECT_EQ(h.measure(inputs(0, c.timeStep, c.current)), RunCommand::Finished);
         EXPECT_THAT(h.instrument->commandTexts(),
                     ElementsAre("open", "l1 00000", "di 0", c.sc, c.sf, "gt", "gr", "go", "st", "di 1", "go", "st"));
     }
@@ -377,7 +377,7 @@ TEST(WorkerClosing, ClosingDuringAWaitEndsItAtOnce) {
         SCOPED_TRACE(c.name);
         WorkerHarness h;
         if (c.fanSeconds > 0) {
-            h.tools.activeTool = static_cast<int>(Tool::Fan);
+            h.tools.activeTool = Tool::Fan;
             h.tools.fanStabilisationSec = c.fanSeconds;
         }
         std::array<Module, kChannelCount> modules{};
@@ -439,7 +439,7 @@ TEST(WorkerStream, AStreamThatStopsEndsTheRunWithTheReadError) {
         auto in = inputs(10, 20);
         in.polarityCheck = c.heater;
         in.polarityCheckPeriod = 2;
-        EXPECT_EQ(h.measure(in), run::kErrorRead);
+        EXPECT_EQ(h.measure(in), RunCommand::ErrorRead);
 
         const auto sent = h.instrument->commands();
         const auto texts = h.instrument->commandTexts();
@@ -458,7 +458,7 @@ TEST(WorkerStream, AStreamThatStopsEndsTheRunWithTheReadError) {
             EXPECT_FALSE(h.presenter.resultsAvailable());
         });
         // The worker serves the next request.
-        EXPECT_EQ(h.measure(in, true), run::kFinished);
+        EXPECT_EQ(h.measure(in, true), RunCommand::Finished);
     }
 }
 
@@ -490,7 +490,7 @@ TEST(WorkerRunOutcome, ARunWithoutAValidChannelIsToldApart) {
             };
         };
         h.start();
-        EXPECT_EQ(h.measure(inputs(2, 20)), run::kFinished);
+        EXPECT_EQ(h.measure(inputs(2, 20)), RunCommand::Finished);
         h.onUi([&] { EXPECT_EQ(validChannelCount(h.presenter.results()), c.valid); });
     }
 }
