@@ -1,0 +1,108 @@
+#include "session/RunSession.h"
+
+#include <algorithm>
+
+namespace zm {
+
+RunSession::RunSession(const NumberFormat& nf) : presenter_(nf, tools_) {
+    presenter_.addView(this);
+    setRunHooks({});
+}
+
+RunSession::~RunSession() { presenter_.removeView(this); }
+
+void RunSession::addObserver(RunSessionObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void RunSession::removeObserver(RunSessionObserver* observer) { std::erase(observers_, observer); }
+
+void RunSession::setRunHooks(RunHooks hooks) {
+    hooks.ambientUpdated = [this, own = std::move(hooks.ambientUpdated)](double ambient) {
+        if (own) own(ambient);
+        notify([ambient](RunSessionObserver& o) { o.ambientChanged(ambient); });
+    };
+    hooks.setPointRunCompleted = [this, own = std::move(hooks.setPointRunCompleted)] {
+        if (own) own();
+        setPointRunCompleted();
+    };
+    presenter_.setHooks(std::move(hooks));
+}
+
+void RunSession::startMeasure(const MeasurementInputs& inputs, bool resistanceMode) {
+    presenter_.setInputs(inputs);
+    presenter_.startMeasure(resistanceMode);
+    notify([](RunSessionObserver& o) { o.runStarted(); });
+}
+
+void RunSession::requestCancel() {
+    if (setPointRunActive_) {
+        notify([](RunSessionObserver& o) { o.setPointRunCancelled(); });
+        setSetPointRunActive(false);
+    }
+    presenter_.requestCancel();
+}
+
+void RunSession::requestMeasureAction() {
+    notify([](RunSessionObserver& o) { o.measureActionRequested(); });
+}
+
+void RunSession::deviceScanStarted() { fanOutputAtScan_ = tools_.fanActive(); }
+
+void RunSession::deviceScanFinished(bool found) {
+    if (found != deviceConnected_) {
+        deviceConnected_ = found;
+        notify([found](RunSessionObserver& o) { o.deviceConnectedChanged(found); });
+    }
+    // A tool chosen while the scan ran could not reach the worker yet.
+    if (found && tools_.fanActive() != fanOutputAtScan_ && idle()) presenter_.requestAuxiliaryOutput(tools_.fanActive());
+}
+
+void RunSession::selectTool(Tool tool) {
+    tools_.activeTool = tool;
+    notify([tool](RunSessionObserver& o) { o.toolChanged(tool); });
+    // Without a worker the request would wait for the next device scan; in
+    // a run it would replace the worker's own state. The worker switches the
+    // output for the tool in force at its next run in both cases.
+    if (deviceConnected_ && idle()) presenter_.requestAuxiliaryOutput(tool == Tool::Fan);
+}
+
+void RunSession::setCoolerMode(CoolerMode mode) {
+    if (mode == coolerMode_) return;
+    coolerMode_ = mode;
+    notify([mode](RunSessionObserver& o) { o.coolerModeChanged(mode); });
+}
+
+void RunSession::setThermostatInUse(bool inUse) {
+    if (inUse == thermostatInUse_) return;
+    thermostatInUse_ = inUse;
+    notify([inUse](RunSessionObserver& o) { o.thermostatInUseChanged(inUse); });
+}
+
+void RunSession::setSetPointRunActive(bool active) {
+    if (active == setPointRunActive_) return;
+    setPointRunActive_ = active;
+    notify([active](RunSessionObserver& o) { o.setPointRunActiveChanged(active); });
+}
+
+bool RunSession::routeMeasurePress() { return activeTool() == Tool::Fan && route_ && route_->takeMeasurePress(); }
+
+void RunSession::resultsChanged(int polarity) {
+    notify([polarity](RunSessionObserver& o) { o.resultsChanged(polarity); });
+}
+
+void RunSession::runEnded(RunCommand state) {
+    notify([state](RunSessionObserver& o) { o.runEnded(state); });
+}
+
+void RunSession::measureControlsChanged() { runInProgress_ = !presenter_.gridEnabled(); }
+
+// The presenter calls this at the end of a run with the fan tool that was
+// not a redraw.
+void RunSession::setPointRunCompleted() {
+    if (!thermostatInUse_ || !setPointRunActive_) return;
+    notify([](RunSessionObserver& o) { o.setPointMeasurementEnded(); });
+}
+
+}  // namespace zm

@@ -1,0 +1,219 @@
+// The run session driven as the windows and the worker's reports drive it:
+// what each observer is told, and which requests reach the run command.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/RunSession.h"
+
+namespace zm {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Writes down every notification as a short text, in order.
+class Recorder final : public RunSessionObserver {
+public:
+    void runStarted() override { seen.push_back("started"); }
+    void runEnded(RunCommand state) override { seen.push_back("ended " + std::to_string(runCode(state))); }
+    void resultsChanged(int polarity) override { seen.push_back("results " + std::to_string(polarity)); }
+    void ambientChanged(double celsius) override { seen.push_back("ambient " + std::to_string(celsius)); }
+    void toolChanged(Tool tool) override { seen.push_back("tool " + std::to_string(toolCode(tool))); }
+    void coolerModeChanged(CoolerMode mode) override {
+        seen.push_back("mode " + std::to_string(coolerModeCode(mode)));
+    }
+    void deviceConnectedChanged(bool connected) override { seen.push_back(connected ? "connected" : "gone"); }
+    void thermostatInUseChanged(bool inUse) override { seen.push_back(inUse ? "thermostat on" : "thermostat off"); }
+    void setPointRunActiveChanged(bool active) override { seen.push_back(active ? "set-point run" : "no set-point run"); }
+    void setPointMeasurementEnded() override { seen.push_back("next set point"); }
+    void setPointRunCancelled() override { seen.push_back("set-point run cancelled"); }
+    void measureActionRequested() override { seen.push_back("measure action"); }
+    std::vector<std::string> seen;
+};
+
+class RunSessionTest : public ::testing::Test {
+protected:
+    RunSession session{NumberFormat::invariant()};
+    Recorder recorder;
+    WorkerData worker;
+
+    void SetUp() override { session.addObserver(&recorder); }
+
+    // The worker's end of a run: the state report of a final state.
+    void endRun(RunCommand state) {
+        worker.state = state;
+        session.presenter().SyncStateChanged(worker);
+    }
+};
+
+TEST_F(RunSessionTest, RunInProgressFromMeasureUntilTheFinalStateReport) {
+    EXPECT_FALSE(session.runInProgress());
+    MeasurementInputs inputs;
+    inputs.measuringTime = 5;
+    session.startMeasure(inputs, false);
+    EXPECT_TRUE(session.runInProgress());
+    EXPECT_EQ(session.runCommand(), RunCommand::Measure);
+    EXPECT_EQ(session.presenter().inputs().measuringTime, 5);
+
+    worker.state = RunCommand::Sampling;
+    session.presenter().SyncStateChanged(worker);
+    EXPECT_TRUE(session.runInProgress()) << "a state that is not final keeps the run going";
+    endRun(RunCommand::ErrorSc);
+    EXPECT_FALSE(session.runInProgress());
+    EXPECT_THAT(recorder.seen, ElementsAre("started", "ended -6"));
+}
+
+TEST_F(RunSessionTest, ResistanceModeRequestsResistanceOnly) {
+    session.startMeasure({}, true);
+    EXPECT_EQ(session.runCommand(), RunCommand::ResistanceOnly);
+}
+
+TEST_F(RunSessionTest, ResultsAndAmbientReachTheObservers) {
+    bool ownHookRan = false;
+    RunHooks hooks;
+    hooks.ambientUpdated = [&](double) { ownHookRan = true; };
+    session.setRunHooks(std::move(hooks));
+    worker.ambient = 22.5;
+    session.presenter().SyncShowAmbient(worker);
+    worker.polarity = 1;
+    session.presenter().SyncShowResults(worker);
+    EXPECT_TRUE(ownHookRan) << "the window's own hook still runs";
+    EXPECT_DOUBLE_EQ(session.ambient(), 22.5);
+    EXPECT_THAT(recorder.seen, ElementsAre("ambient 22.500000", "results 1"));
+}
+
+TEST_F(RunSessionTest, ToolReachesTheWorkerAndTheAuxiliaryOutputOnlyWhenConnectedAndIdle) {
+    session.selectTool(Tool::Fan);
+    EXPECT_EQ(session.tools().tool(), Tool::Fan);
+    EXPECT_EQ(session.runCommand(), RunCommand::Idle) << "no instrument: nothing to switch";
+
+    session.deviceScanFinished(true);
+    session.selectTool(Tool::Heater);
+    EXPECT_EQ(session.runCommand(), RunCommand::AuxiliaryOff);
+    session.selectTool(Tool::Fan);
+    EXPECT_EQ(session.runCommand(), RunCommand::AuxiliaryOn);
+
+    session.startMeasure({}, false);
+    session.selectTool(Tool::None);
+    EXPECT_EQ(session.runCommand(), RunCommand::Measure) << "a run's command is not replaced";
+    EXPECT_EQ(session.tools().tool(), Tool::None);
+    EXPECT_THAT(recorder.seen, ElementsAre("tool 2", "connected", "tool 1", "tool 2", "started", "tool 0"));
+}
+
+TEST_F(RunSessionTest, AToolChosenDuringTheScanIsSwitchedWhenTheInstrumentIsFound) {
+    struct Case {
+        Tool atScan, chosen;
+        bool found;
+        RunCommand expected;
+    } const cases[] = {
+        {Tool::None, Tool::Fan, true, RunCommand::AuxiliaryOn},
+        {Tool::Fan, Tool::Heater, true, RunCommand::AuxiliaryOff},
+        {Tool::Heater, Tool::None, true, RunCommand::Idle},  // the output was off and stays off
+        {Tool::None, Tool::Fan, false, RunCommand::Idle},    // nothing found, nothing to switch
+    };
+    for (const Case& c : cases) {
+        RunSession fresh{NumberFormat::invariant()};
+        fresh.selectTool(c.atScan);
+        fresh.deviceScanStarted();
+        fresh.selectTool(c.chosen);
+        fresh.deviceScanFinished(c.found);
+        EXPECT_EQ(fresh.runCommand(), c.expected) << toolCode(c.atScan) << " -> " << toolCode(c.chosen);
+        EXPECT_EQ(fresh.deviceConnected(), c.found);
+    }
+}
+
+TEST_F(RunSessionTest, FlagsNotifyOnlyOnChange) {
+    session.setCoolerMode(CoolerMode::SingleStage);  // already so
+    session.setCoolerMode(CoolerMode::TwoStage);
+    session.setThermostatInUse(true);
+    session.setThermostatInUse(true);
+    session.setSetPointRunActive(true);
+    session.setSetPointRunActive(false);
+    EXPECT_EQ(session.coolerMode(), CoolerMode::TwoStage);
+    EXPECT_TRUE(session.thermostatInUse());
+    EXPECT_THAT(recorder.seen, ElementsAre("mode 2", "thermostat on", "set-point run", "no set-point run"));
+}
+
+TEST_F(RunSessionTest, ASetPointRunMovesOnOnlyAfterAFanMeasurementWithTheThermostatInUse) {
+    struct Case {
+        Tool tool;
+        bool thermostat, active;
+        RunCommand command;  // the run command when the run ends
+        bool movesOn;
+    } const cases[] = {
+        {Tool::Fan, true, true, RunCommand::Sampling, true},
+        {Tool::Fan, true, true, RunCommand::Redraw, false},
+        {Tool::Fan, false, true, RunCommand::Sampling, false},
+        {Tool::Fan, true, false, RunCommand::Sampling, false},
+        {Tool::Heater, true, true, RunCommand::Sampling, false},
+    };
+    for (const Case& c : cases) {
+        RunSession fresh{NumberFormat::invariant()};
+        Recorder seen;
+        fresh.selectTool(c.tool);
+        fresh.setThermostatInUse(c.thermostat);
+        fresh.setSetPointRunActive(c.active);
+        fresh.addObserver(&seen);
+        worker.state = c.command;
+        fresh.presenter().SyncStateChanged(worker);  // the run command follows the state
+        worker.state = RunCommand::Finished;
+        fresh.presenter().SyncStateChanged(worker);
+        const bool movedOn = !seen.seen.empty() && seen.seen.front() == "next set point";
+        EXPECT_EQ(movedOn, c.movesOn) << toolCode(c.tool) << c.thermostat << c.active << runCode(c.command);
+        EXPECT_FALSE(fresh.runInProgress()) << "the set-point run sees the measurement over";
+    }
+}
+
+TEST_F(RunSessionTest, CancelEndsAnActiveSetPointRun) {
+    session.requestCancel();
+    EXPECT_EQ(session.runCommand(), RunCommand::Cancel);
+    EXPECT_THAT(recorder.seen, IsEmpty());
+
+    session.setSetPointRunActive(true);
+    recorder.seen.clear();
+    session.requestCancel();
+    EXPECT_FALSE(session.setPointRunActive());
+    EXPECT_EQ(session.runCommand(), RunCommand::Cancel);
+    EXPECT_THAT(recorder.seen, ElementsAre("set-point run cancelled", "no set-point run"));
+}
+
+class Route final : public MeasurePressRoute {
+public:
+    bool takeMeasurePress() override {
+        ++presses;
+        return takes;
+    }
+    int presses = 0;
+    bool takes = true;
+};
+
+TEST_F(RunSessionTest, TheMeasurePressGoesThroughTheRouteWithTheFanOnly) {
+    Route route;
+    EXPECT_FALSE(session.routeMeasurePress()) << "no route";
+    session.setMeasurePressRoute(&route);
+    session.selectTool(Tool::Heater);
+    EXPECT_FALSE(session.routeMeasurePress());
+    EXPECT_EQ(route.presses, 0);
+    session.selectTool(Tool::Fan);
+    EXPECT_TRUE(session.routeMeasurePress());
+    route.takes = false;
+    EXPECT_FALSE(session.routeMeasurePress()) << "the route falls back to the ordinary action";
+    EXPECT_EQ(route.presses, 2);
+}
+
+TEST_F(RunSessionTest, ObserversComeAndGo) {
+    Recorder second;
+    session.addObserver(&second);
+    session.addObserver(&second);  // once only
+    session.requestMeasureAction();
+    session.removeObserver(&recorder);
+    session.requestMeasureAction();
+    EXPECT_THAT(recorder.seen, ElementsAre("measure action"));
+    EXPECT_THAT(second.seen, ElementsAre("measure action", "measure action"));
+}
+
+}  // namespace
+}  // namespace zm
