@@ -1,5 +1,6 @@
 #include "settings/ThermostatSettings.h"
 
+#include "setpoint/SetPointLoading.h"
 #include "settings/KeyAccess.h"
 
 namespace zm::settings {
@@ -10,7 +11,7 @@ ThermostatSettings loadThermostatSettings(const IniFile& file, int activeTool) {
     ThermostatSettings s;
     s.error = stored.error;
     s.enabled = activeTool == 2 && read(doc, kThermostatEnabled);
-    s.setPoints = parseSetPointLines(doc.lines(kSetPoints));
+    s.setPoints = parseSetPointLines(doc.lines(kSetPoints), &s.skipped);
     return s;
 }
 
@@ -28,14 +29,18 @@ WriteOutcome saveThermostatSettings(const IniFile& file, const ThermostatSetting
 
 bool loadThermostatEventLog(const IniFile& file) { return read(file.load(), kThermostatEventLog); }
 
-std::vector<double> parseSetPointLines(const std::vector<std::string>& lines) {
-    std::vector<double> out;
+std::vector<double> parseSetPointLines(const std::vector<std::string>& lines, std::vector<std::string>* skipped) {
+    std::vector<setpoint::SettingLine> pairs;
+    pairs.reserve(lines.size());
     for (const std::string& line : lines) {
-        if (line.empty() || (line[0] != 'S' && line[0] != 's')) continue;
-        const std::string text = line.substr(line.rfind('=') + 1, kSetPointTextLimit);
-        if (const auto v = parseStoredFloat(text)) out.push_back(*v);
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) pairs.emplace_back(line, std::string());
+        else pairs.emplace_back(line.substr(0, eq), line.substr(eq + 1));
     }
-    return out;
+    setpoint::LoadedSetPoints loaded = setpoint::loadSetPoints(pairs);
+    if (skipped)
+        for (const setpoint::SkippedSetPoint& s : loaded.skipped) skipped->push_back(s.message());
+    return std::move(loaded.setPoints);
 }
 
 }  // namespace zm::settings

@@ -12,6 +12,9 @@ namespace zm::settings {
 struct ThermostatSettings {
     bool enabled = false;
     std::vector<double> setPoints;  // °C, table order
+    // The lines of `SetPoints` whose value is no number: skipped, the other
+    // lines still load. One message each, naming the line.
+    std::vector<std::string> skipped{};
     // Set when the file exists but cannot be read: nothing was loaded.
     std::string error{};
 };
@@ -29,7 +32,9 @@ bool loadThermostatEventLog(const IniFile& file);
 
 // Set points from the "key=value" lines of `SetPoints`: every line whose key
 // begins with "S" gives one, the text after the last "=" (at most 10
-// characters) converted. Lines whose text is no number are skipped.
-std::vector<double> parseSetPointLines(const std::vector<std::string>& lines);
+// characters) converted. Lines whose text is no number are skipped; with
+// `skipped` given, a message naming each skipped line is appended to it.
+std::vector<double> parseSetPointLines(const std::vector<std::string>& lines,
+                                       std::vector<std::string>* skipped = nullptr);
 
 }  // namespace zm::settings
