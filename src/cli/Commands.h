@@ -13,6 +13,7 @@ int runProbe(const Args& args);
 int runMeasure(const Args& args);
 int runHistory(const Args& args);
 int runThermostat(const Args& args);
+int runSweep(const Args& args);
 
 // Each subcommand's usage text, for `--help` (stdout) and for a wrong
 // option (stderr).
@@ -20,5 +21,6 @@ void probeUsage(std::FILE* out);
 void measureUsage(std::FILE* out);
 void historyUsage(std::FILE* out);
 void thermostatUsage(std::FILE* out);
+void sweepUsage(std::FILE* out);
 
 }  // namespace zm::cli

@@ -19,6 +19,7 @@ const Subcommand kSubcommands[] = {
     {"measure", zm::cli::runMeasure, zm::cli::measureUsage, "run a measurement and print the results"},
     {"history", zm::cli::runHistory, zm::cli::historyUsage, "statistics and CSV export of a history file"},
     {"thermostat", zm::cli::runThermostat, zm::cli::thermostatUsage, "status, set point and stop of the thermostat"},
+    {"sweep", zm::cli::runSweep, zm::cli::sweepUsage, "measure at every thermostat set point, with reports"},
 };
 
 void usage(std::FILE* out) {

@@ -1,0 +1,201 @@
+// zmeter-cli sweep: the set-point run of the thermostat without a window.
+// The thermostat goes through the set points in ascending order; at each
+// the Z-meter measures all channels once the set point has held for the
+// settle time. The results table is printed (text or JSON) and written to
+// the reports; every set point's run can be appended to a history file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "cli/Commands.h"
+#include "cli/CorrectedResults.h"
+#include "cli/MeasureHistory.h"
+#include "cli/SweepOptions.h"
+#include "cli/SweepOutput.h"
+#include "cli/SweepRun.h"
+#include "cli/UserSetup.h"
+#include "common/NumberFormat.h"
+#include "report/ReportWorkbook.h"
+#include "setpoint/RunResults.h"
+#include "settings/AppSettings.h"
+#include "settings/ThermostatSettings.h"
+#include "settings/UserFolder.h"
+#include "vocabulary/RunCommand.h"
+#include "vocabulary/Tool.h"
+#ifdef ZM_HAVE_RENDER
+#include "render/ReportPage.h"
+#endif
+
+namespace zm::cli {
+namespace {
+
+struct Prepared {
+    SweepSettings settings;
+    std::optional<UserSetup> setup;
+};
+
+void problem(const std::string& text) { std::fprintf(stderr, "zmeter-cli sweep: %s\n", text.c_str()); }
+
+std::string celsius(double v) { return formatFixed(v, 15, 2, NumberFormat::invariant()) + " \xC2\xB0" "C"; }
+
+// The set points, settle time and measurement values from the command line
+// over the user folder's settings over the defaults. Nothing (reported)
+// when they cannot be had.
+std::optional<Prepared> prepare(const SweepOptions& o) {
+    Prepared p;
+    RunParameters defaults;
+    std::vector<double> setPoints = o.setPoints;
+    if (!o.measure.userFolder.empty()) {
+        std::string error;
+        p.setup = loadUserSetup(o.measure.userFolder, o.measure.typeId, error);
+        if (!p.setup) {
+            problem(error);
+            return std::nullopt;
+        }
+        if (!p.setup->notice.empty()) std::fprintf(stderr, "%s\n", p.setup->notice.c_str());
+        defaults = p.setup->parameters;
+        const IniFile file(settings::resolveUserFile(o.measure.userFolder, settings::kSettingsFileName).path);
+        const settings::StartupSettings startup = settings::loadStartupSettings(file);
+        p.settings.stabilizationS = startup.parameters.timerSetpointSec;
+        p.settings.fanStabilizationS = startup.parameters.timerFanSec;
+        if (setPoints.empty()) {
+            const settings::ThermostatSettings stored = settings::loadThermostatSettings(file, toolCode(Tool::Fan));
+            for (const std::string& skipped : stored.skipped) std::fprintf(stderr, "%s\n", skipped.c_str());
+            setPoints = stored.setPoints;
+        }
+    }
+    if (setPoints.empty()) {
+        problem("no set points: give --setpoints or fill section SetPoints of the user folder's settings");
+        return std::nullopt;
+    }
+    // The run window's table is sorted by TSet.
+    std::stable_sort(setPoints.begin(), setPoints.end());
+    p.settings.setPoints = setPoints;
+    if (o.stabilizationS) p.settings.stabilizationS = *o.stabilizationS;
+    const auto parameters = resolveRunParameters(o.measure, defaults);
+    if (!parameters) return std::nullopt;
+    p.settings.parameters = *parameters;
+    return p;
+}
+
+// Corrects the results as the main window does while the thermostat is in
+// use (the reference temperature follows the ambient) and appends them to
+// the history file when one is given.
+auto addStep(const SweepOptions& o, const Prepared& p) {
+    const std::optional<UserSetup>& setup = p.setup;
+    const int current = p.settings.parameters.current;
+    return [&o, &setup, current](ChannelResults& results, double ambient, const std::string& caption) {
+        CorrectionInputs inputs = setup ? setup->inputs : CorrectionInputs{};
+        inputs.ambientC = ambient;
+        inputs.referenceC = ambient;
+        inputs.currentMa = current;
+        const CorrectionState state = setup ? setup->corrections : CorrectionState{};
+        const CorrectedResults corrected = applyCorrections(results, state, inputs);
+        if (o.measure.historyFile.empty()) return true;
+        HistoryContext context;
+        context.coolerType = setup ? setup->typeId : std::string();
+        context.ambientCaption = caption;
+        context.referenceTemperature = ambient;
+        context.ambientTemperature = ambient;
+        context.correct = [&corrected](int channel, ChannelResult&) {
+            return corrected[channel].coefficient.value_or(1.0);
+        };
+        const HistoryAppend appended = appendRunToHistory(o.measure.historyFile, results, context);
+        if (!appended.ok) {
+            problem(appended.error);
+            return false;
+        }
+        std::fprintf(stderr, "%d rows added to \"%s\"\n", appended.rowsAdded, o.measure.historyFile.c_str());
+        return true;
+    };
+}
+
+std::string dateText() {
+#ifdef ZM_HAVE_RENDER
+    return render::reportDateText();
+#else
+    const std::time_t now = std::time(nullptr);
+    char text[64] = {};
+    std::strftime(text, sizeof text, "%x %X", std::localtime(&now));
+    return std::string(" ") + text;
+#endif
+}
+
+// False (reported) when a report could not be written.
+bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std::string& coolerType) {
+    bool ok = true;
+    const std::string date = dateText();
+    if (!o.reportXlsx.empty()) {
+        const report::WriteResult written =
+            report::writeReportWorkbook(o.reportXlsx, outcome.results, {date, "TEC #" + coolerType});
+        if (!written.ok) {
+            problem(written.error);
+            ok = false;
+        }
+    }
+    if (!o.reportPdf.empty()) {
+#ifdef ZM_HAVE_RENDER
+        const render::ReportPage page{date, coolerType, setpoint::reportData(outcome.results)};
+        if (const render::RenderOutcome written = render::writeReportPdf(page, o.reportPdf); !written) {
+            problem(written.error);
+            ok = false;
+        }
+#else
+        problem("--report-pdf is not available: this build has no report page drawing (Qt 6 Gui)");
+        ok = false;
+#endif
+    }
+    return ok;
+}
+
+int exitCode(const SweepOutcome& outcome, bool reportsOk) {
+    if (outcome.interruptSignal != 0) {
+        std::fprintf(stderr, "zmeter-cli sweep: interrupted by signal %d, the thermostat was stopped\n",
+                     outcome.interruptSignal);
+        return 128 + outcome.interruptSignal;
+    }
+    if (outcome.exit != kSweepDone) {
+        problem(outcome.problem);
+        return outcome.exit;
+    }
+    int code = reportsOk && !outcome.historyFailed ? kSweepDone : kSweepFailed;
+    if (outcome.simulateLogFailed) {
+        problem("cannot write a simulation log");
+        code = kSweepFailed;
+    }
+    for (const SetPointRecord& r : outcome.setPoints) {
+        if (!r.measured) {
+            problem("the set point " + celsius(r.setPoint) + " was not measured");
+            code = kSweepFailed;
+        } else if (isFailure(static_cast<RunCommand>(r.state))) {
+            problem("the measurement at " + celsius(r.setPoint) + " failed: " + r.status);
+            code = kSweepFailed;
+        }
+    }
+    return code;
+}
+
+}  // namespace
+
+int runSweep(const Args& args) {
+    SweepOptions o;
+    if (!parseSweepArgs(args, o)) {
+        sweepUsage(stderr);
+        return kSweepUsage;
+    }
+    const std::optional<Prepared> prepared = prepare(o);
+    if (!prepared) return kSweepUsage;
+    Prepared p = *prepared;
+    p.settings.addStep = addStep(o, p);
+    installSweepInterruptHandlers();
+    const SweepOutcome outcome = performSweep(o, p.settings);
+    if (o.format == "json") printSweepJson(outcome);
+    else printSweepText(outcome);
+    const bool reportsOk = writeReports(o, outcome, p.setup ? p.setup->typeId : std::string());
+    return exitCode(outcome, reportsOk);
+}
+
+}  // namespace zm::cli

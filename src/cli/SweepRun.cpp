@@ -1,0 +1,361 @@
+#include "cli/SweepRun.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "cli/MeasureRunSimulation.h"
+#include "common/Clock.h"
+#include "common/NumberFormat.h"
+#include "device/BackendSelect.h"
+#include "device/Device.h"
+#include "device/sim/SimulatedBench.h"
+#include "engine/MeasurementWorker.h"
+#include "engine/UiThread.h"
+#include "session/RunPresenter.h"
+#include "setpoint/SetPointRun.h"
+#include "setpoint/SetPointTable.h"
+#include "setpointlink/LinkThermostat.h"
+#include "setpointlink/PresenterMeasurement.h"
+#include "setpointlink/ResultFigures.h"
+#include "thermostat/ThermostatLink.h"
+
+namespace zm::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using RealClock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t interruptedBy = 0;
+
+extern "C" void onSweepInterrupt(int signal) { interruptedBy = signal; }
+
+// Real time, whatever the time scale.
+constexpr auto kLoopPeriod = 50ms;
+constexpr auto kPrintPeriod = 1s;
+// Status polls once a second of the run's clock, but no closer than this
+// on a time-scaled clock.
+constexpr auto kMinPollGap = 100ms;
+constexpr auto kStatusWait = 2000ms;
+constexpr auto kStopWait = 2000ms;
+// A cancelled measurement gets this long to come to its end.
+constexpr auto kCancelledMeasurementWait = 30s;
+
+// Threads started while this lives leave SIGINT and SIGTERM to the main
+// thread, which watches for them.
+class SignalsForMainThreadOnly {
+public:
+    SignalsForMainThreadOnly() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalsForMainThreadOnly() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsForMainThreadOnly(const SignalsForMainThreadOnly&) = delete;
+    SignalsForMainThreadOnly& operator=(const SignalsForMainThreadOnly&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// The link's waits are meant in real time: on a clock running `scale`
+// times faster they are as many times longer.
+ThermostatTimeouts linkTimeouts(double scale) {
+    const auto scaled = [scale](std::chrono::milliseconds d) {
+        return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(d.count()) * scale));
+    };
+    ThermostatTimeouts t;
+    t.identification = scaled(t.identification);
+    t.setPoint = scaled(t.setPoint);
+    t.closeCommand = scaled(t.closeCommand);
+    t.staleAfter = scaled(t.staleAfter);
+    return t;
+}
+
+std::string celsius(double v) { return formatFixed(v, 15, 2, NumberFormat::invariant()); }
+
+// What the run tells; all of it on the user-interface thread.
+class SweepObserver final : public setpoint::RunObserver {
+public:
+    explicit SweepObserver(std::vector<SetPointRecord>& records, const RunPresenter& presenter)
+        : records_(records), presenter_(presenter) {}
+
+    int notConfirmedStreak = 0;
+    std::size_t measurementsStarted = 0;
+    std::optional<std::size_t> measuringRow;  // the row of the last measurement started
+    bool waitingForPcMode = false;
+    bool measurementNotStarted = false;
+
+    void runEvent(const setpoint::RunEvent& e) override {
+        switch (e.kind) {
+            case setpoint::RunEventKind::SetPointSent: notConfirmedStreak = 0; break;
+            case setpoint::RunEventKind::SetPointNotConfirmed: ++notConfirmedStreak; break;
+            case setpoint::RunEventKind::WaitingForPcMode: waitingForPcMode = true; break;
+            case setpoint::RunEventKind::MeasurementStarted:
+                ++measurementsStarted;
+                measuringRow = e.row;
+                break;
+            case setpoint::RunEventKind::MeasurementNotStarted: measurementNotStarted = true; break;
+            case setpoint::RunEventKind::MeasurementEnded:
+                if (e.row < records_.size()) {
+                    records_[e.row].measured = true;
+                    records_[e.row].state = e.finalState;
+                    records_[e.row].status = presenter_.statusText();
+                }
+                break;
+            default: break;
+        }
+    }
+    // The sweep has asked itself: it cancels only on a signal or a failure.
+    bool confirm(std::string_view) override { return true; }
+
+private:
+    std::vector<SetPointRecord>& records_;
+    const RunPresenter& presenter_;
+};
+
+device::SimulatedBench simulatedBench(const SweepOptions& o, Clock& clock) {
+    auto zmeter = makeSimulatedZMeter(o.measure.simulatedFaults);
+    if (!o.simulatedModules.empty()) {
+        for (int ch = 0; ch < device::ZMeterSimulator::kChannels; ++ch) {
+            const bool wanted =
+                std::find(o.simulatedModules.begin(), o.simulatedModules.end(), ch + 1) != o.simulatedModules.end();
+            if (!wanted) zmeter->setModule(ch, {.connection = device::ZMeterSimulator::Connection::Open});
+            else if (zmeter->module(ch).connection != device::ZMeterSimulator::Connection::Module)
+                zmeter->setModule(ch, {});
+        }
+    }
+    device::SimulatedBench bench = device::makeSimulatedBench(clock, 1.0, zmeter);
+    bench.thermostat->setLocalMode(o.simulatedLocalMode);
+    return bench;
+}
+
+bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    for (const std::string& line : lines) std::fprintf(f, "%s\n", line.c_str());
+    const bool written = !std::ferror(f);
+    return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+void installSweepInterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onSweepInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) {
+    SweepOutcome out;
+    const bool simulate = o.measure.devices.simulate;
+    const double scale = simulate ? o.measure.timeScale : 1.0;
+    ScaledClock scaled(scale);
+    Clock& clock = simulate ? static_cast<Clock&>(scaled) : Clock::system();
+    const device::SimulatedBench bench = simulate ? simulatedBench(o, clock) : device::SimulatedBench{};
+    const auto backend = device::makeBackend(o.measure.devices, bench.backend);
+
+    ToolSettings tools;
+    tools.activeTool = Tool::Fan;
+    tools.fanStabilisationSec = settings.fanStabilizationS;
+    const NumberFormat nf = NumberFormat::invariant();
+    RunPresenter presenter(nf, tools);
+    MeasurementInputs inputs;
+    inputs.current = settings.parameters.current;
+    inputs.measuringTime = settings.parameters.time;
+    inputs.timeStep = settings.parameters.step;
+    presenter.setInputs(inputs);
+    presenter.setAutoAddHistory(true);
+
+    for (double tset : settings.setPoints) {
+        SetPointRecord record;
+        record.setPoint = tset;
+        out.setPoints.push_back(record);
+    }
+
+    setpoint::SetPointTable table;
+    table.load(settings.setPoints);
+
+    std::optional<SignalsForMainThreadOnly> mainThreadOnly(std::in_place);
+    UiThread ui;  // after the presenter: it is gone before the presenter is
+    auto worker = std::make_unique<MeasurementWorker>(*backend, nf, presenter, ui, tools, clock);
+    if (!worker->connected()) {
+        out.exit = kSweepNoZMeter;
+        out.problem = "the Z-meter was not found";
+        return out;
+    }
+    worker->Resume();
+    ThermostatLink link(*backend, nf, clock);
+    link.setTimeouts(linkTimeouts(scale));
+    const bool opened = link.Open();
+    mainThreadOnly.reset();
+    if (!opened) {
+        out.exit = kSweepNoThermostat;
+        out.problem = std::string("\"") + kThermostatDescription + "\" was not found (" +
+                      device::statusText(link.LastStatus()) + ")";
+        return out;
+    }
+    link.MarkConnected();
+    out.thermostatIdentification = link.Identification();
+
+    link.StatusReply().reset();
+    link.QueueCommand("06");
+    if (!link.StatusReply().wait(kStatusWait)) {
+        out.exit = kSweepNotConfirmed;
+        out.problem = "the thermostat does not answer";
+        return out;
+    }
+    link.QueueCommand("14");
+    if (link.IsLocalMode()) {
+        out.exit = kSweepLocalMode;
+        out.problem = "the thermostat is in local mode: press \"F2\" on its control panel";
+        return out;
+    }
+
+    setpoint::LinkThermostat thermostat(link);
+    setpoint::PresenterMeasurement measurement(presenter, [&] { return !worker->Finished(); });
+    setpoint::SetPointRun run(table, thermostat, measurement, clock);
+    run.setSettleSeconds(settings.stabilizationS);
+    SweepObserver observer(out.setPoints, presenter);
+    run.setObserver(&observer);
+
+    // The history's add step while the thermostat is in use: once for each
+    // measurement the run started, when it has results in both polarities.
+    // The worker reaches it after its final state, when the run may already
+    // have moved on: the rows go to the set point the measurement was
+    // started at.
+    std::optional<std::size_t> collected;  // the measurement (by count) added last
+    RunHooks hooks;
+    hooks.addToHistory = [&] {
+        if (!observer.measuringRow || collected == observer.measurementsStarted) return;
+        ChannelResults results = presenter.results();
+        if (validChannelCount(results) == 0) return;
+        collected = observer.measurementsStarted;
+        const std::size_t row = *observer.measuringRow;
+        const double ambient = presenter.ambient();
+        if (settings.addStep && !settings.addStep(results, ambient, presenter.tamLabel())) out.historyFailed = true;
+        const std::vector<setpoint::ChannelFigures> figures = setpoint::completeChannelFigures(results);
+        run.addResults(ambient, figures);
+        out.setPoints[row].ambient = ambient;
+        out.setPoints[row].figures = figures;
+    };
+    presenter.setHooks(hooks);
+
+    auto fail = [&](SweepExit exit, std::string problem) {
+        if (out.exit == kSweepDone) {
+            out.exit = exit;
+            out.problem = std::move(problem);
+        }
+        run.cancel();
+    };
+    Clock::TimePoint lastPoll = clock.now();
+    RealClock::time_point lastPollReal = RealClock::now();
+    auto tick = [&] {
+        if (clock.now() - lastPoll >= 1s && RealClock::now() - lastPollReal >= kMinPollGap) {
+            thermostat.pollStatus();
+            lastPoll = clock.now();
+            lastPollReal = RealClock::now();
+        }
+        run.onTick();
+        if (!run.active()) {
+            if (observer.measurementNotStarted && out.exit == kSweepDone) {
+                out.exit = kSweepNoZMeter;
+                out.problem = "the measurement could not start: the Z-meter is gone";
+            }
+            return;
+        }
+        const double requested = run.requestedSetPoint().value_or(0.0);
+        if (observer.notConfirmedStreak >= 2)
+            fail(kSweepNotConfirmed, "the thermostat did not confirm the set point " + celsius(requested) + " °C");
+        else if (observer.waitingForPcMode || thermostat.localMode())
+            fail(kSweepLocalMode, "the thermostat went to local mode: press \"F2\" on its control panel");
+        else if (thermostat.stale())
+            fail(kSweepNotConfirmed, "the thermostat does not answer");
+    };
+    auto progress = [&]() -> std::string {
+        const auto index = table.current();
+        if (!index || !run.active()) return {};
+        std::string text = "Set point " + std::to_string(*index + 1) + " of " + std::to_string(table.size()) + " (" +
+                           celsius(table.rows()[*index].TSet) + " °C): T " + link.TemperatureText() + " °C, ";
+        switch (run.phase()) {
+            case setpoint::RunPhase::WaitingForPcMode: return text + "waiting for PC mode";
+            case setpoint::RunPhase::Approaching: return text + "approaching";
+            case setpoint::RunPhase::Settling:
+                return text + "settling " + std::to_string(run.settleCount()) + " of " +
+                       std::to_string(run.settleSeconds()) + " s";
+            case setpoint::RunPhase::Measuring: {
+                const std::string countdown = presenter.countdownText();
+                return text + "measuring" + (countdown.empty() ? "" : " (" + countdown + ")");
+            }
+            case setpoint::RunPhase::Idle: break;
+        }
+        return {};
+    };
+
+    ui.invokeAndWait([&] {
+        run.startRun();
+        tick();
+    });
+    RealClock::time_point lastPrint = RealClock::now() - kPrintPeriod;
+    std::optional<RealClock::time_point> cancelledAt;
+    for (;;) {
+        std::this_thread::sleep_for(kLoopPeriod);
+        if (interruptedBy != 0 && !cancelledAt) {
+            cancelledAt = RealClock::now();
+            ui.invokeAndWait([&] { run.cancel(); });
+        }
+        bool done = false;
+        std::string line;
+        const bool printDue = RealClock::now() - lastPrint >= kPrintPeriod;
+        ui.invokeAndWait([&] {
+            tick();
+            if (!run.active() && !cancelledAt && out.exit != kSweepDone) cancelledAt = RealClock::now();
+            done = !run.active() && (!measurement.inProgress() || worker->Finished());
+            if (printDue) line = progress();
+        });
+        if (printDue) {
+            lastPrint = RealClock::now();
+            if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        if (done) break;
+        if (cancelledAt && RealClock::now() - *cancelledAt > kCancelledMeasurementWait) break;
+    }
+
+    // The regulation is stopped ("06 0" queued by the run); see it on the
+    // wire and confirmed before the link closes.
+    if (!thermostat.waitStopWritten(kStopWait)) std::fprintf(stderr, "zmeter-cli sweep: \"06 0\" could not be sent\n");
+    link.StatusReply().reset();
+    link.QueueCommand("06");
+    if (link.StatusReply().wait(kStatusWait) && link.Running()) {
+        ui.invokeAndWait([&] { thermostat.stopRegulation(); });
+        thermostat.waitStopWritten(kStopWait);
+    }
+
+    worker->Terminate();
+    while (!worker->Finished()) std::this_thread::sleep_for(2ms);
+    ui.invokeAndWait([&] {
+        out.results = run.results();
+        presenter.setHooks({});
+        run.setObserver(nullptr);
+    });
+    worker.reset();  // closes the Z-meter link with "st"
+    link.Close();
+    if (bench.zmeter) out.simulateLogFailed = !reportSimulatedZMeter(*bench.zmeter, o.measure.simulateLog);
+    if (bench.thermostat && !o.thermostatLog.empty() && !writeLines(o.thermostatLog, bench.thermostat->commands()))
+        out.simulateLogFailed = true;
+    out.interruptSignal = interruptedBy;
+    return out;
+}
+
+}  // namespace zm::cli

@@ -1,0 +1,57 @@
+#pragma once
+// One set-point run without a window: the thermostat link and the
+// measurement worker on their own threads, the run presenter and the
+// set-point run on a stand-in user-interface thread, and the main thread
+// ticking the run, printing progress once a second and watching for
+// SIGINT and SIGTERM.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/MeasureOptions.h"
+#include "cli/SweepOptions.h"
+#include "setpoint/RunResults.h"
+#include "vocabulary/ChannelResult.h"
+
+namespace zm::cli {
+
+// What one set point gave.
+struct SetPointRecord {
+    double setPoint = 0.0;
+    bool measured = false;        // its measurement ended
+    int state = 0;                // the measurement's final state
+    std::string status;           // the status text of that state
+    std::optional<double> ambient;  // the Z-meter's ambient temperature, °C
+    std::vector<setpoint::ChannelFigures> figures;  // channels measured validly
+};
+
+struct SweepOutcome {
+    SweepExit exit = kSweepDone;
+    std::string problem;  // for the operator, when exit is not kSweepDone
+    int interruptSignal = 0;
+    std::vector<SetPointRecord> setPoints;  // in run order, as far as the run came
+    setpoint::RunResults results;
+    std::string thermostatIdentification;
+    bool historyFailed = false;
+    bool simulateLogFailed = false;  // --simulate-log could not be written
+};
+
+struct SweepSettings {
+    std::vector<double> setPoints;  // ascending
+    int stabilizationS = 30;
+    int fanStabilizationS = 8;
+    RunParameters parameters;
+    // Turns a measurement's results into the corrected figures the history
+    // and the results take (Z and dTmax per polarity), and appends the
+    // block to the history file when one is given; called on the
+    // user-interface thread with the Z-meter's ambient. False when the
+    // history could not be written.
+    std::function<bool(ChannelResults& results, double ambient, const std::string& ambientCaption)> addStep;
+};
+
+void installSweepInterruptHandlers();
+
+SweepOutcome performSweep(const SweepOptions& options, const SweepSettings& settings);
+
+}  // namespace zm::cli
