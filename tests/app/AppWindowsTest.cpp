@@ -5,7 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "ScaledClock.h"
+#include "common/Clock.h"
 #include "WaitFor.h"
 #include "app/history/MainHistory.h"
 #include "app/main/AppWindows.h"

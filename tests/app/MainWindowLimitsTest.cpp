@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
-#include "ScaledClock.h"
+#include "common/Clock.h"
 #include "WaitFor.h"
 #include "app/limits/LimitsTab.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
+#include "support/MainWindowDriver.h"
 #include "app/tools/ToolsMenu.h"
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
@@ -39,6 +40,7 @@ protected:
     std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
     std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
     std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindowDriver> driver;
 
     void SetUp() override {
         ZMeterSimulator::Module open;
@@ -48,13 +50,14 @@ protected:
         model->setModule(1, module(3.0));
         backend->attach(model);
         form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-        form->setCancelConfirmation([] { return true; });
+        driver = std::make_unique<MainWindowDriver>(*form);
+        driver->answerCancelQuestion([] { return true; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
-        form->widgets().curEdit->setValue(10);
-        form->widgets().timeMEdit->setValue(1);
-        form->widgets().timeStepEdit->setValue(20);
+        ZM_WAIT_FOR(driver->device().connected(), kRunTimeoutMs);
+        driver->widgets().curEdit->setValue(10);
+        driver->widgets().timeMEdit->setValue(1);
+        driver->widgets().timeStepEdit->setValue(20);
     }
     void TearDown() override { form->close(); }
 
@@ -64,7 +67,7 @@ protected:
         m.timeConstantS = 0.2;
         return m;
     }
-    LimitsTab& tab() { return *form->limits().tab(); }
+    LimitsTab& tab() { return *driver->limits().tab(); }
     void setCheck(Check check, bool on, double min, double max) {
         tab().edit(check, Bound::Min)->setValue(min);
         tab().edit(check, Bound::Max)->setValue(max);
@@ -73,7 +76,7 @@ protected:
     void runToEnd(bool resistanceMode = false) {
         form->menus().resistanceMode->setChecked(resistanceMode);
         form->onMeasureClicked();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->widgets().measureBtn->text() == QStringLiteral("Measure"); }, kRunTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver->widgets().measureBtn->text() == QStringLiteral("Measure"); }, kRunTimeoutMs));
     }
     // Indicator commands the instrument received, without the zero mask
     // that opens every run.
@@ -84,7 +87,7 @@ protected:
         return found;
     }
     QColor cellColour(int column, int row) {
-        ChannelGrid* grid = form->widgets().grid;
+        ChannelGrid* grid = driver->widgets().grid;
         const QImage image = grid->grab().toImage();
         const QRect cell = grid->cellRect(column, row);
         return image.pixelColor(cell.left() + 2, cell.bottom() - 2);
@@ -96,7 +99,7 @@ TEST_F(MainWindowLimitsTest, ChannelOnePassesChannelTwoFailsMaskReachesTheInstru
     runToEnd();
     EXPECT_EQ(verdictCommands(), std::vector<std::string>{"l1 00009"});
     EXPECT_EQ(model->lastIndicatorMask(), 9u);
-    EXPECT_EQ(form->widgets().grid->passFailMask(), 9u);
+    EXPECT_EQ(driver->widgets().grid->passFailMask(), 9u);
     // The failing channel's resistance is marked, the passing one's not,
     // and a column without an enabled check stays unmarked.
     EXPECT_EQ(cellColour(1, 2), kMarked);
@@ -105,19 +108,19 @@ TEST_F(MainWindowLimitsTest, ChannelOnePassesChannelTwoFailsMaskReachesTheInstru
 }
 
 TEST_F(MainWindowLimitsTest, NoIndicatorCommandAfterARunWithAllChecksOffEvenWithTheHeater) {
-    form->limits().selector().loadTimers({1, 8, 30});
-    form->limits().toolsMenu().item(Tool::Heater)->trigger();
-    ASSERT_TRUE(form->limits().selector().polarityCheck());
+    driver->limits().selector().loadTimers({1, 8, 30});
+    driver->limits().toolsMenu().item(Tool::Heater)->trigger();
+    ASSERT_TRUE(driver->limits().selector().polarityCheck());
     runToEnd();
     EXPECT_TRUE(verdictCommands().empty());
-    EXPECT_EQ(form->widgets().grid->passFailMask(), 0u);
+    EXPECT_EQ(driver->widgets().grid->passFailMask(), 0u);
 }
 
 TEST_F(MainWindowLimitsTest, ResistanceModeChannelsAreNeverJudged) {
     setCheck(Check::Resistance, true, 1.0, 2.0);
     runToEnd(/*resistanceMode=*/true);
     EXPECT_EQ(model->lastIndicatorMask(), 0u);
-    EXPECT_EQ(form->widgets().grid->passFailMask(), 0u);
+    EXPECT_EQ(driver->widgets().grid->passFailMask(), 0u);
     EXPECT_NE(cellColour(1, 2), kMarked);
 }
 
@@ -125,12 +128,12 @@ TEST_F(MainWindowLimitsTest, HeaterShowsNokForAReversedModuleAndFailsIt) {
     ZMeterSimulator::Module reversed = module(1.5);
     reversed.reversed = true;
     model->setModule(1, reversed);
-    form->limits().selector().loadTimers({1, 8, 30});
-    form->limits().toolsMenu().item(Tool::Heater)->trigger();
-    EXPECT_TRUE(form->limits().toolsMenu().item(Tool::Heater)->isChecked());
+    driver->limits().selector().loadTimers({1, 8, 30});
+    driver->limits().toolsMenu().item(Tool::Heater)->trigger();
+    EXPECT_TRUE(driver->limits().toolsMenu().item(Tool::Heater)->isChecked());
     setCheck(Check::Resistance, true, 1.0, 2.0);  // both resistances inside
     runToEnd();
-    const ChannelGrid* grid = form->widgets().grid;
+    const ChannelGrid* grid = driver->widgets().grid;
     EXPECT_EQ(grid->cellText(11, 1), QStringLiteral("OK"));
     EXPECT_EQ(grid->cellText(11, 2), QStringLiteral("NOK"));
     EXPECT_EQ(model->lastIndicatorMask(), 9u);
@@ -142,18 +145,18 @@ TEST_F(MainWindowLimitsTest, HeaterShowsNokForAReversedModuleAndFailsIt) {
 TEST_F(MainWindowLimitsTest, FanSwitchesTheOutputOnAndTakesTheLimitsAwayUntilNone) {
     setCheck(Check::Resistance, true, 1.0, 2.0);
     setCheck(Check::Z, true, 0.0, 5.0);
-    const auto& menu = form->limits().toolsMenu();
-    QTabWidget* pages = form->pageControl();
+    const auto& menu = driver->limits().toolsMenu();
+    QTabWidget* pages = driver->pageControl();
     const int page = pages->indexOf(&tab());
 
     menu.item(Tool::Fan)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->heaterOn(); }, 5000));
     EXPECT_EQ(model->commandLog().back(), "ht 1");
     // The worker reports its state back once it has served the request.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->presenter().runCommand() != RunCommand::AuxiliaryOn; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver->presenter().runCommand() != RunCommand::AuxiliaryOn; }, 20000));
     for (Check check : limits::kAllChecks) EXPECT_FALSE(tab().checkBox(check)->isChecked());
     EXPECT_FALSE(pages->isTabEnabled(page));
-    EXPECT_TRUE(form->limits().limits()[Check::Resistance].enabled) << "the flags keep their values";
+    EXPECT_TRUE(driver->limits().limits()[Check::Resistance].enabled) << "the flags keep their values";
 
     menu.item(Tool::None)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->heaterOn(); }, 20000));

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "ScaledClock.h"
+#include "common/Clock.h"
 #include "app/cooler/CoolerMenus.h"
 #include "app/cooler/CoolerStrip.h"
 #include "app/cooler/CorrectionsTab.h"
@@ -21,6 +21,7 @@
 #include "app/main/CoolerBinding.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
+#include "support/MainWindowDriver.h"
 #include "app/tools/ToolsMenu.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -71,6 +72,7 @@ protected:
     std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
     QString folder;
     std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindowDriver> driver;
 
     void SetUp() override {
         folder = QDir::tempPath() + QStringLiteral("/zm-app-settings-") +
@@ -94,10 +96,11 @@ protected:
     std::string settingsPath() const { return (folder + QStringLiteral("/Parameters.ini")).toStdString(); }
     void open() {
         form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
+        driver = std::make_unique<MainWindowDriver>(*form);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
-    CoolerBinding& cooler() { return form->cooler(); }
+    CoolerBinding& cooler() { return driver->cooler(); }
     QStringList typeItems() {
         QStringList items;
         for (int i = 0; i < cooler().strip()->typeList()->count(); ++i)
@@ -108,7 +111,7 @@ protected:
 
 TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
     open();
-    const MainFormWidgets& w = form->widgets();
+    const MainFormWidgets& w = driver->widgets();
     EXPECT_EQ(w.curEdit->value(), 40);
     EXPECT_EQ(w.timeMEdit->value(), 40);
     EXPECT_EQ(w.timeStepEdit->value(), 20);
@@ -119,8 +122,8 @@ TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
     EXPECT_TRUE(cooler().correctionsTab()->choiceButton(0)->isChecked());
     for (int term = 0; term < 3; ++term) EXPECT_TRUE(cooler().correctionsTab()->termBox(term)->isChecked());
     EXPECT_TRUE(form->menus().autoAddHistory->isChecked());
-    EXPECT_TRUE(form->limits().toolsMenu().item(Tool::None)->isChecked());
-    EXPECT_FALSE(form->limits().limits().anyEnabled());
+    EXPECT_TRUE(driver->limits().toolsMenu().item(Tool::None)->isChecked());
+    EXPECT_FALSE(driver->limits().limits().anyEnabled());
 }
 
 TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
@@ -130,26 +133,26 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
           "CheckPolarity=0\nCheckPolarityTime=99\n"
           "[RefTemperature]\nChoice=235\n[Custom]\nKeep=me\n");
     open();
-    const MainFormWidgets& w = form->widgets();
+    const MainFormWidgets& w = driver->widgets();
     EXPECT_EQ(w.curEdit->value(), 25);
     EXPECT_EQ(w.timeStepEdit->value(), 40);
     EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 23.5);
-    EXPECT_DOUBLE_EQ(form->correctionInputs().referenceC, 23.5);
+    EXPECT_DOUBLE_EQ(driver->correctionInputs().referenceC, 23.5);
     EXPECT_EQ(cooler().strip()->modeLabel()->text(), QStringLiteral("Mode : Single Stage + Heat Sink"));
     EXPECT_TRUE(cooler().heatSinkPanel()->isVisible());
     EXPECT_TRUE(cooler().correctionsTab()->choiceButton(1)->isChecked());
     EXPECT_FALSE(cooler().correctionsTab()->operandButton()->isHidden());
     EXPECT_FALSE(cooler().correctionsTab()->termBox(1)->isChecked());
-    EXPECT_EQ(form->correctionState().flags.jouleHeating, 0);
-    EXPECT_EQ(form->correctionState().operand, ManualOperand::Addition);
+    EXPECT_EQ(driver->correctionState().flags.jouleHeating, 0);
+    EXPECT_EQ(driver->correctionState().operand, ManualOperand::Addition);
     EXPECT_FALSE(form->menus().autoAddHistory->isChecked());
     // The stored tool is selected as if clicked; the polarity check and its
     // period follow the tool and the heater period, not their stored keys.
-    EXPECT_TRUE(form->limits().toolsMenu().item(Tool::Heater)->isChecked());
-    EXPECT_TRUE(form->limits().selector().polarityCheck());
-    EXPECT_EQ(form->limits().selector().polarityCheckPeriod(), 5);
-    EXPECT_TRUE(form->limits().tab()->checkBox(Check::Resistance)->isChecked());
-    EXPECT_TRUE(form->limits().tab()->checkBox(Check::DTmax)->isChecked());
+    EXPECT_TRUE(driver->limits().toolsMenu().item(Tool::Heater)->isChecked());
+    EXPECT_TRUE(driver->limits().selector().polarityCheck());
+    EXPECT_EQ(driver->limits().selector().polarityCheckPeriod(), 5);
+    EXPECT_TRUE(driver->limits().tab()->checkBox(Check::Resistance)->isChecked());
+    EXPECT_TRUE(driver->limits().tab()->checkBox(Check::DTmax)->isChecked());
 
     w.curEdit->setValue(33);
     cooler().strip()->setRefT(25.5);
@@ -177,10 +180,10 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
 TEST_F(MainWindowSettingsTest, StoredTwoStageSwitchesTheDTmaxCheckOffAndDisablesIt) {
     write("Parameters.ini", "[General]\nCoolerType=2\n[Parameters]\nCheckDT=1\nCheckZ=1\n");
     open();
-    LimitsTab* tab = form->limits().tab();
+    LimitsTab* tab = driver->limits().tab();
     EXPECT_FALSE(tab->checkBox(Check::DTmax)->isChecked());
     EXPECT_FALSE(tab->checkBox(Check::DTmax)->isEnabled());
-    EXPECT_FALSE(form->limits().limits()[Check::DTmax].enabled);
+    EXPECT_FALSE(driver->limits().limits()[Check::DTmax].enabled);
     EXPECT_TRUE(tab->checkBox(Check::Z)->isChecked());
     EXPECT_EQ(typeItems(), (QStringList{"Default", "TS"}));
 }
@@ -196,7 +199,7 @@ TEST_F(MainWindowSettingsTest, TwoStageModeLoadsItsTypesAndDisablesJouleHeating)
     EXPECT_FALSE(cooler().correctionsTab()->termBox(1)->isEnabled());
     EXPECT_FALSE(cooler().heatSinkPanel()->isVisible());
     EXPECT_EQ(cooler().strip()->modeLabel()->text(), QStringLiteral("Mode : Two Stage"));
-    EXPECT_EQ(form->correctionInputs().mode, CoolerMode::TwoStage);
+    EXPECT_EQ(driver->correctionInputs().mode, CoolerMode::TwoStage);
     // The item already checked keeps its check and the mode.
     cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
     EXPECT_TRUE(cooler().menus()->modeItem(CoolerMode::TwoStage)->isChecked());
@@ -205,14 +208,14 @@ TEST_F(MainWindowSettingsTest, TwoStageModeLoadsItsTypesAndDisablesJouleHeating)
 
 TEST_F(MainWindowSettingsTest, TypingEnablesCorrectionsOnceTheTextMatchesACompleteRecord) {
     open();
-    EXPECT_FALSE(form->correctionInputs().geometryValid);  // "Default"
+    EXPECT_FALSE(driver->correctionInputs().geometryValid);  // "Default"
     QComboBox* list = cooler().strip()->typeList();
     list->lineEdit()->clear();
     QTest::keyClicks(list->lineEdit(), QStringLiteral("AB"));
-    EXPECT_FALSE(form->correctionInputs().geometryValid);
+    EXPECT_FALSE(driver->correctionInputs().geometryValid);
     QTest::keyClicks(list->lineEdit(), QStringLiteral("C"));
-    EXPECT_TRUE(form->correctionInputs().geometryValid);
-    EXPECT_DOUBLE_EQ(form->correctionInputs().record.pelletHeight, 1.6);
+    EXPECT_TRUE(driver->correctionInputs().geometryValid);
+    EXPECT_DOUBLE_EQ(driver->correctionInputs().record.pelletHeight, 1.6);
 }
 
 TEST_F(MainWindowSettingsTest, RecordWithMissingParametersShowsTheMessageAndSwitchesCorrectionsOff) {
@@ -225,10 +228,10 @@ TEST_F(MainWindowSettingsTest, RecordWithMissingParametersShowsTheMessageAndSwit
         QApplication::activeModalWidget()->close();
     });
     cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
-    EXPECT_TRUE(form->correctionInputs().geometryValid);
+    EXPECT_TRUE(driver->correctionInputs().geometryValid);
     cooler().strip()->typeList()->setCurrentText(QStringLiteral("Partial"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Information ..")});
-    EXPECT_FALSE(form->correctionInputs().geometryValid);
+    EXPECT_FALSE(driver->correctionInputs().geometryValid);
 }
 
 TEST_F(MainWindowSettingsTest, ARecordTermThatCannotBeFormedIsNamedOnceAndTheOthersStillCorrect) {
@@ -241,18 +244,18 @@ TEST_F(MainWindowSettingsTest, ARecordTermThatCannotBeFormedIsNamedOnceAndTheOth
         messagesDuring([this] { cooler().strip()->typeList()->setCurrentText(QStringLiteral("Thin")); });
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Leading wires\" is taken as 0"))) << messages[0].toStdString();
-    EXPECT_TRUE(form->correctionInputs().geometryValid);
+    EXPECT_TRUE(driver->correctionInputs().geometryValid);
 }
 
 TEST_F(MainWindowSettingsTest, ABaseThatBecomesUnreadableSwitchesCorrectionsOff) {
     open();
     cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
-    ASSERT_TRUE(form->correctionInputs().geometryValid);
+    ASSERT_TRUE(driver->correctionInputs().geometryValid);
     write("vekltd.tec", std::string("\x7F" "ELF\0\x01", 6));
     const QStringList messages =
         messagesDuring([this] { cooler().strip()->typeList()->setCurrentText(QStringLiteral("ABC")); });
     EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_FALSE(form->correctionInputs().geometryValid);
+    EXPECT_FALSE(driver->correctionInputs().geometryValid);
 }
 
 TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypeParameters) {
@@ -262,18 +265,18 @@ TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypePa
     backend->attach(std::make_shared<device::ZMeterSimulator>());
     open();
     // "Default" was auto-loaded while the type list was filled.
-    EXPECT_EQ(form->widgets().curEdit->value(), 12);
-    EXPECT_DOUBLE_EQ(form->limits().limits()[Check::Resistance].min, 0.5);
+    EXPECT_EQ(driver->widgets().curEdit->value(), 12);
+    EXPECT_DOUBLE_EQ(driver->limits().limits()[Check::Resistance].min, 0.5);
     cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
-    EXPECT_EQ(form->widgets().curEdit->value(), 55);
-    EXPECT_DOUBLE_EQ(form->limits().limits()[Check::Resistance].min, 1.25);
-    EXPECT_DOUBLE_EQ(form->limits().tab()->edit(Check::Resistance, limits::Bound::Max)->value(), 1.75);
+    EXPECT_EQ(driver->widgets().curEdit->value(), 55);
+    EXPECT_DOUBLE_EQ(driver->limits().limits()[Check::Resistance].min, 1.25);
+    EXPECT_DOUBLE_EQ(driver->limits().tab()->edit(Check::Resistance, limits::Bound::Max)->value(), 1.75);
 
-    form->widgets().curEdit->setValue(60);
-    form->widgets().timeMEdit->setValue(1);
+    driver->widgets().curEdit->setValue(60);
+    driver->widgets().timeMEdit->setValue(1);
     form->menus().resistanceMode->setChecked(true);
     form->onMeasureClicked();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->widgets().measureBtn->text() == QStringLiteral("Measure"); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver->widgets().measureBtn->text() == QStringLiteral("Measure"); }, 60000));
     const std::string path = settingsPath();
     EXPECT_EQ(read(path, "TECsParameter", "Big One_Icur"), "60");
     EXPECT_EQ(read(path, "TECsParameter", "Big One_Tmeas"), "1");
@@ -283,7 +286,7 @@ TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypePa
 
 TEST_F(MainWindowSettingsTest, LimitsComeBackWithTheirChecksAfterARestart) {
     open();
-    LimitsTab* tab = form->limits().tab();
+    LimitsTab* tab = driver->limits().tab();
     tab->checkBox(Check::Resistance)->click();
     tab->edit(Check::Resistance, limits::Bound::Min)->setValue(1.25);
     tab->edit(Check::Resistance, limits::Bound::Max)->setValue(1.75);
@@ -294,14 +297,14 @@ TEST_F(MainWindowSettingsTest, LimitsComeBackWithTheirChecksAfterARestart) {
     form.reset();
 
     open();
-    const limits::LimitSet& set = form->limits().limits();
+    const limits::LimitSet& set = driver->limits().limits();
     EXPECT_TRUE(set[Check::Resistance].enabled);
     EXPECT_DOUBLE_EQ(set[Check::Resistance].min, 1.25);
     EXPECT_DOUBLE_EQ(set[Check::Resistance].max, 1.75);
     EXPECT_TRUE(set[Check::Z].enabled);
     EXPECT_DOUBLE_EQ(set[Check::Z].min, 2.5);
     EXPECT_DOUBLE_EQ(set[Check::Z].max, 3.0);
-    EXPECT_DOUBLE_EQ(form->limits().tab()->edit(Check::Z, limits::Bound::Max)->value(), 3.0);
+    EXPECT_DOUBLE_EQ(driver->limits().tab()->edit(Check::Z, limits::Bound::Max)->value(), 3.0);
     EXPECT_FALSE(set[Check::DTmax].enabled);
 }
 
@@ -317,7 +320,7 @@ TEST_F(MainWindowSettingsTest, AnUnreadableSettingsFileIsReportedAndLeftAlone) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Parameters.ini"))) << messages[0].toStdString();
     EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 20.0);
 
-    form->widgets().curEdit->setValue(33);
+    driver->widgets().curEdit->setValue(33);
     form->close();
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/Parameters.ini")), utf16.toStdString());
 }
@@ -328,7 +331,7 @@ TEST_F(MainWindowSettingsTest, AValueOutsideItsRangeIsTakenAsTheDefaultWithAWarn
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Choice=-999999"))) << messages[0].toStdString();
     EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 20.0);
-    EXPECT_EQ(form->widgets().curEdit->value(), 25);
+    EXPECT_EQ(driver->widgets().curEdit->value(), 25);
 }
 
 TEST_F(MainWindowSettingsTest, FilesOfTheWindowsProgramAreFoundReadAndWrittenBackAsTheyWere) {
@@ -343,7 +346,7 @@ TEST_F(MainWindowSettingsTest, FilesOfTheWindowsProgramAreFoundReadAndWrittenBac
     open();
     EXPECT_EQ(typeItems(), (QStringList{QStringLiteral("Default"), QStringLiteral("Кулер")}));
     cooler().strip()->typeList()->setCurrentText(QStringLiteral("Кулер"));
-    EXPECT_TRUE(form->correctionInputs().geometryValid);
+    EXPECT_TRUE(driver->correctionInputs().geometryValid);
     form->close();
 
     const std::string written = bytesOf(folder + QStringLiteral("/PARAMETERS.INI"));

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "ScaledClock.h"
+#include "common/Clock.h"
 #include "app/cooler/CoolerMenus.h"
 #include "app/cooler/HeatSinkPanel.h"
 #include "app/history/MainHistory.h"
@@ -24,6 +24,7 @@
 #include "app/tools/ToolsMenu.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/MainWindow.h"
+#include "support/MainWindowDriver.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
 #include "device/sim/SimulatedBackend.h"
@@ -77,7 +78,7 @@ public:
         int remaining = 0;  // seconds
         QString countdown;
     };
-    explicit ProgressRecorder(MainWindow& form) : form_(form) { form_.presenter().addView(this); }
+    explicit ProgressRecorder(MainWindowDriver& form) : form_(form) { form_.presenter().addView(this); }
     ~ProgressRecorder() override { form_.presenter().removeView(this); }
     void countdownChanged(const std::string&) override { take(); }
     void pointsAppended(int, std::size_t, std::size_t) override { take(); }
@@ -97,7 +98,7 @@ private:
         s.countdown = form_.panes().time->text();
         seen.push_back(s);
     }
-    MainWindow& form_;
+    MainWindowDriver& form_;
 };
 
 }  // namespace
@@ -108,6 +109,7 @@ protected:
     std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
     std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
     std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindowDriver> driver;
 
     void SetUp() override {
         for (int ch = 0; ch < 10; ++ch) {
@@ -124,12 +126,13 @@ protected:
     void open(bool attach = true) {
         if (attach) backend->attach(model);
         form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-        form->setCancelConfirmation([] { return true; });
+        driver = std::make_unique<MainWindowDriver>(*form);
+        driver->answerCancelQuestion([] { return true; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ZM_WAIT_FOR(!form->session().scanning(), kRunTimeoutMs);
+        ZM_WAIT_FOR(!driver->device().scanning(), kRunTimeoutMs);
     }
-    const MainFormWidgets& w() { return form->widgets(); }
+    const MainFormWidgets& w() { return driver->widgets(); }
     void setParameters(int current, int seconds, int stepMs) {
         w().curEdit->setValue(current);
         w().timeMEdit->setValue(seconds);
@@ -138,7 +141,7 @@ protected:
     // The Measure caption comes back with the final state; the run flags
     // are reported right after it.
     bool idle() {
-        return w().measureBtn->text() == QStringLiteral("Measure") && !form->presenter().resultsInProgress();
+        return w().measureBtn->text() == QStringLiteral("Measure") && !driver->presenter().resultsInProgress();
     }
     void pressMeasure() { QTest::mouseClick(w().measureBtn, Qt::LeftButton); }
     int commandCount(const std::string& command) {
@@ -149,19 +152,19 @@ protected:
 
 TEST_F(MainWindowTest, StartWithoutInstrumentThenRescan) {
     open(false);
-    EXPECT_EQ(form->panes().device->text(), QStringLiteral("Not Found"));
-    EXPECT_EQ(form->panes().device->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(driver->panes().device->text(), QStringLiteral("Not Found"));
+    EXPECT_EQ(driver->panes().device->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(w().measureBtn->isEnabled());
-    EXPECT_FALSE(form->session().connected());
+    EXPECT_FALSE(driver->device().connected());
 
     backend->attach(model);
     form->menus().rescanDevice->trigger();
-    EXPECT_EQ(form->panes().device->text(), QStringLiteral("Searching\u2026"));
-    ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
-    EXPECT_TRUE(form->panes().device->text().startsWith(QStringLiteral("Device: ")));
-    EXPECT_TRUE(form->panes().device->text().endsWith(QStringLiteral(" found")));
-    EXPECT_GT(form->panes().device->text().size(), QStringLiteral("Device:  found").size());
-    EXPECT_NE(form->panes().device->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(driver->panes().device->text(), QStringLiteral("Searching\u2026"));
+    ZM_WAIT_FOR(driver->device().connected(), kRunTimeoutMs);
+    EXPECT_TRUE(driver->panes().device->text().startsWith(QStringLiteral("Device: ")));
+    EXPECT_TRUE(driver->panes().device->text().endsWith(QStringLiteral(" found")));
+    EXPECT_GT(driver->panes().device->text().size(), QStringLiteral("Device:  found").size());
+    EXPECT_NE(driver->panes().device->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(w().measureBtn->isEnabled());
 
     // While connected a rescan opens nothing.
@@ -176,7 +179,7 @@ TEST_F(MainWindowTest, FullRunFillsResistanceThenMinusThenTheRest) {
     open.connection = ZMeterSimulator::Connection::Open;
     model->setModule(0, open);  // channel 1 absent: the selection moves to channel 2
     this->open();
-    SnapshotView snapshots(form->presenter(), *w().grid);
+    SnapshotView snapshots(driver->presenter(), *w().grid);
     setParameters(10, 2, 20);
     pressMeasure();
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
@@ -208,8 +211,8 @@ TEST_F(MainWindowTest, FullRunFillsResistanceThenMinusThenTheRest) {
     EXPECT_EQ(w().chart->series(3).size(), 100u);
     EXPECT_EQ(w().chart->bottomMax(), 100);
     EXPECT_TRUE(w().tamLabel->text().startsWith(QStringLiteral("Ambient T [°C] = 23.4")));
-    EXPECT_EQ(form->panes().time->text(), QString());
-    EXPECT_FALSE(form->panes().progress->isVisible());
+    EXPECT_EQ(driver->panes().time->text(), QString());
+    EXPECT_FALSE(driver->panes().progress->isVisible());
 }
 
 TEST_F(MainWindowTest, AddToHistoryByHandKeepsTheCorrectionsInForce) {
@@ -219,15 +222,15 @@ TEST_F(MainWindowTest, AddToHistoryByHandKeepsTheCorrectionsInForce) {
     ZM_WAIT_FOR(idle(), kRunTimeoutMs);
     const int rowsBefore = form->history().table().rowCount();
 
-    form->correctionState().choice = CorrectionChoice::Manual;
-    form->correctionState().operand = ManualOperand::Multiplication;
-    form->correctionState().manualCoefficient = 1.5;
+    driver->correctionState().choice = CorrectionChoice::Manual;
+    driver->correctionState().operand = ManualOperand::Multiplication;
+    driver->correctionState().manualCoefficient = 1.5;
     form->addRunToHistory();
 
     const HistoryTable& table = form->history().table();
     ASSERT_GE(table.rowCount(), rowsBefore + 10);  // a title and ten channels (a blank row may take the title)
     const int title = table.rowCount() - 11;
-    EXPECT_EQ(table.cell(1, title).rfind("#" + form->cooler().strip()->typeText().toStdString(), 0), 0u);
+    EXPECT_EQ(table.cell(1, title).rfind("#" + driver->cooler().strip()->typeText().toStdString(), 0), 0u);
     for (int ch = 0; ch < 10; ++ch) {
         const int row = title + 1 + ch;
         EXPECT_EQ(table.cell(12, row), "1.50000") << ch;
@@ -245,20 +248,20 @@ TEST_F(MainWindowTest, CancelDuringTheWaitBetweenPolarities) {
     open();
     setParameters(10, 1, 20);
     pressMeasure();
-    ZM_WAIT_FOR(form->panes().time->text().startsWith(QStringLiteral("Waiting for ")), kRunTimeoutMs);
-    EXPECT_TRUE(form->panes().progress->isVisible());
+    ZM_WAIT_FOR(driver->panes().time->text().startsWith(QStringLiteral("Waiting for ")), kRunTimeoutMs);
+    EXPECT_TRUE(driver->panes().progress->isVisible());
     bool asked = false;
-    form->setCancelConfirmation([&] {
+    driver->answerCancelQuestion([&] {
         asked = true;
         return false;  // "No" changes nothing
     });
     pressMeasure();
     EXPECT_TRUE(asked);
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
-    form->setCancelConfirmation([] { return true; });
+    driver->answerCancelQuestion([] { return true; });
     pressMeasure();
     ZM_WAIT_FOR(idle(), 5000);  // far less than the wait
-    ZM_WAIT_FOR(form->panes().time->text() == QString(), 5000);
+    ZM_WAIT_FOR(driver->panes().time->text() == QString(), 5000);
     EXPECT_EQ(commandCount("go"), 1);
     EXPECT_EQ(model->commandLog().back(), "st");
     for (int ch = 0; ch < 10; ++ch) {
@@ -291,9 +294,9 @@ TEST_F(MainWindowTest, ClickOnRowFiveAfterARunShowsChannelFivesTraces) {
     const auto logBefore = model->commandLog().size();
     QTest::mouseClick(w().grid, Qt::LeftButton, {}, w().grid->cellRect(4, 5).center());
     EXPECT_EQ(w().grid->selectedChannel(), 4);
-    ZM_WAIT_FOR(form->presenter().runCommand() == RunCommand::Finished && w().chart->series(0).size() == 50u,
+    ZM_WAIT_FOR(driver->presenter().runCommand() == RunCommand::Finished && w().chart->series(0).size() == 50u,
                              kRunTimeoutMs);
-    const auto& store = form->session().worker()->data().store[4];
+    const auto& store = driver->device().worker()->data().store[4];
     for (std::size_t i = 0; i < 50; ++i) {
         ASSERT_EQ(w().chart->series(0)[i], store.ua[0][i]) << i;
         ASSERT_EQ(w().chart->series(1)[i], store.ua[1][i]) << i;
@@ -308,7 +311,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheWorkerFirst) {
     ZM_WAIT_FOR(w().chart->series(0).size() > 20, kRunTimeoutMs);
     EXPECT_TRUE(model->streaming());
     form->close();
-    EXPECT_FALSE(form->session().connected());
+    EXPECT_FALSE(driver->device().connected());
     EXPECT_FALSE(backend->isOpen(model->description()));
     EXPECT_FALSE(model->streaming());
     EXPECT_EQ(model->commandLog().back(), "st");
@@ -318,29 +321,31 @@ TEST_F(MainWindowTest, WindowIsUpWhileTheScanWaitsForTheInstrument) {
     model->faults().replyDelayMs = 2000;  // the identity comes late
     backend->attach(model);
     form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    driver = std::make_unique<MainWindowDriver>(*form);
     // The constructor returned before the instrument answered.
-    EXPECT_EQ(form->panes().device->text(), QStringLiteral("Searching\u2026"));
+    EXPECT_EQ(driver->panes().device->text(), QStringLiteral("Searching\u2026"));
     EXPECT_FALSE(w().measureBtn->isEnabled());
-    EXPECT_TRUE(form->session().scanning());
+    EXPECT_TRUE(driver->device().scanning());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
-    EXPECT_TRUE(form->panes().device->text().endsWith(QStringLiteral(" found")));
+    ZM_WAIT_FOR(driver->device().connected(), kRunTimeoutMs);
+    EXPECT_TRUE(driver->panes().device->text().endsWith(QStringLiteral(" found")));
     EXPECT_TRUE(w().measureBtn->isEnabled());
     // While connected a rescan starts nothing.
     form->menus().rescanDevice->trigger();
-    EXPECT_FALSE(form->session().scanning());
+    EXPECT_FALSE(driver->device().scanning());
 }
 
 TEST_F(MainWindowTest, ClosingWhileTheScanRunsLeavesNoWorkerAndNoOpenDevice) {
     model->faults().replyDelayMs = 2000;
     backend->attach(model);
     form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    driver = std::make_unique<MainWindowDriver>(*form);
     form->show();
-    ASSERT_TRUE(form->session().scanning());
+    ASSERT_TRUE(driver->device().scanning());
     form->close();
-    EXPECT_FALSE(form->session().scanning());
-    EXPECT_FALSE(form->session().connected());
+    EXPECT_FALSE(driver->device().scanning());
+    EXPECT_FALSE(driver->device().connected());
     EXPECT_FALSE(backend->isOpen(model->description()));
 }
 
@@ -348,14 +353,14 @@ TEST_F(MainWindowTest, ClosingWhileTheScanRunsLeavesNoWorkerAndNoOpenDevice) {
 // switch ("ht"): the switch's report must not overwrite it.
 class PressDuringToolSwitch final : public RunView {
 public:
-    PressDuringToolSwitch(MainWindow& form) : form_(form) { form_.presenter().addView(this); }
+    PressDuringToolSwitch(MainWindowDriver& form) : form_(form) { form_.presenter().addView(this); }
     ~PressDuringToolSwitch() override { form_.presenter().removeView(this); }
     // The worker has just read the switch request: it sends "ht" once this
     // call returns, and reports afterwards.
     void statusTextChanged(const std::string& text) override {
         if (pressed || !text.empty() || form_.presenter().runCommand() != RunCommand::AuxiliaryOff) return;
         pressed = true;
-        form_.onMeasureClicked();
+        form_.window().onMeasureClicked();
     }
     void resultsChanged(int polarity) override {
         if (polarity == 0) captionAtFirstResults = form_.widgets().measureBtn->text();
@@ -364,7 +369,7 @@ public:
     QString captionAtFirstResults;
 
 private:
-    MainWindow& form_;
+    MainWindowDriver& form_;
 };
 
 TEST_F(MainWindowTest, MeasurePressedDuringAToolSwitchStillRuns) {
@@ -380,12 +385,12 @@ TEST_F(MainWindowTest, MeasurePressedDuringAToolSwitchStillRuns) {
     this->open();
     setParameters(10, 1, 20);
     pressMeasure();
-    ZM_WAIT_FOR(idle() && form->panes().status->text() == QStringLiteral("Resistance Error"), kRunTimeoutMs);
+    ZM_WAIT_FOR(idle() && driver->panes().status->text() == QStringLiteral("Resistance Error"), kRunTimeoutMs);
     // The modules are put in while the worker rests.
     for (int ch = 0; ch < 10; ++ch) model->setModule(ch, modules[static_cast<std::size_t>(ch)]);
 
-    PressDuringToolSwitch press(*form);
-    form->limits().toolsMenu().item(Tool::None)->trigger();
+    PressDuringToolSwitch press(*driver);
+    driver->limits().toolsMenu().item(Tool::None)->trigger();
     ZM_WAIT_FOR(press.pressed, kRunTimeoutMs);
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
     ZM_WAIT_FOR(!w().grid->cellText(5, 1).isEmpty(), 20000);
@@ -413,7 +418,7 @@ TEST_F(MainWindowTest, AMeasuringTimeTooShortToAnalyseIsRefusedWithAMessage) {
     EXPECT_TRUE(message.contains(QStringLiteral("9 s"))) << message.toStdString();
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Measure"));
     EXPECT_TRUE(w().grid->isEnabled());
-    EXPECT_NE(form->presenter().runCommand(), RunCommand::Measure);
+    EXPECT_NE(driver->presenter().runCommand(), RunCommand::Measure);
 
     // Resistance Mode measures no transient: any time will do.
     form->menus().resistanceMode->setChecked(true);
@@ -455,19 +460,19 @@ TEST_F(MainWindowTest, TimeConstantsStoppedAtTheMeasuringTimeAreNotedAndALongerT
         for (int column : {1, 2, 5, 7}) EXPECT_TRUE(w().grid->cellNote(column, ch + 1).isEmpty());
     }
     EXPECT_EQ(w().grid->cellText(8, 1), QStringLiteral("1.00"));
-    EXPECT_EQ(form->panes().status->text(), QString::fromLatin1(kLongerTimeAdvice));
+    EXPECT_EQ(driver->panes().status->text(), QString::fromLatin1(kLongerTimeAdvice));
 
     // The next run starts without the advice and the notes.
     form->menus().resistanceMode->setChecked(true);
     pressMeasure();
     EXPECT_FALSE(w().grid->hasNotes());
-    EXPECT_NE(form->panes().status->text(), QString::fromLatin1(kLongerTimeAdvice));
+    EXPECT_NE(driver->panes().status->text(), QString::fromLatin1(kLongerTimeAdvice));
     ZM_WAIT_FOR(idle(), kRunTimeoutMs);
 }
 
 TEST_F(MainWindowTest, ResistanceModeIsSignedBesideTheModeTextAndThePresetsHaveAButton) {
     open(false);
-    CoolerStrip* strip = form->cooler().strip();
+    CoolerStrip* strip = driver->cooler().strip();
     QLabel* sign = strip->resistanceModeLabel();
     EXPECT_FALSE(sign->isVisible());
     form->menus().resistanceMode->trigger();
@@ -497,7 +502,7 @@ TEST_F(MainWindowTest, EveryCoolerModeKeepsTheDesignedWindowSize) {
     const QSize singleStage = form->size();
     EXPECT_EQ(singleStage.width(), 1000);
     EXPECT_LT(singleStage.height(), 632);
-    HeatSinkPanel* panel = form->cooler().heatSinkPanel();
+    HeatSinkPanel* panel = driver->cooler().heatSinkPanel();
     struct Step {
         CoolerMode mode;
         bool panel;
@@ -507,7 +512,7 @@ TEST_F(MainWindowTest, EveryCoolerModeKeepsTheDesignedWindowSize) {
                        {CoolerMode::SingleStageHeatSink, true},
                        {CoolerMode::TwoStage, false}};
     for (const Step& step : steps) {
-        form->cooler().menus()->modeItem(step.mode)->trigger();
+        driver->cooler().menus()->modeItem(step.mode)->trigger();
         QApplication::processEvents();
         EXPECT_EQ(panel->isVisible(), step.panel) << coolerModeCode(step.mode);
         EXPECT_EQ(form->size(), step.panel ? QSize(1000, 632) : singleStage) << coolerModeCode(step.mode);
@@ -529,13 +534,13 @@ TEST_F(MainWindowTest, ProgressPaneCountsTheWholeRunInSecondsWithThePhaseInWords
     // The fan is chosen before the instrument is found, so its output is set
     // by the scan, not by a switch that a quick Measure would race.
     open(false);
-    form->limits().selector().timers().fanSec = 2;
-    form->limits().toolsMenu().item(Tool::Fan)->trigger();
+    driver->limits().selector().timers().fanSec = 2;
+    driver->limits().toolsMenu().item(Tool::Fan)->trigger();
     backend->attach(model);
     form->menus().rescanDevice->trigger();
-    ZM_WAIT_FOR(form->session().connected(), kRunTimeoutMs);
+    ZM_WAIT_FOR(driver->device().connected(), kRunTimeoutMs);
     setParameters(10, 2, 20);
-    ProgressRecorder recorder(*form);
+    ProgressRecorder recorder(*driver);
     pressMeasure();
     ZM_WAIT_FOR(idle(), kRunTimeoutMs);
     const std::vector<ProgressRecorder::Seen>& seen = recorder.seen;
@@ -549,7 +554,7 @@ TEST_F(MainWindowTest, ProgressPaneCountsTheWholeRunInSecondsWithThePhaseInWords
     // The bar counts milliseconds of the whole run: fan 2 s, two polarities
     // of 101 samples, and the wait once known.
     EXPECT_EQ(seen.front().maximum, 2000 + 2 * 2020);
-    const double waitS = form->presenter().expectedWaitSeconds();
+    const double waitS = driver->presenter().expectedWaitSeconds();
     EXPECT_GT(waitS, 1.0);
     EXPECT_NEAR(seen.back().maximum, 2000 + 2 * 2020 + waitS * 1000, 1.0);
     for (std::size_t i = 1; i < seen.size(); ++i) {
@@ -563,7 +568,7 @@ TEST_F(MainWindowTest, ProgressPaneCountsTheWholeRunInSecondsWithThePhaseInWords
         if (s.phase == QStringLiteral("Wait between polarities") && !s.countdown.isEmpty()) {
             EXPECT_GE(s.remaining + 1, s.countdown.split(' ')[2].toInt() + 2) << s.countdown.toStdString();
         }
-    EXPECT_FALSE(form->panes().progress->isVisible());
+    EXPECT_FALSE(driver->panes().progress->isVisible());
 }
 
 TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
@@ -576,12 +581,13 @@ TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
+        MainWindowDriver driver(form);
         form.show();
-        ZM_WAIT_FOR(form.session().connected(), kRunTimeoutMs);
+        ZM_WAIT_FOR(driver.device().connected(), kRunTimeoutMs);
         form.menus().resistanceMode->setChecked(true);
         form.menus().autoAddHistory->setChecked(false);  // on by default in a new user folder
         form.onMeasureClicked();  // without "Auto Add to History": nothing added
-        ZM_WAIT_FOR(form.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
+        ZM_WAIT_FOR(driver.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
         EXPECT_TRUE(form.history().table().isSaved());
         const int rowsBefore = form.history().table().rowCount();
 

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "ScaledClock.h"
+#include "common/Clock.h"
 #include "app/cooler/CoolerMenus.h"
 #include "app/cooler/CorrectionsTab.h"
 #include "app/cooler/HeatSinkPanel.h"
@@ -21,6 +21,7 @@
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
+#include "support/MainWindowDriver.h"
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -89,19 +90,20 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
 
     // No instrument yet: Measure and the limit edits are disabled.
     MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    MainWindowDriver driver(form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ZM_WAIT_FOR(!form.session().scanning(), 60000);
-    ASSERT_FALSE(form.widgets().measureBtn->isEnabled());
+    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
+    ASSERT_FALSE(driver.widgets().measureBtn->isEnabled());
     const QSize singleStage = form.size();
     EXPECT_EQ(singleStage.width(), 1000);
     EXPECT_LT(singleStage.height(), 632);
     {
         const QImage image = save(form, QStringLiteral("single-stage-no-device"));
         // Disabled text is drawn visibly lighter than enabled text.
-        const int disabledMeasure = inkLevel(image, areaIn(form, form.widgets().measureBtn));
-        const int enabledRow = inkLevel(image, areaIn(form, form.limits().tab()->checkBox(limits::Check::Resistance)));
-        const int disabledEdit = inkLevel(image, areaIn(form, form.limits().tab()->label(limits::Check::Resistance,
+        const int disabledMeasure = inkLevel(image, areaIn(form, driver.widgets().measureBtn));
+        const int enabledRow = inkLevel(image, areaIn(form, driver.limits().tab()->checkBox(limits::Check::Resistance)));
+        const int disabledEdit = inkLevel(image, areaIn(form, driver.limits().tab()->label(limits::Check::Resistance,
                                                                                          limits::Bound::Min)));
         EXPECT_GE(disabledMeasure, enabledRow + 50);
         EXPECT_GE(disabledEdit, enabledRow + 50);
@@ -109,41 +111,41 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
 
     backend->attach(model);
     form.menus().rescanDevice->trigger();
-    ZM_WAIT_FOR(form.session().connected(), 60000);
-    form.cooler().menus()->modeItem(CoolerMode::SingleStageHeatSink)->trigger();
+    ZM_WAIT_FOR(driver.device().connected(), 60000);
+    driver.cooler().menus()->modeItem(CoolerMode::SingleStageHeatSink)->trigger();
     EXPECT_EQ(form.size(), QSize(1000, 632));
     save(form, QStringLiteral("heat-sink"));
 
     // Two Stage, with a resistance window that the later channels miss.
-    form.cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
+    driver.cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
     EXPECT_EQ(form.size(), singleStage);
-    form.widgets().curEdit->setValue(10);
-    form.widgets().timeMEdit->setValue(6);
-    form.widgets().timeStepEdit->setValue(20);
-    limits::LimitsTabModel& limitsModel = form.limits().model();
+    driver.widgets().curEdit->setValue(10);
+    driver.widgets().timeMEdit->setValue(6);
+    driver.widgets().timeStepEdit->setValue(20);
+    limits::LimitsTabModel& limitsModel = driver.limits().model();
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Min, 1.0);
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Max, 2.0);
     limitsModel.setBoxChecked(limits::Check::Resistance, true);
     form.onMeasureClicked();
-    ZM_WAIT_FOR(form.panes().time->text().startsWith(QStringLiteral("Waiting for ")), 120000);
+    ZM_WAIT_FOR(driver.panes().time->text().startsWith(QStringLiteral("Waiting for ")), 120000);
     save(form, QStringLiteral("wait-between-polarities"));
-    ZM_WAIT_FOR(form.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
-    form.pageControl()->setCurrentWidget(form.cooler().correctionsTab());
-    const std::uint32_t mask = form.widgets().grid->passFailMask();
+    ZM_WAIT_FOR(driver.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
+    driver.pageControl()->setCurrentWidget(driver.cooler().correctionsTab());
+    const std::uint32_t mask = driver.widgets().grid->passFailMask();
     EXPECT_NE(mask, 0u);
     EXPECT_TRUE(limits::hasFailed(mask, 9)) << "channel 10 lies above the resistance window";
     const QImage image = save(form, QString());
 
     // The header row carries drawn titles: dark ink inside the Z title cell.
-    const ChannelGrid* grid = form.widgets().grid;
+    const ChannelGrid* grid = driver.widgets().grid;
     const QRect header = grid->cellRect(7, 0).translated(grid->mapTo(&form, QPoint(0, 0)));
     int ink = 0;
     for (int x = header.left(); x <= header.right(); ++x)
         for (int y = header.top(); y <= header.bottom(); ++y) ink += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(ink, 20);
     // Joule heating is disabled in Two Stage and drawn so.
-    QCheckBox* joule = form.cooler().correctionsTab()->termBox(1);
+    QCheckBox* joule = driver.cooler().correctionsTab()->termBox(1);
     ASSERT_FALSE(joule->isEnabled());
     EXPECT_GE(inkLevel(image, areaIn(form, joule)),
-              inkLevel(image, areaIn(form, form.cooler().correctionsTab()->termBox(0))) + 50);
+              inkLevel(image, areaIn(form, driver.cooler().correctionsTab()->termBox(0))) + 50);
 }

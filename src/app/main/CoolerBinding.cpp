@@ -30,12 +30,11 @@ void showMessageBox(const QString& caption, const QString& text) {
 
 }  // namespace
 
-CoolerBinding::CoolerBinding(CorrectionState& state, CorrectionInputs& inputs, std::string userFolder,
-                             NumberFormat nf, QBoxLayout* stripPlace, QBoxLayout* heatSinkPlace, QMenu* options,
-                             Hooks hooks, QObject* parent)
+CoolerBinding::CoolerBinding(RunSession& session, std::string userFolder, NumberFormat nf,
+                             QBoxLayout* stripPlace, QBoxLayout* heatSinkPlace, QMenu* options, Hooks hooks,
+                             QObject* parent)
     : QObject(parent),
-      state_(state),
-      inputs_(inputs),
+      session_(session),
       userFolder_(std::move(userFolder)),
       nf_(nf),
       hooks_(std::move(hooks)),
@@ -44,6 +43,7 @@ CoolerBinding::CoolerBinding(CorrectionState& state, CorrectionInputs& inputs, s
       menus_(new CoolerMenus(options)),
       tab_(new CorrectionsTab) {
     if (!hooks_.showMessage) hooks_.showMessage = showMessageBox;
+    session_.addObserver(this);
     stripPlace->addWidget(strip_, 1);
     heatSinkPlace->addWidget(heatSink_);
     inputs_.referenceC = strip_->refT();
@@ -91,10 +91,14 @@ void CoolerBinding::setBase(const std::string& name, const std::string& file) {
 
 void CoolerBinding::buildBaseMenu(const QStringList& names) { menus_->buildBaseMenu(names, qs(baseName_)); }
 
+void CoolerBinding::setMode(CoolerMode mode) {
+    session_.setCoolerMode(mode);
+    inputs_.mode = mode;
+    menus_->showMode(mode);
+}
+
 void CoolerBinding::showLoadedMode(CoolerMode coolerMode) {
-    mode_ = coolerMode;
-    inputs_.mode = coolerMode;
-    menus_->showMode(coolerMode);
+    setMode(coolerMode);
     strip_->setModeText(coolerMode);
     // Joule heating stays enabled here whatever the mode: only a mode click
     // switches it.
@@ -124,12 +128,12 @@ std::string CoolerBinding::basePath() const {
 
 void CoolerBinding::loadTypeList() {
     const TecBase base(basePath());
-    strip_->setTypes(toQStringList(base.identifiers(limits::typeSection(mode_))));
+    strip_->setTypes(toQStringList(base.identifiers(limits::typeSection(coolerMode()))));
 }
 
 void CoolerBinding::typeSelected(const QString& text) {
     const std::string id = text.toStdString();
-    const RecordReadOutcome outcome = readRecord(TecBase(basePath()), mode_, id, record_);
+    const RecordReadOutcome outcome = readRecord(TecBase(basePath()), coolerMode(), id, record_);
     using Status = RecordReadOutcome::Status;
     switch (outcome.status) {
         case Status::Loaded:
@@ -164,18 +168,16 @@ void CoolerBinding::baseChosen(const QString& name) {
 }
 
 void CoolerBinding::modeClicked(CoolerMode mode) {
-    menus_->showMode(mode);
-    mode_ = mode;
-    inputs_.mode = mode;
+    setMode(mode);
     applyModeView();
     emit modeShown(mode);
     loadTypeList();
 }
 
 void CoolerBinding::applyModeView() {
-    heatSink_->setVisible(limits::heatSinkPanelVisible(mode_));
-    tab_->setJouleHeatingEnabled(limits::jouleHeatingEnabled(mode_));
-    strip_->setModeText(mode_);
+    heatSink_->setVisible(limits::heatSinkPanelVisible(coolerMode()));
+    tab_->setJouleHeatingEnabled(limits::jouleHeatingEnabled(coolerMode()));
+    strip_->setModeText(coolerMode());
 }
 
 void CoolerBinding::showCaptions(const CorrectionCaptions& captions) {
@@ -185,7 +187,7 @@ void CoolerBinding::showCaptions(const CorrectionCaptions& captions) {
     tab_->termBox(2)->setText(qs(captions.leadingWires));
 }
 
-void CoolerBinding::setLastAmbient(double celsius) { strip_->setLastAmbient(celsius); }
+void CoolerBinding::ambientChanged(double celsius) { strip_->setLastAmbient(celsius); }
 
 void CoolerBinding::recalculate() {
     if (hooks_.recalculate) hooks_.recalculate();

@@ -1,7 +1,8 @@
 #pragma once
 // The cooler type strip, the heat-sink panel, the cooler menus and the
-// Corrections tab, tied to the main window's correction state: every change
-// of a correction input runs the full recalculation through `recalculate`.
+// Corrections tab, with the correction state they edit: every change of a
+// correction input runs the full recalculation through `recalculate`. The
+// cooler mode is the run session's; the strip shows the session's ambient.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "corrections/Coefficients.h"
 #include "corrections/CorrectionState.h"
+#include "session/RunSession.h"
 #include "tecbase/TecBase.h"
 
 class QMenu;
@@ -21,7 +23,7 @@ class CoolerStrip;
 class CorrectionsTab;
 class HeatSinkPanel;
 
-class CoolerBinding : public QObject {
+class CoolerBinding : public QObject, private RunSessionObserver {
     Q_OBJECT
 public:
     struct Hooks {
@@ -36,16 +38,18 @@ public:
         std::function<void(const QString& caption, const QString& text)> showMessage;
     };
 
-    CoolerBinding(CorrectionState& state, CorrectionInputs& inputs, std::string userFolder, NumberFormat nf,
-                  QBoxLayout* stripPlace, QBoxLayout* heatSinkPlace, QMenu* options, Hooks hooks,
-                  QObject* parent = nullptr);
+    // The window's run session outlives every notification to this binding.
+    CoolerBinding(RunSession& session, std::string userFolder, NumberFormat nf, QBoxLayout* stripPlace,
+                  QBoxLayout* heatSinkPlace, QMenu* options, Hooks hooks, QObject* parent = nullptr);
 
     CoolerStrip* strip() const { return strip_; }
     HeatSinkPanel* heatSinkPanel() const { return heatSink_; }
     CoolerMenus* menus() const { return menus_; }
     CorrectionsTab* correctionsTab() const { return tab_; }
 
-    CoolerMode coolerMode() const { return mode_; }
+    CorrectionState& state() { return state_; }
+    CorrectionInputs& inputs() { return inputs_; }
+    CoolerMode coolerMode() const { return session_.coolerMode(); }
     const std::string& baseName() const { return baseName_; }
     std::string typeId() const;
 
@@ -60,9 +64,6 @@ public:
 
     // Captions of the current channel after a recalculation.
     void showCaptions(const CorrectionCaptions& captions);
-    // The ambient temperature last reported (for "Ambient T").
-    void setLastAmbient(double celsius);
-
     // The cooler mode menu click.
     void modeClicked(CoolerMode mode);
 
@@ -71,6 +72,10 @@ signals:
     void modeShown(CoolerMode mode);
 
 private:
+    // The ambient temperature last reported (for "Ambient T").
+    void ambientChanged(double celsius) override;
+    // The mode in the session, the correction inputs and the menus.
+    void setMode(CoolerMode mode);
     // The current base file in the user folder; empty when there is none.
     std::string basePath() const;
     void typeSelected(const QString& text);
@@ -78,8 +83,9 @@ private:
     void applyModeView();
     void recalculate();
 
-    CorrectionState& state_;
-    CorrectionInputs& inputs_;
+    RunSession& session_;
+    CorrectionState state_;
+    CorrectionInputs inputs_;
     std::string userFolder_;
     NumberFormat nf_;
     Hooks hooks_;
@@ -87,7 +93,6 @@ private:
     HeatSinkPanel* heatSink_;
     CoolerMenus* menus_;
     CorrectionsTab* tab_;
-    CoolerMode mode_ = CoolerMode::SingleStage;
     std::string baseName_;
     std::string baseFile_;
     RecordState record_;

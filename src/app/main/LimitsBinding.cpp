@@ -13,10 +13,10 @@
 
 namespace zm::app {
 
-LimitsBinding::LimitsBinding(QMenu* options, QVBoxLayout* controlsSide, ChannelGrid* grid, NumberFormat nf,
-                             Hooks hooks, QObject* parent)
+LimitsBinding::LimitsBinding(RunSession& session, QMenu* options, QVBoxLayout* controlsSide, ChannelGrid* grid,
+                             NumberFormat nf, QObject* parent)
     : QObject(parent),
-      hooks_(std::move(hooks)),
+      session_(session),
       grid_(grid),
       tab_(new LimitsTab(model_)),
       images_(new ToolImagesPanel),
@@ -24,11 +24,13 @@ LimitsBinding::LimitsBinding(QMenu* options, QVBoxLayout* controlsSide, ChannelG
     controlsSide->addWidget(images_);
     controlsSide->addStretch(1);
     ToolController::Hooks toolHooks;
-    toolHooks.coolerMode = [this] { return hooks_.coolerMode ? hooks_.coolerMode() : CoolerMode::SingleStage; };
+    toolHooks.coolerMode = [this] { return session_.coolerMode(); };
+    toolHooks.thermostatInUse = [this] { return session_.thermostatInUse(); };
     controller_ = new ToolController(selector_, *menu_, images_, std::move(toolHooks), this);
-    connect(controller_, &ToolController::runCommandRequested, this, [this](RunCommand command) {
-        if (hooks_.toolSelected) hooks_.toolSelected(selector_.activeTool(), command);
-    });
+    connect(controller_, &ToolController::runCommandRequested, this,
+            [this](RunCommand) { session_.selectTool(selector_.activeTool()); });
+    connect(controller_, &ToolController::thermostatTakenOutOfUse, this,
+            [this] { session_.setThermostatInUse(false); });
     grid_->setFailMarking(limitsFailMarking(model_, *grid_, [this] { return selector_.polarityCheck(); }, nf));
 }
 

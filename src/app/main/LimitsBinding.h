@@ -12,6 +12,7 @@
 #include "limits/Judge.h"
 #include "limits/LimitsTabModel.h"
 #include "limits/ToolSelector.h"
+#include "session/RunSession.h"
 
 class QMenu;
 class QTabWidget;
@@ -28,15 +29,10 @@ struct ToolsMenu;
 class LimitsBinding : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        std::function<CoolerMode()> coolerMode;
-        // A tool was selected: the tool the worker reads, then the run
-        // command it acts on (200 / 201).
-        std::function<void(Tool tool, RunCommand runCommand)> toolSelected;
-    };
-
-    LimitsBinding(QMenu* options, QVBoxLayout* controlsSide, ChannelGrid* grid, NumberFormat nf, Hooks hooks,
-                  QObject* parent = nullptr);
+    // The cooler mode comes from the run session, and a selected tool goes
+    // into it (the worker reads it; the auxiliary output follows).
+    LimitsBinding(RunSession& session, QMenu* options, QVBoxLayout* controlsSide, ChannelGrid* grid,
+                  NumberFormat nf, QObject* parent = nullptr);
     ~LimitsBinding() override;
 
     limits::LimitsTabModel& model() { return model_; }
@@ -72,7 +68,7 @@ public:
 private:
     limits::LimitsTabModel model_;
     limits::ToolSelector selector_{model_};
-    Hooks hooks_;
+    RunSession& session_;
     // The window's widgets go before this binding when the window closes.
     QPointer<ChannelGrid> grid_;
     LimitsTab* tab_;

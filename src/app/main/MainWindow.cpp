@@ -35,18 +35,18 @@ bool askAreYouSure(QWidget* parent) {
 }  // namespace
 
 MainWindow::MainWindow(AppContext context, QWidget* parent)
-    : QMainWindow(parent), context_(std::move(context)), presenter_(context_.numberFormat, tools_) {
+    : QMainWindow(parent), context_(std::move(context)), runSession_(context_.numberFormat) {
     setObjectName(QStringLiteral("MainForm"));
     m_ = buildMainFormMenus(this);
     w_ = buildMainFormWidgets(this);
     panes_ = StatusPanes::build(statusBar());
     history_ = std::make_unique<MainHistory>(this, context_.numberFormat, context_.userFolder);
     progress_ = std::make_unique<RunProgress>(panes_.progress, panes_.remaining);
-    screen_ = std::make_unique<RunScreen>(*this, presenter_, *progress_);
-    presenter_.addView(screen_.get());
-    session_ = std::make_unique<DeviceSession>(context_.backend, context_.numberFormat, presenter_, tools_,
-                                               *context_.clock);
-    confirmCancel_ = [this] { return askAreYouSure(this); };
+    screen_ = std::make_unique<RunScreen>(w_, panes_, runSession_.presenter(), *progress_);
+    runSession_.presenter().addView(screen_.get());
+    runSession_.addObserver(this);
+    session_ = std::make_unique<DeviceSession>(context_.backend, context_.numberFormat, runSession_.presenter(),
+                                               runSession_.tools(), *context_.clock);
     w_.chart->setNumberFormat(context_.numberFormat);
     mountFeatures();
 
@@ -54,13 +54,16 @@ MainWindow::MainWindow(AppContext context, QWidget* parent)
     connect(m_.rescanDevice, &QAction::triggered, this, &MainWindow::rescanDevice);
     connect(m_.resistanceMode, &QAction::toggled, cooler_->strip(), &CoolerStrip::showResistanceMode);
     connect(cooler_, &CoolerBinding::modeShown, this, &MainWindow::fitWindowToMode);
-    connect(m_.autoAddHistory, &QAction::toggled, this, [this](bool on) { presenter_.setAutoAddHistory(on); });
+    connect(m_.autoAddHistory, &QAction::toggled, this,
+            [this](bool on) { runSession_.presenter().setAutoAddHistory(on); });
     connect(w_.measureBtn, &QPushButton::clicked, this, &MainWindow::onMeasureClicked);
     connect(w_.grid, &ChannelGrid::cellPressed, this, &MainWindow::selectChannelAt);
     startUp();
 }
 
 MainWindow::~MainWindow() = default;
+
+CorrectionInputs& MainWindow::correctionInputs() { return cooler_->inputs(); }
 
 void MainWindow::mountFeatures() {
     pages_ = new QTabWidget;
@@ -71,34 +74,28 @@ void MainWindow::mountFeatures() {
     coolerHooks.recalculate = [this] { recalculateGrid(); };
     coolerHooks.autoLoad = [this](const std::string& typeId) { settings_->autoLoad(typeId); };
     coolerHooks.baseFile = [this](const std::string& name) { return settings_->baseFile(name); };
-    cooler_ = new CoolerBinding(correctionState_, correctionInputs_, context_.userFolder, context_.numberFormat,
-                                w_.stripRow, w_.stripArea, m_.options, std::move(coolerHooks), this);
+    cooler_ = new CoolerBinding(runSession_, context_.userFolder, context_.numberFormat, w_.stripRow, w_.stripArea,
+                                m_.options, std::move(coolerHooks), this);
 
-    LimitsBinding::Hooks limitsHooks;
-    limitsHooks.coolerMode = [this] { return cooler_->coolerMode(); };
-    limitsHooks.toolSelected = [this](Tool tool, RunCommand command) { toolSelected(tool, command); };
-    limits_ = new LimitsBinding(m_.options, w_.controlsSide, w_.grid, context_.numberFormat,
-                                std::move(limitsHooks), this);
+    limits_ = new LimitsBinding(runSession_, m_.options, w_.controlsSide, w_.grid, context_.numberFormat, this);
     limits_->mountPage(pages_);
     pages_->addTab(cooler_->correctionsTab(), QStringLiteral("Corrections"));
 
-    settings_ = std::make_unique<SettingsBinding>(
-        context_.userFolder, context_.numberFormat,
-        SettingsBinding::Targets{w_, m_, *cooler_, *limits_, correctionState_});
+    settings_ = std::make_unique<SettingsBinding>(context_.userFolder, context_.numberFormat,
+                                                  SettingsBinding::Targets{w_, m_, *cooler_, *limits_});
 }
 
 void MainWindow::startUp() {
     wireRunHooks();
     const int storedTool = settings_->loadAtStart();
     prepareWindow(storedTool);
-    version_ = programVersionText();
     w_.grid->setSelectedChannel(0);
     scanDevice();
-    setWindowTitle(QString::fromLatin1(kMainCaption) + version_);
+    setWindowTitle(QString::fromLatin1(kMainCaption) + programVersionText());
 }
 
 void MainWindow::prepareWindow(int storedTool) {
-    fitWindowToMode(cooler_->coolerMode());
+    fitWindowToMode(runSession_.coolerMode());
     limits_->selectStoredTool(toolFromCode(storedTool).value_or(Tool::None));
 }
 
@@ -118,52 +115,48 @@ void MainWindow::fitWindowToMode(CoolerMode coolerMode) {
     resize(kWindowWidth, height);
 }
 
-void MainWindow::toolSelected(Tool tool, RunCommand runCommand) {
-    tools_.activeTool = tool;
-    // Without a worker the command would wait for the next device scan; in
-    // a run it would replace the worker's own state. The worker switches the
-    // output for the tool in force at its next run in both cases.
-    if (!session_ || !session_->connected() || presenter_.resultsInProgress() || !presenter_.gridEnabled()) return;
-    presenter_.requestAuxiliaryOutput(runCommand == RunCommand::AuxiliaryOn);
-}
-
 void MainWindow::applyGridUpdate(const GridUpdate& update) {
     screen_->applyGridUpdate(update);
     if (update.captions) cooler_->showCaptions(*update.captions);
     w_.grid->update();
 }
 
+// The main window's own answers to the worker's reports: the corrections
+// of the grid, the limits' verdict and the history's automatic addition.
+// The ambient and the set-point run's hand-over reach the other windows
+// through the run session.
 void MainWindow::wireRunHooks() {
+    RunPresenter& presenter = runSession_.presenter();
     RunHooks hooks;
-    hooks.resistanceText = [this](int, double resistance) {
-        const auto referred =
-            referenceResistance(resistance, presenter_.ambient(), correctionInputs_.referenceC);
+    hooks.resistanceText = [this, &presenter](int, double resistance) {
+        const auto referred = referenceResistance(resistance, presenter.ambient(), cooler_->inputs().referenceC);
         return formatFixed(referred.value_or(resistance), 4, 3, context_.numberFormat);
     };
-    hooks.polarityUpdate = [this](int polarity, const WorkerData&) {
-        correctionInputs_.ambientC = presenter_.ambient();
-        correctionInputs_.currentMa = presenter_.inputs().current;
-        const RecalculationOptions options{presenter_.selectedChannel(), presenter_.inputs().polarityCheck};
-        applyGridUpdate(polarityUpdate(presenter_.results(), polarity, correctionState_, correctionInputs_, options,
+    hooks.polarityUpdate = [this, &presenter](int polarity, const WorkerData&) {
+        CorrectionInputs& inputs = cooler_->inputs();
+        inputs.ambientC = presenter.ambient();
+        inputs.currentMa = presenter.inputs().current;
+        const RecalculationOptions options{presenter.selectedChannel(), presenter.inputs().polarityCheck};
+        applyGridUpdate(polarityUpdate(presenter.results(), polarity, cooler_->state(), inputs, options,
                                        context_.numberFormat));
     };
     hooks.limitsHandOver = [this](IndicatorSender& indicators) {
+        RunPresenter& presenter = runSession_.presenter();
         limits::JudgeContext judging;
-        judging.ambientC = presenter_.ambient();
-        judging.referenceC = correctionInputs_.referenceC;
+        judging.ambientC = presenter.ambient();
+        judging.referenceC = cooler_->inputs().referenceC;
         // The verdict of the heater belongs to the run: a tool switched
         // after it must not fail every channel for a check never made.
-        judging.polarityCheck = presenter_.inputs().polarityCheck;
+        judging.polarityCheck = presenter.inputs().polarityCheck;
         // The judged values are the corrected ones in force now.
-        limits_->handOver(presenter_.results(), judging, presenter_.runCommand(), indicators,
+        limits_->handOver(presenter.results(), judging, presenter.runCommand(), indicators,
                           [this] { recalculateGrid(); });
     };
-    hooks.ambientUpdated = [this](double ambient) { cooler_->setLastAmbient(ambient); };
     hooks.addToHistory = [this] { addRunToHistory(); };
     hooks.setPointRunCompleted = [this] {
         if (thermostat_.measurementEnded) thermostat_.measurementEnded();
     };
-    presenter_.setHooks(std::move(hooks));
+    runSession_.setRunHooks(std::move(hooks));
 }
 
 void MainWindow::addRunToHistory() {
@@ -171,43 +164,43 @@ void MainWindow::addRunToHistory() {
     // results and keep each channel's K.
     const std::optional<GridUpdate> corrected = recalculateGrid();
     if (!corrected) return;
+    RunPresenter& presenter = runSession_.presenter();
     HistoryContext context;
     context.coolerType = cooler_->strip()->typeText().toStdString();
     context.ambientCaption = w_.tamLabel->text().toStdString();
-    context.referenceTemperature = correctionInputs_.referenceC;
-    context.ambientTemperature = presenter_.ambient();
-    context.polarityCheck = presenter_.inputs().polarityCheck;
+    context.referenceTemperature = cooler_->inputs().referenceC;
+    context.ambientTemperature = presenter.ambient();
+    context.polarityCheck = presenter.inputs().polarityCheck;
     context.resistanceMode = m_.resistanceMode->isChecked();
     context.correct = [&corrected](int channel, ChannelResult&) { return corrected->rows[channel].coefficients.k; };
     context.onCompleteChannel = thermostat_.channelAdded;
-    history_->session().add(presenter_.results(), context);
+    history_->session().add(presenter.results(), context);
 }
 
 std::optional<GridUpdate> MainWindow::recalculateGrid() {
-    if (presenter_.resultsInProgress() || !presenter_.resultsAvailable()) return std::nullopt;
-    correctionInputs_.ambientC = presenter_.ambient();
-    correctionInputs_.currentMa = w_.curEdit->value();
-    const RecalculationOptions options{presenter_.selectedChannel(), presenter_.inputs().polarityCheck};
-    GridUpdate update = fullRecalculation(presenter_.results(), correctionState_, correctionInputs_, options,
-                                          context_.numberFormat);
+    RunPresenter& presenter = runSession_.presenter();
+    if (presenter.resultsInProgress() || !presenter.resultsAvailable()) return std::nullopt;
+    CorrectionInputs& inputs = cooler_->inputs();
+    inputs.ambientC = presenter.ambient();
+    inputs.currentMa = w_.curEdit->value();
+    const RecalculationOptions options{presenter.selectedChannel(), presenter.inputs().polarityCheck};
+    GridUpdate update =
+        fullRecalculation(presenter.results(), cooler_->state(), inputs, options, context_.numberFormat);
     applyGridUpdate(update);
     return update;
 }
 
 void MainWindow::scanDevice() {
-    fanOutputAtScan_ = tools_.fanActive();
+    runSession_.deviceScanStarted();
     if (!session_->startScan([this](bool found) { scanFinished(found); })) return;
     panes_.showSearching();
     w_.measureBtn->setEnabled(false);
 }
 
 void MainWindow::scanFinished(bool found) {
-    panes_.showDevice(found, QString::fromStdString(presenter_.identityText()), session_->openStatus());
-    w_.measureBtn->setEnabled(found);
-    // A tool chosen while the scan ran could not reach the worker yet.
-    if (found && tools_.fanActive() != fanOutputAtScan_ && presenter_.gridEnabled() &&
-        !presenter_.resultsInProgress())
-        presenter_.requestAuxiliaryOutput(tools_.fanActive());
+    panes_.showDevice(found, QString::fromStdString(runSession_.presenter().identityText()), session_->openStatus());
+    runSession_.deviceScanFinished(found);
+    updateMeasureControls();
 }
 
 void MainWindow::rescanDevice() {
@@ -216,7 +209,7 @@ void MainWindow::rescanDevice() {
 }
 
 MeasurementInputs MainWindow::inputsFromEdits() const {
-    MeasurementInputs inputs = presenter_.inputs();
+    MeasurementInputs inputs = runSession_.presenter().inputs();
     inputs.current = w_.curEdit->value();
     inputs.measuringTime = w_.timeMEdit->value();
     inputs.timeStep = w_.timeStepEdit->value();
@@ -238,47 +231,67 @@ bool MainWindow::measuringTimeAnalysable() {
 }
 
 void MainWindow::onMeasureClicked() {
-    if (tools_.fanActive() && thermostat_.measurePressed && thermostat_.measurePressed()) return;
+    // With the fan tool a set-point run may take the press.
+    if (runSession_.routeMeasurePress()) return;
+    if (runSession_.activeTool() == Tool::Fan && thermostat_.measurePressed && thermostat_.measurePressed()) return;
     toggleMeasure();
 }
 
 void MainWindow::toggleMeasure() {
-    if (w_.measureBtn->text() == QString::fromLatin1(RunPresenter::kMeasureCaption)) {
-        const bool resistanceMode = m_.resistanceMode->isChecked();
-        // Resistance Mode measures no transient, so any time will do.
-        if (!resistanceMode && !measuringTimeAnalysable()) return;
-        w_.grid->setPassFailMask(0);
-        settings_->saveMeasurementParameters();
-        presenter_.setInputs(inputsFromEdits());
-        // The worker waits the fan's stabilisation time as the Properties
-        // command left it.
-        tools_.fanStabilisationSec = limits_->selector().timers().fanSec;
-        w_.grid->clearResults();
-        presenter_.startMeasure(resistanceMode);
-        progress_->start(RunPlan::of(presenter_.inputs(), resistanceMode, tools_.fanActive(),
-                                     tools_.fanStabilisationSec.load()));
-    } else if (confirmCancel_()) {
-        presenter_.requestCancel();
-    }
-    w_.measureBtn->setEnabled(session_->connected() && !(thermostat_.runActive && thermostat_.runActive()));
-    w_.grid->setEnabled(w_.measureBtn->text() != QString::fromLatin1(RunPresenter::kCancelCaption));
+    if (!runSession_.runInProgress()) startMeasurement();
+    else if (askAreYouSure(this)) runSession_.requestCancel();
+    updateMeasureControls();
+}
+
+void MainWindow::startMeasurement() {
+    const bool resistanceMode = m_.resistanceMode->isChecked();
+    // Resistance Mode measures no transient, so any time will do.
+    if (!resistanceMode && !measuringTimeAnalysable()) return;
+    w_.grid->setPassFailMask(0);
+    const auto saved = settings_->saveMeasurementParameters();
+    // The worker waits the fan's stabilisation time as the Properties
+    // command left it.
+    runSession_.setFanStabilisation(limits_->selector().timers().fanSec);
+    w_.grid->clearResults();
+    runSession_.startMeasure(inputsFromEdits(), resistanceMode);
+    const ToolSettings& tools = runSession_.tools();
+    progress_->start(RunPlan::of(runSession_.presenter().inputs(), resistanceMode, tools.fanActive(),
+                                 tools.fanStabilisationSec.load()));
+    // The run is under way; the operator hears of the settings afterwards.
+    settings_->reportWriteFailure(saved, QStringLiteral("at the start of the measurement"));
+}
+
+bool MainWindow::setPointRunActive() const {
+    return runSession_.setPointRunActive() || (thermostat_.runActive && thermostat_.runActive());
+}
+
+void MainWindow::updateMeasureControls() {
+    w_.measureBtn->setEnabled(session_->connected() && !setPointRunActive());
+    w_.grid->setEnabled(!runSession_.runInProgress());
 }
 
 void MainWindow::selectChannelAt(int, int row) {
     if (row < 1 || row > kChannelCount) return;
-    if (!presenter_.selectChannel(row - 1)) return;
+    if (!runSession_.presenter().selectChannel(row - 1)) return;
     w_.grid->setSelectedChannel(row - 1);
     w_.grid->update();
     // The Corrections tab follows the selected channel's coefficients.
     recalculateGrid();
 }
 
+void MainWindow::reportHistorySave(const CloseSaveResult& saved) {
+    if (saved.status != CloseSaveResult::Status::Failed) return;
+    QMessageBox::warning(this, QStringLiteral("History"),
+                         QStringLiteral("The unsaved history could not be written to %1:\n%2")
+                             .arg(QString::fromStdString(saved.path), QString::fromStdString(saved.error)));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // The other windows close first, so that nothing can be done in them
     // after the saves below.
     emit closing();
-    settings_->saveAtExit();
-    history_->saveOnClose();
+    settings_->reportWriteFailure(settings_->saveAtExit(), QStringLiteral("at exit"));
+    reportHistorySave(history_->saveOnClose());
     // The worker is stopped (serving its pending calls meanwhile) before
     // its destruction sends the final "st" and closes the device.
     session_->stop();

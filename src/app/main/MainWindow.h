@@ -1,20 +1,23 @@
 #pragma once
-#include <optional>
 // The main window: channel grid, trace chart, measurement parameters and the
-// Measure button, menus and status panes. It owns the run presenter (the
-// state the worker reports into) and the device session (the worker).
+// Measure button, menus and status panes. It owns the run session (the run
+// state the windows share, which the worker reports into) and the device
+// session (the worker).
 #include <QMainWindow>
 #include <QTabWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/main/AppContext.h"
 #include "app/main/MainWindowLayout.h"
 #include "app/main/StatusPanes.h"
 #include "corrections/CorrectionState.h"
 #include "corrections/Recalculation.h"
-#include "session/RunPresenter.h"
+#include "history/HistorySession.h"
 #include "engine/ToolSettings.h"
+#include "session/RunPresenter.h"
+#include "session/RunSession.h"
 
 namespace zm::app {
 
@@ -26,33 +29,27 @@ class RunProgress;
 class RunScreen;
 class SettingsBinding;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private RunSessionObserver {
     Q_OBJECT
 public:
     explicit MainWindow(AppContext context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The run state the program's windows share: observe it and act on it
+    // (see src/session/README.md).
+    RunSession& runSession() { return runSession_; }
     const MainFormWidgets& widgets() const { return w_; }
     const MainFormMenus& menus() const { return m_; }
-    StatusPanes& panes() { return panes_; }
-    const QString& versionText() const { return version_; }
-    RunPresenter& presenter() { return presenter_; }
-    ToolSettings& tools() { return tools_; }
+    const StatusPanes& panes() const { return panes_; }
+    RunPresenter& presenter() { return runSession_.presenter(); }
+    const ToolSettings& tools() const { return runSession_.tools(); }
     DeviceSession& session() { return *session_; }
-    RunProgress& progress() { return *progress_; }
     MainHistory& history() { return *history_; }
-    CorrectionState& correctionState() { return correctionState_; }
-    CorrectionInputs& correctionInputs() { return correctionInputs_; }
+    CorrectionInputs& correctionInputs();
     CoolerBinding& cooler() { return *cooler_; }
     LimitsBinding& limits() { return *limits_; }
     SettingsBinding& settings() { return *settings_; }
-    QTabWidget* pageControl() const { return pages_; }
 
-    // The "Are you sure?" question of Cancel Measure; replaceable for tests.
-    void setCancelConfirmation(std::function<bool()> confirm) { confirmCancel_ = std::move(confirm); }
-    // The full recalculation with the corrections in force, shown in the
-    // grid; nothing while a run is in progress or without results.
-    std::optional<GridUpdate> recalculateGrid();
     // Appends the current results to the history as a block (by hand or
     // from the worker's history hook); nothing while a run is in progress
     // or when there are no results.
@@ -82,6 +79,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Another window asked for the Measure action (the set-point run).
+    void measureActionRequested() override { toggleMeasure(); }
+    void setPointRunActiveChanged(bool) override { updateMeasureControls(); }
+
     void startUp();
     void scanDevice();
     void scanFinished(bool found);
@@ -90,27 +91,28 @@ private:
     void fitWindowToMode(CoolerMode coolerMode);
     // A measuring time too short for the analysis is refused with a message.
     bool measuringTimeAnalysable();
+    void startMeasurement();
+    // Measure is enabled while an instrument is connected and no set-point
+    // run is active; the grid while no measurement is in progress.
+    void updateMeasureControls();
+    bool setPointRunActive() const;
     void wireRunHooks();
     void mountFeatures();
     void prepareWindow(int storedTool);
-    void toolSelected(Tool tool, RunCommand runCommand);
+    // The full recalculation with the corrections in force, shown in the
+    // grid; nothing while a run is in progress or without results.
+    std::optional<GridUpdate> recalculateGrid();
     void applyGridUpdate(const GridUpdate& update);
     MeasurementInputs inputsFromEdits() const;
+    // A history save at close that failed, in a message box.
+    void reportHistorySave(const CloseSaveResult& saved);
 
     AppContext context_;
     MainFormWidgets w_;
     MainFormMenus m_;
     StatusPanes panes_;
-    QString version_;
-    ToolSettings tools_;
-    RunPresenter presenter_;
-    CorrectionState correctionState_;
-    CorrectionInputs correctionInputs_;
-    std::function<bool()> confirmCancel_;
+    RunSession runSession_;
     ThermostatHooks thermostat_;
-    // The fan output the scan's start-up exchange set, to put right a tool
-    // chosen while the scan ran.
-    bool fanOutputAtScan_ = false;
     std::unique_ptr<MainHistory> history_;
     std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<RunScreen> screen_;

@@ -1,7 +1,6 @@
 #include "app/main/RunScreen.h"
 
 #include "app/main/RunProgress.h"
-#include "app/main/MainWindow.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
 #include "vocabulary/RunCommand.h"
@@ -14,33 +13,34 @@ constexpr int kTconstMinusColumn = 8;
 constexpr int kTconstMeanColumn = 10;
 }  // namespace
 
-RunScreen::RunScreen(MainWindow& form, RunPresenter& presenter, RunProgress& progress)
-    : form_(form), presenter_(presenter), progress_(progress) {}
+RunScreen::RunScreen(const MainFormWidgets& widgets, const StatusPanes& panes, RunPresenter& presenter,
+                     RunProgress& progress)
+    : w_(widgets), panes_(panes), presenter_(presenter), progress_(progress) {}
 
 void RunScreen::applyGridUpdate(const GridUpdate& update) {
-    ChannelGrid* grid = form_.widgets().grid;
+    ChannelGrid* grid = w_.grid;
     for (int ch = 0; ch < kChannelCount; ++ch)
         for (int column = 1; column < GridColumn::kGridColumns; ++column)
             if (const auto& text = update.rows[ch].cells[column]) grid->setCellText(column, ch + 1, qs(*text));
 }
 
-void RunScreen::statusTextChanged(const std::string& text) { form_.panes().status->setText(qs(text)); }
+void RunScreen::statusTextChanged(const std::string& text) { panes_.status->setText(qs(text)); }
 
 void RunScreen::countdownChanged(const std::string& text) {
-    form_.panes().time->setText(qs(text));
+    panes_.time->setText(qs(text));
     progress_.countdown(presenter_.countdownMs());
 }
 
-void RunScreen::ambientChanged(const std::string& label) { form_.widgets().tamLabel->setText(qs(label)); }
+void RunScreen::ambientChanged(const std::string& label) { w_.tamLabel->setText(qs(label)); }
 
 void RunScreen::showMarks() {
-    ChannelGrid* grid = form_.widgets().grid;
+    ChannelGrid* grid = w_.grid;
     for (int ch = 0; ch < kChannelCount; ++ch) grid->setErrorMark(ch, presenter_.errorMark(ch));
     grid->setSelectedChannel(presenter_.selectedChannel());
 }
 
 void RunScreen::resistancesChanged() {
-    ChannelGrid* grid = form_.widgets().grid;
+    ChannelGrid* grid = w_.grid;
     for (int ch = 0; ch < kChannelCount; ++ch)
         if (presenter_.results()[ch].present) grid->setCellText(1, ch + 1, qs(presenter_.resistanceCell(ch)));
     showMarks();
@@ -56,7 +56,7 @@ bool RunScreen::pinnedTimeConstant(int channel, int polarity) const {
 }
 
 void RunScreen::markPinnedTimeConstants(int polarity) {
-    ChannelGrid* grid = form_.widgets().grid;
+    ChannelGrid* grid = w_.grid;
     const QString note =
         QStringLiteral("Tconst equals the measuring time (%1 s): the voltage had not settled, so the fit found no "
                        "time constant. Measure longer.")
@@ -80,13 +80,13 @@ void RunScreen::resultsChanged(int polarity) {
 }
 
 void RunScreen::chartCleared() {
-    TraceChart* chart = form_.widgets().chart;
+    TraceChart* chart = w_.chart;
     chart->clear(presenter_.chart().bottomMaximum());
     chart->setLabelTimeStep(static_cast<int>(presenter_.inputs().timeStep));
 }
 
 void RunScreen::pointsAppended(int series, std::size_t first, std::size_t count) {
-    TraceChart* chart = form_.widgets().chart;
+    TraceChart* chart = w_.chart;
     const auto& points = presenter_.chart().series(series);
     const bool samples = series == TraceModel::kSamplesFirst || series == TraceModel::kSamplesSecond;
     for (std::size_t i = first; i < first + count && i < points.size(); ++i) {
@@ -98,17 +98,17 @@ void RunScreen::pointsAppended(int series, std::size_t first, std::size_t count)
 }
 
 void RunScreen::measureControlsChanged() {
-    const MainFormWidgets& w = form_.widgets();
+    const MainFormWidgets& w = w_;
     w.measureBtn->setText(qs(presenter_.measureCaption()));
     w.grid->setEnabled(presenter_.gridEnabled());
     // A new run: the advice of the last one goes.
-    if (!presenter_.gridEnabled()) form_.panes().status->setText(qs(presenter_.statusText()));
+    if (!presenter_.gridEnabled()) panes_.status->setText(qs(presenter_.statusText()));
 }
 
 void RunScreen::runEnded(RunCommand state) {
     progress_.finish();
-    if (state == RunCommand::Finished && form_.widgets().grid->hasNotes())
-        form_.panes().status->setText(QString::fromLatin1(kLongerTimeAdvice));
+    if (state == RunCommand::Finished && w_.grid->hasNotes())
+        panes_.status->setText(QString::fromLatin1(kLongerTimeAdvice));
 }
 
 }  // namespace zm::app

@@ -5,11 +5,12 @@
 #include <optional>
 
 #include "corrections/Recalculation.h"
+#include "app/main/MainWindowLayout.h"
+#include "app/main/StatusPanes.h"
 #include "session/RunPresenter.h"
 
 namespace zm::app {
 
-class MainWindow;
 class RunProgress;
 
 // The run status pane's advice after a run with a time constant that
@@ -18,7 +19,7 @@ inline constexpr const char* kLongerTimeAdvice = "Tconst reached the measuring t
 
 class RunScreen final : public RunView {
 public:
-    RunScreen(MainWindow& form, RunPresenter& presenter, RunProgress& progress);
+    RunScreen(const MainFormWidgets& widgets, const StatusPanes& panes, RunPresenter& presenter, RunProgress& progress);
 
     // Writes the cells of a recalculation into the grid.
     void applyGridUpdate(const GridUpdate& update);
@@ -40,7 +41,8 @@ private:
     // measuring time.
     void markPinnedTimeConstants(int polarity);
 
-    MainWindow& form_;
+    const MainFormWidgets& w_;
+    const StatusPanes& panes_;
     RunPresenter& presenter_;
     RunProgress& progress_;
 };

@@ -147,16 +147,24 @@ void SettingsBinding::autoLoad(const std::string& typeId) {
     t_.limits.setLimitValues(limitSetOf(loaded.limits, t_.limits.limits()));
 }
 
+void SettingsBinding::reportWriteFailure(const WriteOutcome& outcome, const QString& when) const {
+    if (outcome.ok || !readable_) return;
+    QMessageBox::warning(nullptr, QStringLiteral("Settings"),
+                         QStringLiteral("The settings could not be saved %1:\n%2\n(%3)")
+                             .arg(when, QString::fromStdString(outcome.error), QString::fromStdString(settingsPath())));
+}
+
 WriteOutcome SettingsBinding::saveAtExit() const {
     if (userFolder_.empty()) return {true, {}};
     if (!readable_) return {false, "the settings file could not be read at start: not written over"};
     settings::GeneralSettings g = loaded_;
     g.defBase = t_.cooler.baseName();
     g.coolerType = coolerModeCode(t_.cooler.coolerMode());
-    g.corrMode = static_cast<int>(t_.corrections.choice);
-    g.manualMode = static_cast<int>(t_.corrections.operand);
-    g.coeffFlags = {t_.corrections.flags.interPellets, t_.corrections.flags.jouleHeating,
-                    t_.corrections.flags.leadingWires};
+    const CorrectionState& corrections = t_.cooler.state();
+    g.corrMode = static_cast<int>(corrections.choice);
+    g.manualMode = static_cast<int>(corrections.operand);
+    g.coeffFlags = {corrections.flags.interPellets, corrections.flags.jouleHeating,
+                    corrections.flags.leadingWires};
     g.autoAddHistory = t_.menus.autoAddHistory->isChecked();
     g.autoLoadTec = t_.cooler.menus()->autoLoadTec()->isChecked();
 

@@ -33,7 +33,6 @@ public:
         const MainFormMenus& menus;
         CoolerBinding& cooler;
         LimitsBinding& limits;
-        CorrectionState& corrections;
     };
 
     SettingsBinding(std::string userFolder, NumberFormat nf, Targets targets);
@@ -56,6 +55,10 @@ public:
     void autoLoad(const std::string& typeId);
     // Closing: `General`, `Parameters` and the reference temperature.
     WriteOutcome saveAtExit() const;
+    // A save that failed, in a message box; `when` tells at which moment.
+    // A file that could not be read at start-up was reported then and is
+    // never written: it is not reported again.
+    void reportWriteFailure(const WriteOutcome& outcome, const QString& when) const;
 
     // The file of a base named in `ListTECBASE`, relative to the user folder
     // and spelled as on the disk.
