@@ -30,8 +30,8 @@ Status RoutingBackend::openByDescription(const std::string& description, std::un
     if (ok(usb)) return usb;
     const Status tty = tryOpen(routes_.tty, description, device);
     if (ok(tty)) return tty;
-    // "Found but could not open" says more than "not found".
-    return usb != Status::DeviceNotFound ? usb : tty;
+    // "Access denied" says more than "busy", which says more than "not found".
+    return moreTelling(usb, tty);
 }
 
 std::unique_ptr<Backend> makeBackend(const DeviceOptions& options, std::shared_ptr<Backend> simulated) {

@@ -83,6 +83,25 @@ TEST_F(Routing, ABusyUsbDeviceIsReportedWhenTheTtyHasNothing) {
     EXPECT_EQ(tty.tried(), std::vector<std::string>{"THERMOSTAT KT8800"});
 }
 
+// A port the kernel driver offers but this user may not open.
+class RefusingBackend final : public Backend {
+public:
+    const char* name() const override { return "refusing"; }
+    Status openByDescription(const std::string&, std::unique_ptr<Device>&) override {
+        return Status::AccessDenied;
+    }
+};
+
+TEST_F(Routing, AccessDeniedOnTheTtySaysMoreThanABusyUsbDevice) {
+    usb.backend.attach(std::make_shared<EchoInstrument>("THERMOSTAT KT8800"));
+    std::unique_ptr<Device> holder;
+    ASSERT_EQ(usb.backend.openByDescription("THERMOSTAT KT8800", holder), Status::Ok);
+    Routes r = routes({}, false);
+    r.tty = std::make_shared<RefusingBackend>();
+    RoutingBackend router(std::move(r));
+    EXPECT_EQ(router.openByDescription("THERMOSTAT KT8800", device), Status::AccessDenied);
+}
+
 TEST_F(Routing, SimulatingLeavesRealHardwareAlone) {
     simulated.backend.attach(std::make_shared<EchoInstrument>("D-Udivu Model: KT5305"));
     usb.backend.attach(std::make_shared<EchoInstrument>("THERMOSTAT KT8800"));
