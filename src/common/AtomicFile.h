@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/Result.h"
+
 namespace zm {
 
-struct FileText {
+struct [[nodiscard]] FileText {
     enum class Status { Ok, Missing, Failed };
     Status status = Status::Missing;
     std::string text;   // the file's bytes when Ok
@@ -23,15 +25,12 @@ struct FileText {
 // Reads the whole file. A file that does not exist is Missing, not Failed.
 FileText readWholeFile(const std::string& path);
 
-struct WriteOutcome {
-    bool ok = false;
-    std::string error;  // system message when !ok
-    explicit operator bool() const { return ok; }
-};
+// A write's outcome: ok, or the system's message.
+using WriteOutcome = Outcome;
 
 // Writes all of `data` to the open descriptor, retrying short writes and
 // interruptions; false on an error (errno tells which).
-bool writeAll(int fd, std::string_view data);
+[[nodiscard]] bool writeAll(int fd, std::string_view data);
 
 // What stat tells about a file's content: enough to notice that the file was
 // changed or replaced between reading it and writing it back.
@@ -43,7 +42,7 @@ struct FileStamp {
 };
 
 // The stamp of an open file; false when fstat fails.
-bool stampOfOpenFile(int fd, FileStamp& stamp);
+[[nodiscard]] bool stampOfOpenFile(int fd, FileStamp& stamp);
 
 // Whether this user may change the existing file at `path` by its
 // permissions. A file without any write permission bit counts as read-only

@@ -13,7 +13,7 @@
 
 namespace zm {
 
-struct HistoryAppendResult {
+struct [[nodiscard]] HistoryAppendResult {
     bool ok = false;
     int rowsAdded = 0;  // module rows; 0 when the block was empty (nothing written)
     std::string error;  // for the operator when !ok

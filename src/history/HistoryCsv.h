@@ -23,7 +23,7 @@ struct CsvExport {
 // `nf` is the format the table's cells were written in.
 CsvExport exportHistoryCsv(const HistoryTable& table, const NumberFormat& nf);
 
-struct CsvWriteResult {
+struct [[nodiscard]] CsvWriteResult {
     bool ok = false;
     std::string error;
 };

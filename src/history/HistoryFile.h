@@ -26,7 +26,7 @@ std::vector<HistoryCells> splitHistoryText(std::string_view text);
 // format's decimal separator, wherever it stands (text included).
 std::vector<HistoryCells> parseHistoryText(std::string_view text, const NumberFormat& nf);
 
-struct HistoryFileResult {
+struct [[nodiscard]] HistoryFileResult {
     bool ok = false;
     std::string error;  // for the operator when !ok
 };

@@ -26,17 +26,17 @@ public:
 
     // Appends one block and waits until it is on the disk. False (with the
     // reason in `error`) when it could not be written.
-    bool append(const HistoryBlock& block, std::string* error = nullptr) const;
+    [[nodiscard]] bool append(const HistoryBlock& block, std::string* error = nullptr) const;
 
     // The blocks found, oldest first. A block cut short by a crash in the
     // middle of its write is left out.
     std::vector<HistoryBlock> pendingBlocks() const;
 
     // Writes exactly these blocks (the table's unsaved additions).
-    bool rewrite(const std::vector<HistoryBlock>& blocks, std::string* error = nullptr) const;
+    [[nodiscard]] bool rewrite(const std::vector<HistoryBlock>& blocks, std::string* error = nullptr) const;
 
     // Removes the journal; true also when there was none.
-    bool clear(std::string* error = nullptr) const;
+    [[nodiscard]] bool clear(std::string* error = nullptr) const;
 
 private:
     std::string path_;

@@ -41,7 +41,7 @@ public:
     virtual void showError(const std::string& message) = 0;
 };
 
-struct CloseSaveResult {
+struct [[nodiscard]] CloseSaveResult {
     enum class Status { NothingToSave, Written, Failed };
     Status status = Status::NothingToSave;
     std::string path;   // the file written (or tried)
@@ -92,7 +92,7 @@ public:
     void discardRecovered();
 
 private:
-    bool writeTo(const std::string& path);
+    [[nodiscard]] bool writeTo(const std::string& path);
     void clearJournal();
     // Writes the journal afresh from the table: its rows while it is
     // unsaved, nothing once it is saved.

@@ -3,6 +3,7 @@
 // RunPresenterChart.cpp.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "engine/RunStatusText.h"
@@ -121,8 +122,10 @@ void RunPresenter::SyncShowAmbient(WorkerData& worker) {
         ambient_ = worker.ambient;
         tamLabel_ = kAmbientPrefix + formatGeneral(ambient_, nf_);
         if (hooks_.ambientUpdated) hooks_.ambientUpdated(ambient_);
-    } catch (...) {
-        // A failing display update must not take the worker down.
+    } catch (const std::exception& e) {
+        // A failing display update must not take the worker down: the
+        // failure goes to the diagnostic log and the run goes on.
+        if (hooks_.diagnosticLog) hooks_.diagnosticLog(std::string("Ambient update failed: ") + e.what());
     }
     ambientUpdateInProgress_ = false;
     notify([&](RunView& v) { v.ambientChanged(tamLabel_); });

@@ -18,7 +18,7 @@ namespace zm::settings {
 // folder), when that exists. Empty when neither does.
 std::string sampleDataFolder(const ProcessEnvironment& env, const std::string& fallback = {});
 
-struct FirstRunOutcome {
+struct [[nodiscard]] FirstRunOutcome {
     std::vector<std::string> created;  // file names written into the user folder
     std::string error;                 // the first write that failed; empty when none did
 };

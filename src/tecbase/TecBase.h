@@ -54,7 +54,7 @@ struct RecordState {
     std::string reportedBaseError;
 };
 
-struct RecordReadOutcome {
+struct [[nodiscard]] RecordReadOutcome {
     enum class Status {
         Loaded,             // a complete record; corrections enabled
         LoadedDefault,      // the record of "Default": corrections off, captions "= 0"
