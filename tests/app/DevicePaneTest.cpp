@@ -6,10 +6,11 @@
 
 #include <atomic>
 
-#include "ScaledClock.h"
+#include "common/Clock.h"
 #include "WaitFor.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/MainWindow.h"
+#include "support/MainWindowDriver.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 
@@ -42,22 +43,23 @@ TEST(DevicePane, NamesTheUdevRuleWhenAccessIsDeniedAndClearsItOnceFound) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<GuardedBackend>(clock);
     MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    MainWindowDriver driver(form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ZM_WAIT_FOR(!form.session().scanning(), 60000);
+    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
 
-    QLabel* pane = form.panes().device;
-    EXPECT_EQ(form.session().openStatus(), device::Status::AccessDenied);
+    QLabel* pane = driver.panes().device;
+    EXPECT_EQ(driver.device().openStatus(), device::Status::AccessDenied);
     EXPECT_EQ(pane->text(), QStringLiteral("Access Denied (udev rule 60-zmeter.rules)"));
     EXPECT_EQ(pane->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(pane->toolTip().contains(QStringLiteral("60-zmeter.rules"))) << pane->toolTip().toStdString();
     EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text()));
-    EXPECT_FALSE(form.session().connected());
+    EXPECT_FALSE(driver.device().connected());
 
     backend->refused = false;
     form.menus().rescanDevice->trigger();
-    ZM_WAIT_FOR(form.session().connected(), 60000);
-    EXPECT_EQ(form.session().openStatus(), device::Status::Ok);
+    ZM_WAIT_FOR(driver.device().connected(), 60000);
+    EXPECT_EQ(driver.device().openStatus(), device::Status::Ok);
     EXPECT_TRUE(pane->text().startsWith(QStringLiteral("Device: "))) << pane->text().toStdString();
     EXPECT_TRUE(pane->toolTip().isEmpty());
     form.close();
@@ -67,12 +69,13 @@ TEST(DevicePane, AnAbsentInstrumentIsStillNotFound) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);
     MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    MainWindowDriver driver(form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ZM_WAIT_FOR(!form.session().scanning(), 60000);
-    EXPECT_EQ(form.session().openStatus(), device::Status::DeviceNotFound);
-    EXPECT_EQ(form.panes().device->text(), QStringLiteral("Not Found"));
-    EXPECT_TRUE(form.panes().device->toolTip().isEmpty());
+    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
+    EXPECT_EQ(driver.device().openStatus(), device::Status::DeviceNotFound);
+    EXPECT_EQ(driver.panes().device->text(), QStringLiteral("Not Found"));
+    EXPECT_TRUE(driver.panes().device->toolTip().isEmpty());
     form.close();
 }
 

@@ -40,7 +40,6 @@ public:
     RunSession& runSession() { return runSession_; }
     const MainFormWidgets& widgets() const { return w_; }
     const MainFormMenus& menus() const { return m_; }
-    const StatusPanes& panes() const { return panes_; }
     RunPresenter& presenter() { return runSession_.presenter(); }
     const ToolSettings& tools() const { return runSession_.tools(); }
     DeviceSession& session() { return *session_; }

@@ -20,18 +20,6 @@
 
 namespace zm::test {
 
-class SteppingClock final : public Clock {
-public:
-    TimePoint now() const override { return TimePoint(Duration(ticks_.load())); }
-    void sleepFor(Duration d) override {
-        ticks_.fetch_add(d.count());
-        std::this_thread::yield();
-    }
-
-private:
-    std::atomic<Duration::rep> ticks_{0};
-};
-
 class RunRecorder final : public RunView {
 public:
     void statusTextChanged(const std::string& text) override {
@@ -185,7 +173,7 @@ public:
         return reports.waitForEnd(before + 1);
     }
 
-    SteppingClock clock;
+    ManualClock clock;
     ToolSettings tools;
     RunRecorder view;
     RunPresenter presenter{NumberFormat::invariant(), tools};
