@@ -89,6 +89,15 @@ TEST_F(ForbiddenPort, MeasureSaysAccessDeniedOnStderr) {
     EXPECT_EQ(result->out, "");
 }
 
+TEST_F(ForbiddenPort, SweepEndsAsNoZMeterAndSaysAccessDenied) {
+    const auto result = runCliAsOrdinaryUser(
+        {"sweep", "--setpoints", "25", "--time", "1", "--port", "D-Udivu Model: KT5305=" + path}, scratch);
+    if (!result) GTEST_SKIP() << "cannot run zmeter-cli as an ordinary user here";
+    EXPECT_EQ(result->exitCode, 3);  // no Z-meter
+    EXPECT_NE(result->err.find("Access Denied: "), std::string::npos) << result->err;
+    EXPECT_NE(result->err.find("udev rule 60-zmeter.rules"), std::string::npos) << result->err;
+}
+
 TEST_F(ForbiddenPort, ProbeOfAnAbsentPortStillSaysNotFound) {
     const auto result = runCliAsOrdinaryUser({"probe", "--port", "D-Udivu Model: KT5310=" + path + "-absent"}, scratch);
     if (!result) GTEST_SKIP() << "cannot run zmeter-cli as an ordinary user here";
