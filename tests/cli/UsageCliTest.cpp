@@ -12,7 +12,7 @@ namespace {
 bool endsWithNewline(const std::string& text) { return !text.empty() && text.back() == '\n'; }
 
 TEST(UsageCliTest, EveryCommandAnswersHelp) {
-    for (const std::string command : {"probe", "measure", "history", "thermostat"}) {
+    for (const std::string command : {"probe", "measure", "history", "thermostat", "sweep"}) {
         SCOPED_TRACE(command);
         ScratchFolder folder;
         const CliResult run = runCli({command, "--help"}, folder);
@@ -27,7 +27,8 @@ TEST(UsageCliTest, ProgramHelpVersionAndWrongUse) {
     ScratchFolder folder;
     const CliResult help = runCli({"--help"}, folder);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("thermostat"), std::string::npos) << help.out;
+    for (const char* command : {"thermostat", "sweep"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
     EXPECT_TRUE(endsWithNewline(help.out));
 
     const CliResult version = runCli({"--version"}, folder);
