@@ -239,7 +239,7 @@ void MainWindow::onMeasureClicked() {
 
 void MainWindow::toggleMeasure() {
     if (!runSession_.runInProgress()) startMeasurement();
-    else if (askAreYouSure(this)) runSession_.requestCancel();
+    else if (confirmCancel_ ? confirmCancel_() : askAreYouSure(this)) runSession_.requestCancel();
     updateMeasureControls();
 }
 

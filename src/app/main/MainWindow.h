@@ -48,6 +48,9 @@ public:
     CoolerBinding& cooler() { return *cooler_; }
     LimitsBinding& limits() { return *limits_; }
     SettingsBinding& settings() { return *settings_; }
+    // Replaces the "Are you sure?" box of Cancel Measure (the thermostat
+    // tests); MainWindowDriver answers the real box instead.
+    void setCancelConfirmation(std::function<bool()> confirm) { confirmCancel_ = std::move(confirm); }
 
     // Appends the current results to the history as a block (by hand or
     // from the worker's history hook); nothing while a run is in progress
@@ -112,6 +115,7 @@ private:
     StatusPanes panes_;
     RunSession runSession_;
     ThermostatHooks thermostat_;
+    std::function<bool()> confirmCancel_;
     std::unique_ptr<MainHistory> history_;
     std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<RunScreen> screen_;
