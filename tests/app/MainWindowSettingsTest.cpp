@@ -122,6 +122,8 @@ TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
     EXPECT_TRUE(cooler().correctionsTab()->choiceButton(0)->isChecked());
     for (int term = 0; term < 3; ++term) EXPECT_TRUE(cooler().correctionsTab()->termBox(term)->isChecked());
     EXPECT_TRUE(form->menus().autoAddHistory->isChecked());
+    EXPECT_TRUE(form->menus().autoSaveHistory->isChecked());
+    EXPECT_FALSE(form->menus().printStatistics->isChecked());
     EXPECT_TRUE(driver->limits().toolsMenu().item(Tool::None)->isChecked());
     EXPECT_FALSE(driver->limits().limits().anyEnabled());
 }
@@ -129,6 +131,7 @@ TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
 TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
     write("Parameters.ini",
           "[General]\nCoolerType=1\nCorrMode=1\nCoeffMode=101\nManualMode=0\nAutoAddHistory=0\nMode=7\n"
+          "AutoSaveHistory=0\nPrint Statistics=1\n"
           "[Parameters]\nIcur=25\nTmeas=3\nT=40\nCheckR=1\nCheckDT=1\nActiveTool=1\nTimer_Heater_Sec=5\n"
           "CheckPolarity=0\nCheckPolarityTime=99\n"
           "[RefTemperature]\nChoice=235\n[Custom]\nKeep=me\n");
@@ -146,6 +149,8 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
     EXPECT_EQ(driver->correctionState().flags.jouleHeating, 0);
     EXPECT_EQ(driver->correctionState().operand, ManualOperand::Addition);
     EXPECT_FALSE(form->menus().autoAddHistory->isChecked());
+    EXPECT_FALSE(form->menus().autoSaveHistory->isChecked());
+    EXPECT_TRUE(form->menus().printStatistics->isChecked());
     // The stored tool is selected as if clicked; the polarity check and its
     // period follow the tool and the heater period, not their stored keys.
     EXPECT_TRUE(driver->limits().toolsMenu().item(Tool::Heater)->isChecked());
@@ -157,6 +162,8 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
     w.curEdit->setValue(33);
     cooler().strip()->setRefT(25.5);
     cooler().menus()->modeItem(CoolerMode::SingleStage)->trigger();
+    form->menus().autoSaveHistory->trigger();
+    form->menus().printStatistics->trigger();
     form->close();
 
     const std::string path = settingsPath();
@@ -168,6 +175,8 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
     EXPECT_EQ(read(path, "General", "ManualMode"), "0");
     EXPECT_EQ(read(path, "General", "Mode"), "7");
     EXPECT_EQ(read(path, "General", "AutoAddHistory"), "0");
+    EXPECT_EQ(read(path, "General", "AutoSaveHistory"), "1");
+    EXPECT_EQ(read(path, "General", "Print Statistics"), "0");
     EXPECT_EQ(read(path, "RefTemperature", "Choice"), "255");
     EXPECT_EQ(read(path, "Parameters", "ActiveTool"), "1");
     EXPECT_EQ(read(path, "Parameters", "CheckPolarity"), "1");

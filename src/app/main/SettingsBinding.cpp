@@ -106,6 +106,8 @@ int SettingsBinding::loadAtStart() {
 
 void SettingsBinding::showGeneral(const settings::GeneralSettings& g) {
     t_.menus.autoAddHistory->setChecked(g.autoAddHistory);
+    t_.menus.autoSaveHistory->setChecked(g.autoSaveHistory);
+    t_.menus.printStatistics->setChecked(g.printStatistics);
     t_.cooler.menus()->autoLoadTec()->setChecked(g.autoLoadTec);
     t_.cooler.showLoadedCorrections(correctionStateOf(g));
     t_.cooler.showLoadedMode(coolerModeFromCode(g.coolerType));
@@ -166,6 +168,8 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     g.coeffFlags = {corrections.flags.interPellets, corrections.flags.jouleHeating,
                     corrections.flags.leadingWires};
     g.autoAddHistory = t_.menus.autoAddHistory->isChecked();
+    g.autoSaveHistory = t_.menus.autoSaveHistory->isChecked();
+    g.printStatistics = t_.menus.printStatistics->isChecked();
     g.autoLoadTec = t_.cooler.menus()->autoLoadTec()->isChecked();
 
     settings::ParameterSettings p;
