@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 run_suite() {  # build-dir, extra cmake arguments...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_WERROR=ON "$@"
   cmake --build "$dir"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j2
 }

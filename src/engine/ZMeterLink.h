@@ -14,6 +14,7 @@
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
 #include "device/Device.h"
+#include "device/LineSettings.h"
 #include "vocabulary/ChannelResult.h"
 
 namespace zm {
@@ -27,28 +28,6 @@ std::string openFailureText(device::Status status);
 
 // Parser applied to a non-empty reply line.
 enum class ReplyKind { Identity, Value, ChannelValues, None };
-
-// Serial line record; the defaults are the values both USB links use.
-struct LineSettings {
-    int baudIndex = 10;  // into 300 ... 921600; outside 0..13 gives 115200
-    int dataBitsCode = 1;  // data bits = code + 7
-    int stopBitsCode = 0;  // 1: two stop bits, else one
-    int parity = 0;
-    int flowControl = 0;  // 0 none, 1 RTS/CTS, 2 DTR/DSR, 3 XON/XOFF
-    std::uint8_t xonChar = 0x11, xoffChar = 0x13;
-    std::uint8_t eventChar = 0, errorChar = 0;
-    bool eventCharEnabled = false, errorCharEnabled = false;
-    bool rtsOn = true, dtrOn = true;
-    bool ctsSeen = false, dsrSeen = false;  // filled from the modem status
-    std::uint32_t readTimeoutMs = 300, writeTimeoutMs = 300;
-    std::uint32_t eventMask = 0;
-    bool setLatencyTimer = true;  // the thermostat link leaves it alone
-
-    std::uint32_t baudRate() const;
-};
-
-// Resets and configures the line; true when every checked step succeeded.
-bool ConfigureLine(device::Device& device, const LineSettings& settings);
 
 // One sample block: U then Ua for channel 1 to 10, in mV (0.0 where a token
 // did not convert).
@@ -74,7 +53,7 @@ public:
     bool connected() const { return connected_; }
     // After a failed open: the most telling answer over both descriptions.
     device::Status lastStatus() const { return lastStatus_; }
-    const LineSettings& lineSettings() const { return line_; }
+    const device::LineSettings& lineSettings() const { return line_; }
 
     // Persistent link settings (they keep their values between commands).
     void setAwaitReply(int value) { awaitReply_ = value; }
@@ -123,7 +102,7 @@ private:
     NumberFormat nf_;
     Clock& clock_;
     std::unique_ptr<device::Device> device_;
-    LineSettings line_;
+    device::LineSettings line_;
     device::Status lastStatus_ = device::Status::DeviceNotOpened;
     bool connected_ = false;
     int awaitReply_ = -1;

@@ -19,7 +19,7 @@
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
 #include "device/Device.h"
-#include "engine/ZMeterLink.h"
+#include "device/LineSettings.h"
 #include "eventlog/Log.h"
 #include "thermostat/CommandQueue.h"
 #include "thermostat/LinkShared.h"
@@ -108,7 +108,7 @@ public:
     // The command waiting for its prompt; empty when none waits.
     std::string PendingCommand() const;
     device::Status LastStatus() const { return lastStatus_; }
-    const LineSettings& PortSettings() const { return line_; }
+    const device::LineSettings& PortSettings() const { return line_; }
 
     // Decoded values. They stay as the last frames left them; while a status
     // poll has gone unanswered longer than the stale time, Stale() is true,
@@ -155,7 +155,7 @@ private:
     Clock& clock_;
     LinkShared link_;
     ThermostatTimeouts timeouts_;
-    LineSettings line_;
+    device::LineSettings line_;
 
     // The device is used by three threads; each call is made under this lock.
     std::mutex deviceLock_;

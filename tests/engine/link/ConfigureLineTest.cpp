@@ -5,11 +5,13 @@
 
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
+#include "device/LineSettings.h"
 #include "engine/ZMeterLink.h"
 
 namespace zm {
 namespace {
 
+using device::LineSettings;
 using device::Operation;
 
 constexpr const char* kDesc = "D-Udivu Model: KT5310";

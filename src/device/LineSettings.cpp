@@ -1,9 +1,9 @@
 // The serial line record and the way it is applied to a device.
 #include <array>
 
-#include "engine/ZMeterLink.h"
+#include "device/LineSettings.h"
 
-namespace zm {
+namespace zm::device {
 namespace {
 
 constexpr std::array<std::uint32_t, 14> kBaudRates = {300,   600,   1200,  2400,   4800,   9600,   14400,
@@ -15,10 +15,10 @@ constexpr int kTwoStopBitsCode = 1;
 
 std::uint16_t flowControlMode(int code) {
     switch (code) {
-        case 1: return device::FlowRtsCts;
-        case 2: return device::FlowDtrDsr;
-        case 3: return device::FlowXonXoff;
-        default: return device::FlowNone;
+        case 1: return FlowRtsCts;
+        case 2: return FlowDtrDsr;
+        case 3: return FlowXonXoff;
+        default: return FlowNone;
     }
 }
 
@@ -29,15 +29,14 @@ std::uint32_t LineSettings::baudRate() const {
     return kBaudRates[static_cast<std::size_t>(baudIndex)];
 }
 
-bool ConfigureLine(device::Device& device, const LineSettings& s) {
-    using device::ok;
+bool ConfigureLine(Device& device, const LineSettings& s) {
     if (!ok(device.reset())) return false;
     if (!ok(device.setBaudRate(s.baudRate()))) return false;
     const auto wordLength = static_cast<std::uint8_t>(s.dataBitsCode + kDataBitsOffset);
-    const std::uint8_t stopBits = s.stopBitsCode == kTwoStopBitsCode ? device::StopBits2 : device::StopBits1;
+    const std::uint8_t stopBits = s.stopBitsCode == kTwoStopBitsCode ? StopBits2 : StopBits1;
     if (!ok(device.setDataCharacteristics(wordLength, stopBits, static_cast<std::uint8_t>(s.parity)))) return false;
     const std::uint16_t flow = flowControlMode(s.flowControl);
-    const bool xonXoff = flow == device::FlowXonXoff;
+    const bool xonXoff = flow == FlowXonXoff;
     if (!ok(device.setFlowControl(flow, xonXoff ? s.xonChar : 0, xonXoff ? s.xoffChar : 0))) return false;
     if (!ok(device.setChars(s.eventChar, s.eventCharEnabled, s.errorChar, s.errorCharEnabled))) return false;
 
@@ -48,8 +47,8 @@ bool ConfigureLine(device::Device& device, const LineSettings& s) {
     device.setRts(s.rtsOn);
     device.setTimeouts(s.readTimeoutMs, s.writeTimeoutMs);
     if (s.setLatencyTimer) device.setLatencyTimer(kLatencyTimerMs);
-    device.purge(device::PurgeRx | device::PurgeTx);
+    device.purge(PurgeRx | PurgeTx);
     return true;
 }
 
-}  // namespace zm
+}  // namespace zm::device
