@@ -401,7 +401,10 @@ void ThermostatPropertiesWindow::saveSettings() {
     settings::ThermostatSettings values;
     values.enabled = enabledTicked();
     values.setPoints = table_.setPoints();
-    settings::saveThermostatSettings(IniFile(env_.settingsFile), values, env_.numberFormat);
+    const WriteOutcome saved = settings::saveThermostatSettings(IniFile(env_.settingsFile), values, env_.numberFormat);
+    if (!saved)
+        QMessageBox::warning(this, QStringLiteral("Properties"),
+                             QStringLiteral("The set points could not be saved:\n") + qs(saved.error));
 }
 
 }  // namespace zm::app
