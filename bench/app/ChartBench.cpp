@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 #include <QTest>
 #include <algorithm>
@@ -125,6 +126,7 @@ void fullRunBench(double scale) {
     // A real event loop, as in the program: QTest::qWait naps between its
     // rounds and would slow every call the worker makes onto this thread.
     QEventLoop loop;
+    const QLabel* statusPane = form.findChild<QLabel*>(QStringLiteral("StatusPanel"));
     QTimer poll;
     QElapsedTimer report;
     report.start();
@@ -133,7 +135,7 @@ void fullRunBench(double scale) {
         if (report.elapsed() < 10000) return;
         std::printf("program: %.0f s real, samples %zu + %zu, %s\n", t.elapsed() / 1000.0,
                     form.widgets().chart->series(0).size(), form.widgets().chart->series(1).size(),
-                    qPrintable(form.panes().status->text()));
+                    qPrintable(statusPane->text()));
         std::fflush(stdout);
         report.restart();
     });

@@ -170,7 +170,7 @@ int exitCode(const SweepOutcome& outcome, bool reportsOk) {
         if (!r.measured) {
             problem("the set point " + celsius(r.setPoint) + " was not measured");
             code = kSweepFailed;
-        } else if (isFailure(static_cast<RunCommand>(r.state))) {
+        } else if (isFailure(r.state)) {
             problem("the measurement at " + celsius(r.setPoint) + " failed: " + r.status);
             code = kSweepFailed;
         }

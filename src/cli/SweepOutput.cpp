@@ -53,7 +53,7 @@ void printSweepJson(const SweepOutcome& o) {
         const SetPointRecord& r = o.setPoints[i];
         std::printf("%s\n  {\"setPoint\": %s, \"measured\": %s, \"state\": %d, \"status\": %s, \"ambient\": %s, "
                     "\"channels\": [",
-                    i ? "," : "", jsonNumber(r.setPoint).c_str(), r.measured ? "true" : "false", r.state,
+                    i ? "," : "", jsonNumber(r.setPoint).c_str(), r.measured ? "true" : "false", runCode(r.state),
                     jsonText(r.status).c_str(), jsonNumber(r.ambient).c_str());
         for (std::size_t k = 0; k < r.figures.size(); ++k) {
             const setpoint::ChannelFigures& f = r.figures[k];
@@ -82,7 +82,7 @@ void printSweepText(const SweepOutcome& o) {
             std::printf("not measured\n");
             continue;
         }
-        std::printf("state %d%s%s, ambient %s, %zu channels\n", r.state, r.status.empty() ? "" : " ",
+        std::printf("state %d%s%s, ambient %s, %zu channels\n", runCode(r.state), r.status.empty() ? "" : " ",
                     r.status.c_str(), r.ambient ? textNumber(*r.ambient).c_str() : "-", r.figures.size());
     }
     std::printf("%4s %7s %8s %8s %8s %8s %8s\n", "ID", "Channel", "TSet", "R", "DeltaT", "Z", "Tau");

@@ -108,7 +108,8 @@ public:
             case setpoint::RunEventKind::MeasurementEnded:
                 if (e.row < records_.size()) {
                     records_[e.row].measured = true;
-                    records_[e.row].state = e.finalState;
+                    // The worker rests in a final state once its run has ended.
+                    if (const RunCommand c = presenter_.runCommand(); isFinal(c)) records_[e.row].state = c;
                     records_[e.row].status = presenter_.statusText();
                 }
                 break;

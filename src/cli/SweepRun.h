@@ -13,6 +13,7 @@
 #include "cli/SweepOptions.h"
 #include "setpoint/RunResults.h"
 #include "vocabulary/ChannelResult.h"
+#include "vocabulary/RunCommand.h"
 
 namespace zm::cli {
 
@@ -20,7 +21,7 @@ namespace zm::cli {
 struct SetPointRecord {
     double setPoint = 0.0;
     bool measured = false;        // its measurement ended
-    int state = 0;                // the measurement's final state
+    RunCommand state = RunCommand::Idle;  // the measurement's final state
     std::string status;           // the status text of that state
     std::optional<double> ambient;  // the Z-meter's ambient temperature, °C
     std::vector<setpoint::ChannelFigures> figures;  // channels measured validly

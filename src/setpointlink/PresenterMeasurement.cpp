@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "session/RunPresenter.h"
+#include "vocabulary/RunCommand.h"
 
 namespace zm::setpoint {
 
@@ -19,8 +20,8 @@ bool PresenterMeasurement::inProgress() const {
 
 int PresenterMeasurement::finalState() const {
     // The worker rests in a negative state once a run has ended.
-    const int command = static_cast<int>(presenter_.runCommand());
-    return command < 0 ? command : 0;
+    const RunCommand command = presenter_.runCommand();
+    return isFinal(command) ? runCode(command) : 0;
 }
 
 void PresenterMeasurement::cancel() {

@@ -2,6 +2,7 @@
 
 #include "setpoint/SetPointLoading.h"
 #include "settings/KeyAccess.h"
+#include "vocabulary/Tool.h"
 
 namespace zm::settings {
 
@@ -10,7 +11,7 @@ ThermostatSettings loadThermostatSettings(const IniFile& file, int activeTool) {
     const IniDocument& doc = stored.doc;
     ThermostatSettings s;
     s.error = stored.error;
-    s.enabled = activeTool == 2 && read(doc, kThermostatEnabled);
+    s.enabled = activeTool == toolCode(Tool::Fan) && read(doc, kThermostatEnabled);
     s.setPoints = parseSetPointLines(doc.lines(kSetPoints), &s.skipped);
     return s;
 }

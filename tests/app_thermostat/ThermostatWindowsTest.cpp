@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <sstream>
 
 #include "app/WaitFor.h"
+#include "app_history/ModalAnswer.h"
 #include "app/thermostat/SetPointRunWindow.h"
 #include "app/thermostat/ThermostatPropertiesWindow.h"
 
@@ -172,6 +174,21 @@ TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAnd
     EXPECT_FALSE(window->link()->IsOpen());
     EXPECT_FALSE(label("LED")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->thermostatInUse());
+}
+
+TEST_F(PropertiesWindowTest, AStoredSetPointThatIsNoNumberIsNamedAndTheOthersLoad) {
+    writeFile(settingsFile, "[SetPoints]\nS1=30\nS2=abc\nS3=25\n");
+    QString seen;
+    ModalAnswer<QMessageBox> recorder([&seen](QMessageBox& b) {
+        seen = b.text();
+        b.accept();
+    });
+    start();
+    QStringList loaded = gridTexts();
+    loaded.sort();
+    EXPECT_EQ(loaded, (QStringList{"25", "30"}));
+    EXPECT_EQ(recorder.shown(), 1);
+    EXPECT_NE(seen.indexOf(QStringLiteral("line 2 (S2=abc) is not a number")), -1) << seen.toStdString();
 }
 
 TEST_F(PropertiesWindowTest, LocalModeOnOkWarnsUntilCancelledOrPcControlAndLeavesItNotReady) {

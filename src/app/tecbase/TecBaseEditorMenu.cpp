@@ -9,12 +9,11 @@
 #include "app/main/SettingsBinding.h"
 #include "app/tecbase/TecBaseEditor.h"
 #include "settings/UserFolder.h"
+#include "vocabulary/CoolerMode.h"
 
 namespace zm::app {
 
 namespace {
-
-constexpr int kTwoStageMode = 2;  // the stored number of the cooler mode "Two Stage"
 
 // The file of the base in use, as the cooler strip reads it. A name that
 // leads outside the user folder keeps its "..", so that the base refuses it.
@@ -50,7 +49,7 @@ QAction* mountTecBaseEditor(MainWindow& window, std::string userFolder, NumberFo
             TecBaseEditor editor(path, nf, &window);
             editor.exec();
         }
-        const bool twoStage = static_cast<int>(window.cooler().coolerMode()) == kTwoStageMode;
+        const bool twoStage = window.cooler().coolerMode() == CoolerMode::TwoStage;
         window.cooler().strip()->reloadKeepingText(
             identifiers(TecBase(path), twoStage ? kTwoStageSection : kOneStageSection));
     });

@@ -22,6 +22,8 @@
 #include "setpointlink/LinkThermostat.h"
 #include "settings/SettingsKeys.h"
 #include "thermostat/ThermostatLink.h"
+#include "vocabulary/RunCommand.h"
+#include "vocabulary/Tool.h"
 
 namespace zm::app {
 
@@ -69,7 +71,7 @@ public:
     bool inProgress() const override { return main_.presenter().measureCaption() == RunPresenter::kCancelCaption; }
     // The run command holds the worker's final state once its report of the
     // end has returned.
-    int finalState() const override { return static_cast<int>(main_.presenter().runCommand()); }
+    int finalState() const override { return runCode(main_.presenter().runCommand()); }
     void cancel() override { main_.presenter().requestCancel(); }
 
 private:
@@ -267,7 +269,7 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     env.numberFormat = options.numberFormat;
     if (!options.userFolder.empty())
         env.settingsFile = options.userFolder + "/" + std::string(settings::kSettingsFileName);
-    env.activeTool = [main] { return static_cast<int>(main->tools().activeTool.load()); };
+    env.activeTool = [main] { return toolCode(main->tools().activeTool.load()); };
     env.setInUse = [](bool) {};
     env.refreshToolIcons = [main] { main->limits().tools().updateToolImages(); };
     env.refreshMs = std::clamp(static_cast<int>(1000.0 / (options.timeScale > 0 ? options.timeScale : 1.0)), 20, 1000);

@@ -191,6 +191,7 @@ void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindo
             settings::loadThermostatSettings(IniFile(env_.settingsFile), env_.activeTool());
         table_.load(stored.setPoints);
         cbThermostat_->setChecked(stored.enabled);
+        reportSkippedSetPoints(stored.skipped);
     }
     showTable();
     connect(cbThermostat_, &QGroupBox::toggled, this, &ThermostatPropertiesWindow::onEnabledToggled);
@@ -394,6 +395,15 @@ void ThermostatPropertiesWindow::done(int result) {
     saveSettings();
     QDialog::done(result);
     env_.refreshToolIcons();
+}
+
+// Set points the settings file holds as no number are left out of the
+// table; the operator is told which, since the run would otherwise miss them.
+void ThermostatPropertiesWindow::reportSkippedSetPoints(const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return;
+    QStringList lines;
+    for (const std::string& line : skipped) lines << qs(line);
+    QMessageBox::warning(parentWidget(), QStringLiteral("Properties"), lines.join(QLatin1Char('\n')));
 }
 
 void ThermostatPropertiesWindow::saveSettings() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
@@ -112,6 +113,7 @@ private:
     void onEnabledToggled(bool on);
     void setLinkLabelsVisible(bool visible);
     void saveSettings();
+    void reportSkippedSetPoints(const std::vector<std::string>& skipped);
     std::optional<QString> promptSetPoint(const QString& initial);
 
     Environment env_;
