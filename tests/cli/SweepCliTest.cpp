@@ -18,11 +18,13 @@
 namespace zm::test {
 namespace {
 
-// The bench at time scale 50: the approach, the 30 s reached rule, the
-// settle time and the two polarities take seconds of real time.
+// The bench at time scale 25 with 10 s measurements: the approach, the 30 s
+// reached rule, the settle time and the two polarities take seconds of real
+// time, and a sanitizer build on a busy machine still keeps up with the
+// instrument's stream.
 std::vector<std::string> benchArgs(std::vector<std::string> more) {
-    std::vector<std::string> args = {"sweep", "--simulate", "--time-scale", "50", "--simulate-modules", "5-9",
-                                     "--stabilization", "30", "--format", "json"};
+    std::vector<std::string> args = {"sweep", "--simulate", "--time-scale", "25", "--time", "10", "--simulate-modules",
+                                     "5-9", "--stabilization", "30", "--format", "json"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -224,7 +226,7 @@ TEST(SweepCliTest, SetPointsComeFromTheUserFolderAndABadOneIsNamed) {
     writeBytes(user + "/Parameters.ini",
                "[Parameters]\nTimer_Setpoint_Sec=30\n[SetPoints]\nS1=30\nS2=warm\nS3=25\n");
     const std::string history = folder.file("sweep.txt");
-    const CliResult run = runCli({"sweep", "--simulate", "--time-scale", "50", "--simulate-modules", "5-9",
+    const CliResult run = runCli({"sweep", "--simulate", "--time-scale", "25", "--time", "10", "--simulate-modules", "5-9",
                                   "--user-folder", user, "--history", history, "--format", "json"},
                                  folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
