@@ -98,6 +98,7 @@ private:
     bool send(std::string_view command) { return port_->sendCommand(command); }
     void noReply();
     void copyResistances();
+    [[nodiscard]] bool readAmbientAndResistances();
 
     // A marshalled call: runs on the user-interface thread while this
     // thread waits.

@@ -43,6 +43,28 @@ void MeasurementWorker::copyResistances() {
     }
 }
 
+// "gt" then "gr", each shown as it arrives. A failure ends the set-up in
+// its own error state.
+bool MeasurementWorker::readAmbientAndResistances() {
+    port_->setAwaitReply(0);
+    port_->setReplyKind(ReplyKind::Value);
+    if (!send("gt")) {
+        endSetup(RunCommand::ErrorGt);
+        return false;
+    }
+    data_.ambient = port_->ambient();
+    sync(&WorkerReports::SyncShowAmbient);
+
+    port_->setReplyKind(ReplyKind::ChannelValues);
+    if (!send("gr")) {
+        endSetup(RunCommand::ErrorGr);
+        return false;
+    }
+    copyResistances();
+    sync(&WorkerReports::SyncShowResistances);
+    return true;
+}
+
 void MeasurementWorker::startFullRun() {
     port_->setAwaitReply(-1);
     port_->clearStreamBuffer();
@@ -64,16 +86,7 @@ void MeasurementWorker::startFullRun() {
     if (!send(formatCurrentCommand(p.current))) return endSetup(RunCommand::ErrorSc);
     if (!send(formatTimeStepCommand(p.timeStep))) return endSetup(RunCommand::ErrorSf);
 
-    port_->setAwaitReply(0);
-    port_->setReplyKind(ReplyKind::Value);
-    if (!send("gt")) return endSetup(RunCommand::ErrorGt);
-    data_.ambient = port_->ambient();
-    sync(&WorkerReports::SyncShowAmbient);
-
-    port_->setReplyKind(ReplyKind::ChannelValues);
-    if (!send("gr")) return endSetup(RunCommand::ErrorGr);
-    copyResistances();
-    sync(&WorkerReports::SyncShowResistances);
+    if (!readAmbientAndResistances()) return;
 
     // From here on no command reads a reply; without this the fan's "ht 1"
     // after a resistance error would wait seconds for a reply line.
@@ -275,16 +288,7 @@ void MeasurementWorker::resistanceOnly() {
     // Failures end the run as they end a full run's set-up: nothing of an
     // earlier run is shown again as if measured now, and a failed run adds
     // nothing to the history.
-    port_->setAwaitReply(0);
-    port_->setReplyKind(ReplyKind::Value);
-    if (!send("gt")) return endSetup(RunCommand::ErrorGt);
-    data_.ambient = port_->ambient();
-    sync(&WorkerReports::SyncShowAmbient);
-
-    port_->setReplyKind(ReplyKind::ChannelValues);
-    if (!send("gr")) return endSetup(RunCommand::ErrorGr);
-    copyResistances();
-    sync(&WorkerReports::SyncShowResistances);
+    if (!readAmbientAndResistances()) return;
 
     noReply();
     finishWith(RunCommand::Finished, true, kTraceResistanceOnly);

@@ -87,14 +87,14 @@ void SetPointRun::goToSetPoint() {
     requested_ = tset;
     if (thermostat_.localMode()) {
         sendPending_ = true;
-        emit(RunEventKind::WaitingForPcMode, *index);
+        notify(RunEventKind::WaitingForPcMode, *index);
     } else {
         sendPending_ = false;
         if (thermostat_.sendSetPoint(tset)) {
             thermostat_.startRegulation();
-            emit(RunEventKind::SetPointSent, *index);
+            notify(RunEventKind::SetPointSent, *index);
         } else {
-            emit(RunEventKind::SetPointNotConfirmed, *index);
+            notify(RunEventKind::SetPointNotConfirmed, *index);
         }
     }
     if (SetPointRow* row = table_.currentRow()) row->Scale = distanceMilli(tset, thermostat_.temperature()).value_or(0);
@@ -159,7 +159,7 @@ void SetPointRun::startMeasurement() {
     row.MeasureStart = true;
     row.Progress = 0;
     measuring_ = true;
-    emit(RunEventKind::MeasurementStarted, index);
+    notify(RunEventKind::MeasurementStarted, index);
     if (measurement_.start()) return;
     measuring_ = false;
     if (SetPointRow* r = table_.currentRow(); r && table_.current() == index) {
@@ -182,7 +182,7 @@ void SetPointRun::nextSetPoint() {
     SetPointRow& row = *table_.currentRow();
     row.Progress = 0;
     row.MeasureOk = true;
-    emit(RunEventKind::MeasurementEnded, index, measurement_.finalState());
+    notify(RunEventKind::MeasurementEnded, index, measurement_.finalState());
     if (!table_.next()) {
         stopRun(RunEventKind::Finished);
         stopCheckAt_ = clock_.now() + kStopCheckDelay;
@@ -211,7 +211,7 @@ void SetPointRun::stopRun(RunEventKind why) {
     sendPending_ = false;
     rowTracking_ = false;
     thermostat_.stopRegulation();
-    emit(why, table_.current().value_or(0));
+    notify(why, table_.current().value_or(0));
 }
 
 void SetPointRun::addResults(double referenceTemperature, std::span<const ChannelFigures> channels) {
@@ -228,7 +228,7 @@ RunPhase SetPointRun::phase() const {
     return RunPhase::Approaching;
 }
 
-void SetPointRun::emit(RunEventKind kind, std::size_t row, int finalState) {
+void SetPointRun::notify(RunEventKind kind, std::size_t row, int finalState) {
     if (!observer_) return;
     RunEvent event{kind, row, row < table_.size() ? table_.rows()[row].TSet : 0.0, finalState};
     observer_->runEvent(event);

@@ -103,7 +103,7 @@ private:
     void startMeasurement();
     // Ends the run: idle, row tracking off, regulation stopped.
     void stopRun(RunEventKind why);
-    void emit(RunEventKind kind, std::size_t row, int finalState = 0);
+    void notify(RunEventKind kind, std::size_t row, int finalState = 0);
 
     SetPointTable& table_;
     RunThermostat& thermostat_;

@@ -22,6 +22,7 @@
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
 #include "support/MainWindowDriver.h"
+#include "support/ModalMessages.h"
 #include "app/tools/ToolsMenu.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -44,24 +45,6 @@ std::string bytesOf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
     return file.readAll().toStdString();
-}
-
-// Message boxes shown while `action` runs (the window's constructor shows
-// them before it returns): title and text of each, closed at once.
-QStringList messagesDuring(const std::function<void()>& action) {
-    QStringList seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            const auto* box = qobject_cast<QMessageBox*>(modal);
-            seen << modal->windowTitle() + QStringLiteral(": ") + (box ? box->text() : QString());
-            modal->close();
-        }
-    });
-    poll.start();
-    action();
-    return seen;
 }
 
 }  // namespace

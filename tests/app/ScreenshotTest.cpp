@@ -25,29 +25,18 @@
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
+#include "support/Screenshots.h"
 
 using namespace zm;
 using namespace zm::app;
 
 namespace {
 
-// main-window.png, or main-window-<name>.png, in the screenshot folder
-// (made when missing).
-QString screenshotPath(const QString& name) {
-    const QString folder = qEnvironmentVariableIsSet("ZM_SCREENSHOT_DIR")
-                               ? qEnvironmentVariable("ZM_SCREENSHOT_DIR")
-                               : QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    const QString file = name.isEmpty() ? QStringLiteral("main-window") : QStringLiteral("main-window-") + name;
-    return folder + QLatin1Char('/') + file + QStringLiteral(".png");
-}
-
+// main-window.png, or main-window-<name>.png, in the screenshot folder.
 QImage save(QWidget& window, const QString& name) {
     QTest::qWait(100);  // the chart's batched repaint
     const QImage image = window.grab().toImage();
-    const QString path = screenshotPath(name);
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-    std::printf("screenshot: %s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    saveScreenshot(image, name.isEmpty() ? QStringLiteral("main-window") : QStringLiteral("main-window-") + name);
     return image;
 }
 

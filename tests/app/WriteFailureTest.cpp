@@ -20,6 +20,7 @@
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 #include "support/MainWindowDriver.h"
+#include "support/ModalMessages.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -27,24 +28,6 @@ using namespace zm::app;
 namespace {
 
 constexpr int kRunTimeoutMs = 60000;
-
-// Message boxes shown while `action` runs: title and text of each, closed
-// at once.
-QStringList messagesDuring(const std::function<void()>& action) {
-    QStringList seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            const auto* box = qobject_cast<QMessageBox*>(modal);
-            seen << modal->windowTitle() + QStringLiteral(": ") + (box ? box->text() : QString());
-            modal->close();
-        }
-    });
-    poll.start();
-    action();
-    return seen;
-}
 
 }  // namespace
 

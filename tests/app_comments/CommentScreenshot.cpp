@@ -10,6 +10,7 @@
 
 #include "app/comments/CommentWindow.h"
 #include "app/main/AppWindows.h"
+#include "support/Screenshots.h"
 
 using namespace zm::app;
 namespace fs = std::filesystem;
@@ -33,13 +34,7 @@ TEST(Screenshot, CommentWindow) {
         list->setCurrentIndex(0);
         emit list->activated(0);
         QTest::qWait(100);
-        const QString dir = qEnvironmentVariableIsSet("ZM_SCREENSHOT_DIR") ? qEnvironmentVariable("ZM_SCREENSHOT_DIR")
-                                                                            : QCoreApplication::applicationDirPath();
-        ASSERT_TRUE(QDir().mkpath(dir));
-        const QString path = dir + QStringLiteral("/comment-window.png");
-        const QImage image = window.grab().toImage();
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-        std::printf("screenshot: %s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+        saveScreenshot(window.grab().toImage(), QStringLiteral("comment-window"));
     }
     fs::remove_all(folder);
 }

@@ -12,6 +12,7 @@
 
 #include "app/main/AppWindows.h"
 #include "app/tecbase/TecBaseEditor.h"
+#include "support/Screenshots.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -21,13 +22,7 @@ namespace {
 
 void save(QWidget& window, const QString& name) {
     QTest::qWait(100);
-    const QString dir = qEnvironmentVariableIsSet("ZM_SCREENSHOT_DIR") ? qEnvironmentVariable("ZM_SCREENSHOT_DIR")
-                                                                        : QCoreApplication::applicationDirPath();
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QImage image = window.grab().toImage();
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-    std::printf("screenshot: %s (%dx%d)\n", qPrintable(path), image.width(), image.height());
+    saveScreenshot(window.grab().toImage(), name);
 }
 
 void clickItem(QListWidget* list, const QString& text) {

@@ -1,7 +1,6 @@
 // The set-point run in the program: the simulated Z-meter on the simulated
 // thermostat, Measure with the fan tool, three set points on five channels
 // with "Auto Add to History", the report; and Cancel.
-// Headers without Qt first: some name a member emit, a word Qt defines away.
 #include "device/sim/SimulatedBench.h"
 #include "setpoint/SetPointRun.h"
 #include "thermostat/ThermostatLink.h"

@@ -3,7 +3,6 @@
 // thermostat-properties.png, set-point-run.png (during a run, the first set
 // point measured) and report-page.png (after a run over three set points on
 // five channels).
-// Headers without Qt first: some name a member emit, a word Qt defines away.
 #include "device/sim/SimulatedBench.h"
 #include "setpoint/SetPointRun.h"
 
@@ -19,27 +18,10 @@
 #include "app/report/ReportWindow.h"
 #include "app/thermostat/ThermostatBinding.h"
 #include "render/ReportPainter.h"
+#include "support/Screenshots.h"
 
 using namespace zm;
 using namespace zm::app;
-
-namespace {
-
-QString screenshotPath(const QString& name) {
-    const QString folder = qEnvironmentVariableIsSet("ZM_SCREENSHOT_DIR")
-                               ? qEnvironmentVariable("ZM_SCREENSHOT_DIR")
-                               : QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
-void save(const QImage& image, const QString& name) {
-    const QString path = screenshotPath(name);
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-    std::printf("screenshot: %s (%dx%d)\n", qPrintable(path), image.width(), image.height());
-}
-
-}  // namespace
 
 TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     applyVisualStyle(*qApp);
@@ -78,7 +60,7 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     properties.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&properties));
     QTest::qWait(1500);  // a refresh or two
-    save(properties.grab().toImage(), QStringLiteral("thermostat-properties"));
+    saveScreenshot(properties.grab().toImage(), QStringLiteral("thermostat-properties"));
     properties.hide();
 
     QTest::mouseClick(main.widgets().measureBtn, Qt::LeftButton);
@@ -86,7 +68,7 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     // The first set point measured, the second on its way.
     ZM_WAIT_FOR(binding->run().table().rows()[0].MeasureOk && binding->run().table().rows()[1].Scale > 0, 120000);
     QTest::qWait(600);
-    save(windows.setPointRunWindow->grab().toImage(), QStringLiteral("set-point-run"));
+    saveScreenshot(windows.setPointRunWindow->grab().toImage(), QStringLiteral("set-point-run"));
 
     ZM_WAIT_FOR(!binding->run().active(), 240000);
     // The last measurement's rows come with its history rows.
@@ -95,11 +77,11 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     ASSERT_NE(binding->reportWindow(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(binding->reportWindow()));
     QTest::qWait(200);
-    save(binding->reportWindow()->grab().toImage(), QStringLiteral("report-window"));
+    saveScreenshot(binding->reportWindow()->grab().toImage(), QStringLiteral("report-window"));
     render::ReportPage page;
     page.date = render::reportDateText();
     page.coolerType = "TB-127-1.4-1.5";
     page.data = setpoint::reportData(binding->run().results());
-    save(render::renderReportImage(page, QSize(1050, 1485)), QStringLiteral("report-page"));
+    saveScreenshot(render::renderReportImage(page, QSize(1050, 1485)), QStringLiteral("report-page"));
     main.close();
 }

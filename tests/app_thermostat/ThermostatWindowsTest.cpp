@@ -2,7 +2,6 @@
 // their own: set-point editing and saving, connecting, the texts of the
 // status, the local-mode warning, row colours, progress bars, blinking and
 // placement.
-// Headers without Qt first: some name a member emit, a word Qt defines away.
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ThermostatSimulator.h"
 #include "thermostat/ThermostatLink.h"

@@ -1,7 +1,3 @@
-// The set-point run first: its member named emit must be read before Qt
-// defines that word away.
-#include "setpoint/SetPointRun.h"
-
 #include "app/thermostat/ThermostatBinding.h"
 
 #include <QMessageBox>
@@ -20,6 +16,8 @@
 #include "app/tools/ToolController.h"
 #include "render/ReportPage.h"
 #include "setpointlink/LinkThermostat.h"
+#include "setpointlink/ResultFigures.h"
+#include "setpoint/SetPointRun.h"
 #include "settings/SettingsKeys.h"
 #include "thermostat/ThermostatLink.h"
 #include "vocabulary/RunCommand.h"
@@ -232,12 +230,9 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     };
     hooks.channelAdded = [binding, props, main](int channel, const ChannelResult& result) {
         if (!props || !props->thermostatInUse()) return;
-        // R as measured; dTmax, Z and the time constant as the means of
-        // both polarities (the history hands over only such channels).
-        const setpoint::ChannelFigures figures{channel + 1, result.resistance,
-                                               (result.dTmax[0] + result.dTmax[1]) / 2, (result.z[0] + result.z[1]) / 2,
-                                               (result.timeConstant[0] + result.timeConstant[1]) / 2};
-        binding->run().addResults(main->correctionInputs().referenceC, std::span(&figures, 1));
+        // The history hands over only channels measured in both polarities.
+        if (const auto figures = setpoint::channelFigures(channel, result))
+            binding->run().addResults(main->correctionInputs().referenceC, std::span(&*figures, 1));
     };
     mainWindow.setThermostatHooks(std::move(hooks));
 

@@ -75,7 +75,7 @@ void ThermostatSimulator::receive(std::string_view bytes, Clock::TimePoint now, 
             line_ += c;
             if (line_.size() > kMaxLine) {
                 line_.clear();
-                if (!lineNoise_) emit(errorFrame(kErrorInputOverflow), now, out);
+                if (!lineNoise_) sendReply(errorFrame(kErrorInputOverflow), now, out);
             }
             continue;
         }
@@ -83,7 +83,7 @@ void ThermostatSimulator::receive(std::string_view bytes, Clock::TimePoint now, 
         line_.clear();
         if (line.empty()) {
             if (promptEnabled_ && !lineNoise_) {
-                emit(">", now, out);
+                sendReply(">", now, out);
                 promptOut_ = true;
             }
         } else {
@@ -91,7 +91,7 @@ void ThermostatSimulator::receive(std::string_view bytes, Clock::TimePoint now, 
             if (!lineNoise_) execute(line, now, out);
         }
     }
-    if (lineNoise_ && !bytes.empty()) emit(noiseBurst(), now, out);
+    if (lineNoise_ && !bytes.empty()) sendReply(noiseBurst(), now, out);
 }
 
 void ThermostatSimulator::advance(Clock::TimePoint now, std::string& out) {
@@ -172,7 +172,7 @@ void ThermostatSimulator::execute(const std::string& line, Clock::TimePoint now,
         reply = frame("99 " + std::string(kOversizedFrameLength, 'X')) + kLineEnd + reply;
     }
     if (garbage_) reply = kGarbage + reply + kGarbage;
-    emit(std::move(reply), now, out);
+    sendReply(std::move(reply), now, out);
 }
 
 std::string ThermostatSimulator::replyTo(const std::string& line) {
@@ -238,7 +238,7 @@ std::uint16_t ThermostatSimulator::statusWordLocked() const {
     return word;
 }
 
-void ThermostatSimulator::emit(std::string reply, Clock::TimePoint now, std::string& out) {
+void ThermostatSimulator::sendReply(std::string reply, Clock::TimePoint now, std::string& out) {
     const auto due = now + std::chrono::milliseconds(replyDelayMs_);
     const auto gap = std::chrono::milliseconds(splitGapMs_);
     if (!pending_.empty()) {  // keep the order behind what is still on its way

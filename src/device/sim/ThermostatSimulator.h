@@ -136,7 +136,7 @@ private:
     std::string statusFrame() const;
     std::string errorFrame(std::uint8_t bits) const;
     std::uint16_t statusWordLocked() const;
-    void emit(std::string reply, Clock::TimePoint now, std::string& out);
+    void sendReply(std::string reply, Clock::TimePoint now, std::string& out);
 
     mutable std::mutex mutex_;
     Physics physics_;
