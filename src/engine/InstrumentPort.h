@@ -17,6 +17,8 @@ public:
     // Opens the instrument and, when it answered, runs the start-up
     // exchange. Returns connected.
     virtual bool open(bool fanTool) = 0;
+    // Why the last open failed; Ok after one that reached the instrument.
+    virtual device::Status openStatus() const = 0;
     // "st" without reply, then the device is closed.
     virtual void close() = 0;
 

@@ -35,6 +35,7 @@ void MeasurementWorker::openPort() {
         sync(&WorkerReports::SyncShowIdentity);
     };
     connected_ = port_->open(tools_.fanActive());
+    openStatus_ = port_->openStatus();
 }
 
 void MeasurementWorker::Resume() {

@@ -37,6 +37,9 @@ public:
     MeasurementWorker& operator=(const MeasurementWorker&) = delete;
 
     bool connected() const { return connected_; }
+    // Why the instrument did not open, as the port told it; Ok when it
+    // opened (an instrument that then never answered is not connected).
+    device::Status openStatus() const { return openStatus_; }
     void Resume();
     // Asks the loop to end at the top of its next turn; a pause or wait in
     // progress ends at once. A user-interface thread that would join must
@@ -119,6 +122,7 @@ private:
     WorkerData data_;
     TransientAnalyzer analyzer_;
     bool connected_ = false;
+    device::Status openStatus_ = device::Status::DeviceNotOpened;
     // The run command as the worker last read or wrote it.
     RunCommand commandSeen_ = RunCommand::Idle;
     Clock::TimePoint lastBlockAt_{};

@@ -10,8 +10,8 @@ public:
 
     bool open(bool fanTool) override;
     void close() override { link_.close(); }
-    // Why the last open failed (see ZMeterLink::lastStatus).
-    device::Status openStatus() const { return link_.lastStatus(); }
+    // See ZMeterLink::lastStatus.
+    device::Status openStatus() const override { return link_.lastStatus(); }
 
     void setAwaitReply(int value) override { link_.setAwaitReply(value); }
     void setReplyKind(ReplyKind kind) override { link_.setReplyKind(kind); }

@@ -29,13 +29,11 @@ bool DeviceSession::startScan(std::function<void(bool)> done) {
     }
     scanning_ = true;
     scanThread_ = std::thread([this, done = std::move(done)] {
-        auto port = std::make_unique<ZMeterLinkPort>(*backend_, nf_, clock_);
-        const ZMeterLinkPort& link = *port;
-        auto worker = std::make_unique<MeasurementWorker>(std::move(port), reports_, invoker_, tools_, clock_);
+        auto worker = std::make_unique<MeasurementWorker>(*backend_, nf_, reports_, invoker_, tools_, clock_);
         // An instrument that opened but never answered counts as not found.
         device::Status status = device::Status::Ok;
         if (!worker->connected())
-            status = device::ok(link.openStatus()) ? device::Status::DeviceNotFound : link.openStatus();
+            status = device::ok(worker->openStatus()) ? device::Status::DeviceNotFound : worker->openStatus();
         // A worker without an instrument is destroyed here: its link closes
         // off the user-interface thread too.
         if (!worker->connected()) worker.reset();

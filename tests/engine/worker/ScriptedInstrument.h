@@ -70,6 +70,7 @@ public:
         if (onIdentity) onIdentity("KT5310");
         return true;
     }
+    device::Status openStatus() const override { return device::Status::Ok; }
     // Logged as "close": the link's own closing "st" comes with it.
     void close() override {
         {

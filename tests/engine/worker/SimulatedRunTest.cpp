@@ -124,6 +124,36 @@ TEST(SimulatedStartUp, HtWaitsForAReplyOnlyWhileTheIdentityIsMissing) {
     }
 }
 
+// The worker keeps why its instrument did not open, for the caller to
+// name: nothing plugged in, an instrument whose line fails at the opening,
+// and one that opens.
+TEST(SimulatedOpening, TheWorkerKeepsWhyTheInstrumentDidNotOpen) {
+    struct Case {
+        const char* name;
+        bool plugged;
+        device::Status modemStatus;
+        bool connected;
+        device::Status expected;
+    } const cases[] = {
+        {"not plugged in", false, device::Status::Ok, false, device::Status::DeviceNotFound},
+        {"line fails", true, device::Status::IoError, false, device::Status::IoError},
+        {"opens", true, device::Status::Ok, true, device::Status::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerHarness h;
+        auto sim = std::make_shared<device::ZMeterSimulator>();
+        device::SimulatedBackend backend(h.clock);
+        if (c.plugged) backend.attach(sim);
+        backend.failOperation(sim->description(), device::Operation::GetModemStatus, c.modemStatus);
+        h.worker = std::make_unique<MeasurementWorker>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools,
+                                                       h.clock);
+        EXPECT_EQ(h.worker->connected(), c.connected);
+        EXPECT_EQ(h.worker->openStatus(), c.expected);
+        h.worker.reset();
+    }
+}
+
 // An instrument lost in the middle of a run ends it with the read error
 // instead of leaving it waiting for blocks for ever; the worker then serves
 // the next request, which fails as the instrument is still lost.
