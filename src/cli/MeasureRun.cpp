@@ -17,7 +17,7 @@
 #include "session/RunPresenter.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
-#include "engine/ZMeterLinkPort.h"
+#include "engine/ZMeterLink.h"
 
 namespace zm::cli {
 namespace {
@@ -156,11 +156,9 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     };
     presenter.setHooks(hooks);
 
-    auto port = std::make_unique<ZMeterLinkPort>(*backend, nf, clock);
-    const ZMeterLinkPort& link = *port;
-    auto worker = std::make_unique<MeasurementWorker>(std::move(port), presenter, ui, tools, clock);
+    auto worker = std::make_unique<MeasurementWorker>(*backend, nf, presenter, ui, tools, clock);
     if (!worker->connected()) {
-        std::fprintf(stderr, "%s\n", openFailureText(link.openStatus()).c_str());
+        std::fprintf(stderr, "%s\n", openFailureText(worker->openStatus()).c_str());
         return std::nullopt;
     }
     worker->Resume();

@@ -18,7 +18,7 @@
 #include "device/sim/SimulatedBench.h"
 #include "engine/MeasurementWorker.h"
 #include "engine/UiThread.h"
-#include "engine/ZMeterLinkPort.h"
+#include "engine/ZMeterLink.h"
 #include "session/RunPresenter.h"
 #include "setpoint/SetPointRun.h"
 #include "setpoint/SetPointTable.h"
@@ -191,13 +191,11 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
 
     std::optional<SignalsForMainThreadOnly> mainThreadOnly(std::in_place);
     UiThread ui;  // after the presenter: it is gone before the presenter is
-    auto port = std::make_unique<ZMeterLinkPort>(*backend, nf, clock);
-    const ZMeterLinkPort& zmeterLink = *port;
-    auto worker = std::make_unique<MeasurementWorker>(std::move(port), presenter, ui, tools, clock);
+    auto worker = std::make_unique<MeasurementWorker>(*backend, nf, presenter, ui, tools, clock);
     if (!worker->connected()) {
         out.exit = kSweepNoZMeter;
         // A Z-meter this user may not open is named as such, with the udev rule.
-        const device::Status status = zmeterLink.openStatus();
+        const device::Status status = worker->openStatus();
         out.problem = status == device::Status::DeviceNotFound ? std::string("the Z-meter was not found")
                                                                : openFailureText(status);
         return out;
