@@ -37,8 +37,7 @@ void RunPresenter::startMeasure(bool resistanceMode) {
         resistanceCells_[ch].clear();
     }
     notify([](RunView& v) { v.resistancesChanged(); });
-    measureCaption_ = kCancelCaption;
-    gridEnabled_ = false;
+    measurementInProgress_ = true;
     notify([](RunView& v) { v.measureControlsChanged(); });
     runCommand_ = resistanceMode ? RunCommand::ResistanceOnly : RunCommand::Measure;
 }
@@ -94,8 +93,7 @@ void RunPresenter::SyncStateChanged(WorkerData& worker) {
 }
 
 void RunPresenter::endOfRunHandOver(WorkerData& worker) {
-    measureCaption_ = kMeasureCaption;
-    gridEnabled_ = true;
+    measurementInProgress_ = false;
     notify([](RunView& v) { v.measureControlsChanged(); });
     if (runCommand_ == RunCommand::Redraw) return;
     if (!tools_.fanActive()) {

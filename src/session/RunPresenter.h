@@ -123,8 +123,11 @@ public:
     // The wait between the polarities that the first polarity's results
     // call for: six times the largest time constant of its valid channels.
     double expectedWaitSeconds() const;
-    const std::string& measureCaption() const { return measureCaption_; }
-    bool gridEnabled() const { return gridEnabled_; }
+    // From a Measure press until the worker reports a final state; the
+    // Measure button reads "Cancel Measure" and the grid is locked meanwhile.
+    bool measurementInProgress() const { return measurementInProgress_; }
+    std::string measureCaption() const { return measurementInProgress_ ? kCancelCaption : kMeasureCaption; }
+    bool gridEnabled() const { return !measurementInProgress_; }
     const TraceModel& chart() const { return chart_; }
 
     // The worker's calls.
@@ -176,8 +179,7 @@ private:
     std::string statusText_;
     std::string countdownText_;
     std::int64_t countdownMs_ = 0;
-    std::string measureCaption_ = kMeasureCaption;
-    bool gridEnabled_ = true;
+    bool measurementInProgress_ = false;
     TraceModel chart_;
 };
 

@@ -96,8 +96,6 @@ void RunSession::runEnded(RunCommand state) {
     notify([state](RunSessionObserver& o) { o.runEnded(state); });
 }
 
-void RunSession::measureControlsChanged() { runInProgress_ = !presenter_.gridEnabled(); }
-
 // The presenter calls this at the end of a run with the fan tool that was
 // not a redraw.
 void RunSession::setPointRunCompleted() {

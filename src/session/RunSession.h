@@ -81,14 +81,14 @@ public:
 
     // The run.
     // From a Measure press until the worker reports a final state.
-    bool runInProgress() const { return runInProgress_; }
+    bool runInProgress() const { return presenter_.measurementInProgress(); }
     RunCommand runCommand() const { return presenter_.runCommand(); }
     const ChannelResults& results() const { return presenter_.results(); }
     double ambient() const { return presenter_.ambient(); }
     // Neither a run is taking results nor the grid locked by a run: a
     // request such as the auxiliary output would not replace the worker's
     // own state.
-    bool idle() const { return !presenter_.resultsInProgress() && presenter_.gridEnabled(); }
+    bool idle() const { return !presenter_.resultsInProgress() && !presenter_.measurementInProgress(); }
     void startMeasure(const MeasurementInputs& inputs, bool resistanceMode);
     // A confirmed Cancel Measure: a set-point run ends with it.
     void requestCancel();
@@ -125,7 +125,6 @@ public:
 private:
     void resultsChanged(int polarity) override;
     void runEnded(RunCommand state) override;
-    void measureControlsChanged() override;
     void setPointRunCompleted();
     template <typename Notify>
     void notify(Notify notify) {
@@ -138,7 +137,6 @@ private:
     RunPresenter presenter_;
     std::vector<RunSessionObserver*> observers_;
     MeasurePressRoute* route_ = nullptr;
-    bool runInProgress_ = false;
     bool deviceConnected_ = false;
     // The fan output the scan's start-up exchange set.
     bool fanOutputAtScan_ = false;

@@ -1,7 +1,5 @@
 #include "setpointlink/PresenterMeasurement.h"
 
-#include <string_view>
-
 #include "session/RunPresenter.h"
 #include "vocabulary/RunCommand.h"
 
@@ -14,9 +12,7 @@ bool PresenterMeasurement::start() {
     return true;
 }
 
-bool PresenterMeasurement::inProgress() const {
-    return std::string_view(presenter_.measureCaption()) == RunPresenter::kCancelCaption;
-}
+bool PresenterMeasurement::inProgress() const { return presenter_.measurementInProgress(); }
 
 int PresenterMeasurement::finalState() const {
     // The worker rests in a negative state once a run has ended.

@@ -55,6 +55,9 @@ TEST_F(RunSessionTest, RunInProgressFromMeasureUntilTheFinalStateReport) {
     inputs.measuringTime = 5;
     session.startMeasure(inputs, false);
     EXPECT_TRUE(session.runInProgress());
+    EXPECT_TRUE(session.presenter().measurementInProgress());
+    EXPECT_EQ(session.presenter().measureCaption(), RunPresenter::kCancelCaption);
+    EXPECT_FALSE(session.presenter().gridEnabled());
     EXPECT_EQ(session.runCommand(), RunCommand::Measure);
     EXPECT_EQ(session.presenter().inputs().measuringTime, 5);
 
@@ -63,6 +66,9 @@ TEST_F(RunSessionTest, RunInProgressFromMeasureUntilTheFinalStateReport) {
     EXPECT_TRUE(session.runInProgress()) << "a state that is not final keeps the run going";
     endRun(RunCommand::ErrorSc);
     EXPECT_FALSE(session.runInProgress());
+    EXPECT_FALSE(session.presenter().measurementInProgress());
+    EXPECT_EQ(session.presenter().measureCaption(), RunPresenter::kMeasureCaption);
+    EXPECT_TRUE(session.presenter().gridEnabled());
     EXPECT_THAT(recorder.seen, ElementsAre("started", "ended -6"));
 }
 

@@ -66,7 +66,7 @@ public:
         main_.toggleMeasure();
         return inProgress();
     }
-    bool inProgress() const override { return main_.presenter().measureCaption() == RunPresenter::kCancelCaption; }
+    bool inProgress() const override { return main_.presenter().measurementInProgress(); }
     // The run command holds the worker's final state once its report of the
     // end has returned.
     int finalState() const override { return runCode(main_.presenter().runCommand()); }
