@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/CorrectedResults.h"
+#include "cli/Interrupts.h"
 #include "cli/MeasureHistory.h"
 #include "cli/MeasureOptions.h"
 #include "cli/MeasureOutput.h"

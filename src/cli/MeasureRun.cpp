@@ -1,15 +1,13 @@
 #include "cli/MeasureRun.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "cli/Interrupts.h"
 #include "common/NumberFormat.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -22,31 +20,8 @@
 namespace zm::cli {
 namespace {
 
-volatile std::sig_atomic_t interruptedBy = 0;
-
-extern "C" void onInterrupt(int signal) { interruptedBy = signal; }
-
 // How often the main thread looks for the end of the run and for a signal.
 constexpr auto kWatchPeriod = std::chrono::milliseconds(20);
-
-// Threads started while this lives leave SIGINT and SIGTERM to the main
-// thread, which watches for them; the others never see a call cut short.
-class InterruptsForMainThreadOnly {
-public:
-    InterruptsForMainThreadOnly() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~InterruptsForMainThreadOnly() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    InterruptsForMainThreadOnly(const InterruptsForMainThreadOnly&) = delete;
-    InterruptsForMainThreadOnly& operator=(const InterruptsForMainThreadOnly&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // Progress on stderr, and the end of the run for the main thread.
 class ProgressView final : public RunView {
@@ -108,7 +83,7 @@ MeasurementInputs measurementInputs(const MeasureOptions& o, const RunParameters
 // it. Also ends when the worker's loop ended without a final state.
 void watchRun(ProgressView& progress, RunPresenter& presenter, UiThread& ui, const MeasurementWorker& worker) {
     while (!progress.waitForEnd(kWatchPeriod) && !worker.Finished()) {
-        if (interruptedBy == 0) continue;
+        if (interruptSignal() == 0) continue;
         ui.invokeAndWait([&] {
             const RunCommand command = presenter.runCommand();
             if (!isFinal(command) && command != RunCommand::Cancel) presenter.requestCancel();
@@ -117,15 +92,6 @@ void watchRun(ProgressView& progress, RunPresenter& presenter, UiThread& ui, con
 }
 
 }  // namespace
-
-void installInterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameters& parameters) {
     ScaledClock scaled(o.timeScale);
@@ -165,7 +131,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     mainThreadOnly.reset();
 
     // A signal during the opening leaves the run unstarted.
-    if (interruptedBy == 0) {
+    if (interruptSignal() == 0) {
         const MeasurementInputs inputs = measurementInputs(o, parameters);
         ui.invokeAndWait([&] {
             presenter.setInputs(inputs);
@@ -189,7 +155,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     if (!o.dumpFile.empty()) outcome.dumpFailed = !dumpSamples(o.dumpFile, worker->data(), outcome);
     worker.reset();  // closes the link with "st"
     if (sim) outcome.simulateLogFailed = !reportSimulatedZMeter(*sim, o.simulateLog);
-    outcome.interruptSignal = interruptedBy;
+    outcome.interruptSignal = interruptSignal();
     return outcome;
 }
 

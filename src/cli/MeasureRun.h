@@ -26,13 +26,11 @@ struct RunOutcome {
     int interruptSignal = 0;  // SIGINT or SIGTERM that cancelled the run
 };
 
-// From here on SIGINT and SIGTERM cancel a run in progress: the worker
-// stops the instrument (and switches the heater off) as Cancel Measure
-// would, and performRun returns what was measured so far. A second signal
-// ends the program at once.
-void installInterruptHandlers();
-
-// Nothing when no instrument answers (reported on stderr).
+// Nothing when no instrument answers (reported on stderr). Once the
+// interrupt handlers are installed (cli/Interrupts.h), SIGINT and SIGTERM
+// cancel a run in progress: the worker stops the instrument (and switches
+// the heater off) as Cancel Measure would, and performRun returns what was
+// measured so far.
 std::optional<RunOutcome> performRun(const MeasureOptions& options, const RunParameters& parameters);
 
 }  // namespace zm::cli

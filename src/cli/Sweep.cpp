@@ -12,6 +12,7 @@
 
 #include "cli/Commands.h"
 #include "cli/CorrectedResults.h"
+#include "cli/Interrupts.h"
 #include "cli/MeasureHistory.h"
 #include "cli/SweepOptions.h"
 #include "cli/SweepOutput.h"
@@ -190,7 +191,7 @@ int runSweep(const Args& args) {
     if (!prepared) return kSweepUsage;
     Prepared p = *prepared;
     p.settings.addStep = addStep(o, p);
-    installSweepInterruptHandlers();
+    installInterruptHandlers();
     const SweepOutcome outcome = performSweep(o, p.settings);
     if (o.format == "json") printSweepJson(outcome);
     else printSweepText(outcome);

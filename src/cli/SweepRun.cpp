@@ -1,15 +1,13 @@
 #include "cli/SweepRun.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "cli/Interrupts.h"
 #include "cli/MeasureRunSimulation.h"
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
@@ -33,10 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 using RealClock = std::chrono::steady_clock;
 
-volatile std::sig_atomic_t interruptedBy = 0;
-
-extern "C" void onSweepInterrupt(int signal) { interruptedBy = signal; }
-
 // Real time, whatever the time scale.
 constexpr auto kLoopPeriod = 50ms;
 constexpr auto kPrintPeriod = 1s;
@@ -47,25 +41,6 @@ constexpr auto kStatusWait = 2000ms;
 constexpr auto kStopWait = 2000ms;
 // A cancelled measurement gets this long to come to its end.
 constexpr auto kCancelledMeasurementWait = 30s;
-
-// Threads started while this lives leave SIGINT and SIGTERM to the main
-// thread, which watches for them.
-class SignalsForMainThreadOnly {
-public:
-    SignalsForMainThreadOnly() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~SignalsForMainThreadOnly() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalsForMainThreadOnly(const SignalsForMainThreadOnly&) = delete;
-    SignalsForMainThreadOnly& operator=(const SignalsForMainThreadOnly&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // The link's waits are meant in real time: on a clock running `scale`
 // times faster they are as many times longer.
@@ -150,15 +125,6 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines) 
 
 }  // namespace
 
-void installSweepInterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onSweepInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) {
     SweepOutcome out;
     const bool simulate = o.measure.devices.simulate;
@@ -189,7 +155,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     setpoint::SetPointTable table;
     table.load(settings.setPoints);
 
-    std::optional<SignalsForMainThreadOnly> mainThreadOnly(std::in_place);
+    std::optional<InterruptsForMainThreadOnly> mainThreadOnly(std::in_place);
     UiThread ui;  // after the presenter: it is gone before the presenter is
     auto worker = std::make_unique<MeasurementWorker>(*backend, nf, presenter, ui, tools, clock);
     if (!worker->connected()) {
@@ -316,7 +282,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     std::optional<RealClock::time_point> cancelledAt;
     for (;;) {
         std::this_thread::sleep_for(kLoopPeriod);
-        if (interruptedBy != 0 && !cancelledAt) {
+        if (interruptSignal() != 0 && !cancelledAt) {
             cancelledAt = RealClock::now();
             ui.invokeAndWait([&] { run.cancel(); });
         }
@@ -359,7 +325,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     if (bench.zmeter) out.simulateLogFailed = !reportSimulatedZMeter(*bench.zmeter, o.measure.simulateLog);
     if (bench.thermostat && !o.thermostatLog.empty() && !writeLines(o.thermostatLog, bench.thermostat->commands()))
         out.simulateLogFailed = true;
-    out.interruptSignal = interruptedBy;
+    out.interruptSignal = interruptSignal();
     return out;
 }
 

@@ -51,8 +51,6 @@ struct SweepSettings {
     std::function<bool(ChannelResults& results, double ambient, const std::string& ambientCaption)> addStep;
 };
 
-void installSweepInterruptHandlers();
-
 SweepOutcome performSweep(const SweepOptions& options, const SweepSettings& settings);
 
 }  // namespace zm::cli
