@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/JsonText.h"
 #include "common/NumberFormat.h"
 #include "limits/CoolerModeView.h"
 
@@ -37,15 +38,6 @@ Figure measured(const ChannelResult& r, int pol, double value) {
 }
 
 Figure resistance(const ChannelResult& r) { return r.present ? Figure(r.resistance) : std::nullopt; }
-
-std::string jsonText(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 // --- JSON ---------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/JsonText.h"
+
 namespace zm::cli {
 namespace {
 
@@ -16,24 +18,6 @@ std::string jsonNumber(double v) {
 }
 
 std::string jsonNumber(const std::optional<double>& v) { return v ? jsonNumber(*v) : "null"; }
-
-std::string jsonText(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string textNumber(double v) {
     if (!std::isfinite(v)) return "-";
