@@ -53,8 +53,10 @@ protected:
         if (windows) windows->mainWindow->close();
     }
 
-    void open(const std::string& setPoints) {
-        std::ofstream(folder.filePath("Parameters.ini").toStdString())
+    // `fileName`: the settings file as spelled on the disk; the program
+    // finds it whatever the case of its letters.
+    void open(const std::string& setPoints, const QString& fileName = QStringLiteral("Parameters.ini")) {
+        std::ofstream(folder.filePath(fileName).toStdString())
             << "[General]\nAutoAddHistory=1\n[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\n"
                "Timer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n[KT8800]\nEnabled=1\n[SetPoints]\n"
             << setPoints;
@@ -144,6 +146,15 @@ TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePoint
     EXPECT_TRUE(QFileInfo(pdf).size() > 1000);
     EXPECT_TRUE(report->exportWorkbook()) << report->statusText().toStdString();
     EXPECT_TRUE(QFileInfo(xlsx).size() > 1000);
+}
+
+TEST_F(SetPointSweepTest, ThePropertiesWindowReadsTheSettingsFileTheMainWindowReads) {
+    open("S1=25\nS2=30\n", QStringLiteral("parameters.ini"));
+    EXPECT_EQ(windows->mainWindow->runSession().activeTool(), Tool::Fan) << "the main window read the file";
+    const auto& rows = windows->propertiesWindow->table().rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].TSet, 25.0);
+    EXPECT_EQ(rows[1].TSet, 30.0);
 }
 
 TEST_F(SetPointSweepTest, CancelDuringTheApproachStopsTheThermostatKeepsTheRowsAndHandlesNoEventsMeanwhile) {

@@ -19,6 +19,7 @@
 #include "setpointlink/ResultFigures.h"
 #include "setpoint/SetPointRun.h"
 #include "settings/SettingsKeys.h"
+#include "settings/UserFolder.h"
 #include "thermostat/ThermostatLink.h"
 #include "vocabulary/RunCommand.h"
 #include "vocabulary/Tool.h"
@@ -262,8 +263,9 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     env.backend = options.backend;
     env.clock = options.clock;
     env.numberFormat = options.numberFormat;
+    // The settings file as the main window names it.
     if (!options.userFolder.empty())
-        env.settingsFile = options.userFolder + "/" + std::string(settings::kSettingsFileName);
+        env.settingsFile = settings::resolveUserFile(options.userFolder, settings::kSettingsFileName).path;
     env.activeTool = [main] { return toolCode(main->tools().activeTool.load()); };
     env.setInUse = [](bool) {};
     env.refreshToolIcons = [main] { main->limits().tools().updateToolImages(); };
