@@ -225,5 +225,15 @@ TEST_F(SetPointSweepTest, SwitchingFromTheFanToTheHeaterTakesTheThermostatOutOfU
     ZM_WAIT_FOR(measure()->text() == QStringLiteral("Measure"), 60000);
 }
 
+TEST(ThermostatRefreshTest, OneSecondShortenedByTheTimeScaleWithinTwentyMillisecondsAndOneSecond) {
+    struct Case {
+        double timeScale;
+        int ms;
+    };
+    for (const Case c : {Case{1.0, 1000}, Case{25.0, 40}, Case{3.0, 333}, Case{50.0, 20}, Case{200.0, 20},
+                         Case{0.5, 1000}, Case{0.0, 1000}, Case{-4.0, 1000}})
+        EXPECT_EQ(thermostatRefreshMs(c.timeScale), c.ms) << "time scale " << c.timeScale;
+}
+
 }  // namespace
 }  // namespace zm::app

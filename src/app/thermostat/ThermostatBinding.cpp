@@ -92,7 +92,7 @@ ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertie
     runWindow.setMainWindow(&mainWindow);
     connect(&runWindow, &SetPointRunWindow::cancelClicked, this, &ThermostatBinding::cancelRun);
     connect(&runWindow, &SetPointRunWindow::reportClicked, this, &ThermostatBinding::showReport);
-    tick_.setInterval(tickMs());
+    tick_.setInterval(thermostatRefreshMs(options_.timeScale));
     connect(&tick_, &QTimer::timeout, this, &ThermostatBinding::onTick);
     tick_.start();
     cancelHold_.setSingleShot(true);
@@ -115,8 +115,8 @@ void ThermostatBinding::setQuestions(std::function<bool(const QString&)> confirm
     localModeRetry_ = std::move(localModeRetry);
 }
 
-int ThermostatBinding::tickMs() const {
-    const double scale = options_.timeScale > 0 ? options_.timeScale : 1.0;
+int thermostatRefreshMs(double timeScale) {
+    const double scale = timeScale > 0 ? timeScale : 1.0;
     return std::clamp(static_cast<int>(1000.0 / scale), 20, 1000);
 }
 
@@ -269,7 +269,7 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     env.activeTool = [main] { return toolCode(main->tools().activeTool.load()); };
     env.setInUse = [](bool) {};
     env.refreshToolIcons = [main] { main->limits().tools().updateToolImages(); };
-    env.refreshMs = std::clamp(static_cast<int>(1000.0 / (options.timeScale > 0 ? options.timeScale : 1.0)), 20, 1000);
+    env.refreshMs = thermostatRefreshMs(options.timeScale);
     properties.start(std::move(env), &runWindow);
     return binding;
 }

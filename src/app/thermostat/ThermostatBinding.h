@@ -44,6 +44,11 @@ struct ThermostatOptions {
     double timeScale = 1.0;
 };
 
+// The period of the thermostat's refresh and of the set-point run's tick:
+// one second, shorter by the time scale (not below 20 ms); a scale that is
+// not positive counts as 1.
+int thermostatRefreshMs(double timeScale);
+
 class ThermostatBinding : public QObject, private setpoint::RunObserver, private RunView {
     Q_OBJECT
 public:
@@ -71,7 +76,6 @@ private:
     void startRun();
     void onTick();
     void updateButtons();
-    int tickMs() const;
 
     // RunObserver
     void rowsChanged() override;
