@@ -20,6 +20,7 @@
 #include "cli/UserSetup.h"
 #include "common/NumberFormat.h"
 #include "report/ReportWorkbook.h"
+#include "setpoint/ReportCharts.h"
 #include "setpoint/RunResults.h"
 #include "settings/AppSettings.h"
 #include "settings/ThermostatSettings.h"
@@ -131,7 +132,7 @@ bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std:
     const std::string date = dateText();
     if (!o.reportXlsx.empty()) {
         const report::WriteResult written =
-            report::writeReportWorkbook(o.reportXlsx, outcome.results, {date, "TEC #" + coolerType});
+            report::writeReportWorkbook(o.reportXlsx, outcome.results, {date, setpoint::kTecPrefix + coolerType});
         if (!written.ok) {
             problem(written.error);
             ok = false;

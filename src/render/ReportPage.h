@@ -5,31 +5,14 @@
 // by channel and named in the page's legend.
 //
 // This header needs no Qt: the command-line sweep writes the PDF through
-// it. The page itself is drawn by ReportPainter.h.
-#include <array>
+// it. The page itself is drawn by ReportPainter.h; the charts and their
+// captions are setpoint/ReportCharts.h's, which the workbook shares.
 #include <string>
 
+#include "setpoint/ReportCharts.h"
 #include "setpoint/RunResults.h"
 
 namespace zm::render {
-
-inline constexpr const char* kTecPrefix = "TEC #";
-
-// The four charts in page order, with their titles, their quantity's axis
-// caption and the quantity they draw.
-enum class ReportQuantity { R, DeltaT, Z, Tau };
-struct ReportChart {
-    ReportQuantity quantity;
-    const char* title;
-    const char* axisCaption;
-};
-inline constexpr std::array<ReportChart, 4> kReportCharts = {{
-    {ReportQuantity::R, "Resistance", "R [Ohm]"},
-    {ReportQuantity::DeltaT, "dTmax", "dTmax [K]"},
-    {ReportQuantity::Z, "Z", "Z [1/1000 K]"},
-    {ReportQuantity::Tau, "Time const", "Tau [s]"},
-}};
-inline constexpr const char* kSetPointAxisCaption = "TSet [\xC2\xB0" "C]";
 
 struct ReportPage {
     // Shown at the top right as given (a blank and the date and time).

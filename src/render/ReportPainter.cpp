@@ -14,6 +14,14 @@
 
 namespace zm::render {
 
+using setpoint::kReportCharts;
+using setpoint::kSetPointAxisCaption;
+using setpoint::kTecPrefix;
+using setpoint::ReportChart;
+using setpoint::ReportQuantity;
+using setpoint::axisOf;
+using setpoint::valuesOf;
+
 namespace {
 
 const QColor kNavy(0, 0, 128);
@@ -41,26 +49,6 @@ QFont pixelFont(double pixels, bool bold = false) {
     font.setPixelSize(static_cast<int>(pixels));
     font.setBold(bold);
     return font;
-}
-
-const std::vector<double>& valuesOf(const setpoint::ChannelSeries& s, ReportQuantity q) {
-    switch (q) {
-        case ReportQuantity::R: return s.R;
-        case ReportQuantity::DeltaT: return s.DeltaT;
-        case ReportQuantity::Z: return s.Z;
-        case ReportQuantity::Tau: return s.Tau;
-    }
-    return s.R;
-}
-
-const setpoint::QuantityAxis& axisOf(const setpoint::ReportData& d, ReportQuantity q) {
-    switch (q) {
-        case ReportQuantity::R: return d.R;
-        case ReportQuantity::DeltaT: return d.DeltaT;
-        case ReportQuantity::Z: return d.Z;
-        case ReportQuantity::Tau: return d.Tau;
-    }
-    return d.R;
 }
 
 struct Range {

@@ -2,9 +2,10 @@
 
 #include <xlsxwriter.h>
 
-#include <array>
 #include <cmath>
 #include <vector>
+
+#include "setpoint/ReportCharts.h"
 
 namespace zm::report {
 namespace {
@@ -15,19 +16,16 @@ constexpr const char* kReportSheet = "Report";
 constexpr const char* kHistoryColumns[] = {"ID", "Channel", "TSet", "R", "DeltaT", "Z", "Tau"};
 constexpr lxw_col_t kTSetColumn = 2;
 
-struct Quantity {
-    const char* title;
-    const char* axisName;
-    lxw_col_t column;  // in "History"
-    setpoint::QuantityAxis setpoint::ReportData::*axis;
-};
-
-const std::array<Quantity, 4> kQuantities{{
-    {kChartTitles[0], "R [Ohm]", 3, &setpoint::ReportData::R},
-    {kChartTitles[1], "dTmax [K]", 4, &setpoint::ReportData::DeltaT},
-    {kChartTitles[2], "Z [1/1000 K]", 5, &setpoint::ReportData::Z},
-    {kChartTitles[3], "Tau [s]", 6, &setpoint::ReportData::Tau},
-}};
+// The quantity's column in "History".
+lxw_col_t historyColumn(setpoint::ReportQuantity q) {
+    switch (q) {
+        case setpoint::ReportQuantity::R: return 3;
+        case setpoint::ReportQuantity::DeltaT: return 4;
+        case setpoint::ReportQuantity::Z: return 5;
+        case setpoint::ReportQuantity::Tau: return 6;
+    }
+    return 3;
+}
 
 // Rows of one channel in "History" (0-based sheet rows, header at 0).
 struct Block {
@@ -71,7 +69,7 @@ void writeChannels(lxw_worksheet* sheet, const setpoint::RunResults& results) {
     }
 }
 
-void addChart(lxw_workbook* book, lxw_worksheet* sheet, const Quantity& q, const std::vector<Block>& blocks,
+void addChart(lxw_workbook* book, lxw_worksheet* sheet, const setpoint::ReportChart& q, const std::vector<Block>& blocks,
               const setpoint::ReportData& data, lxw_row_t row, lxw_col_t col) {
     lxw_chart* chart = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT_WITH_MARKERS);
     chart_title_set_name(chart, q.title);
@@ -80,16 +78,17 @@ void addChart(lxw_workbook* book, lxw_worksheet* sheet, const Quantity& q, const
     titleFont.bold = 1;
     titleFont.color = 0x000080;  // navy
     chart_title_set_name_font(chart, &titleFont);
-    chart_axis_set_name(chart->x_axis, "TSet [\xC2\xB0" "C]");
-    chart_axis_set_name(chart->y_axis, q.axisName);
+    chart_axis_set_name(chart->x_axis, setpoint::kSetPointAxisCaption);
+    chart_axis_set_name(chart->y_axis, q.axisCaption);
     for (const Block& b : blocks) {
         lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
         chart_series_set_categories(series, kHistorySheet, b.first, kTSetColumn, b.last, kTSetColumn);
-        chart_series_set_values(series, kHistorySheet, b.first, q.column, b.last, q.column);
+        const lxw_col_t column = historyColumn(q.quantity);
+        chart_series_set_values(series, kHistorySheet, b.first, column, b.last, column);
         const std::string name = "Channel " + std::to_string(b.channel);
         chart_series_set_name(series, name.c_str());
     }
-    const setpoint::QuantityAxis& axis = data.*q.axis;
+    const setpoint::QuantityAxis& axis = setpoint::axisOf(data, q.quantity);
     if (!data.series.empty() && axis.maximum > axis.minimum) {
         chart_axis_set_min(chart->y_axis, axis.minimum);
         chart_axis_set_max(chart->y_axis, axis.maximum);
@@ -122,8 +121,8 @@ WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResu
     // Two charts a row, each about 18 rows by 9 columns at this scale. A
     // chart needs a series: without rows there is nothing to draw.
     if (!blocks.empty())
-        for (std::size_t i = 0; i < kQuantities.size(); ++i)
-            addChart(book, report, kQuantities[i], blocks, data, static_cast<lxw_row_t>(3 + (i / 2) * 18),
+        for (std::size_t i = 0; i < setpoint::kReportCharts.size(); ++i)
+            addChart(book, report, setpoint::kReportCharts[i], blocks, data, static_cast<lxw_row_t>(3 + (i / 2) * 18),
                      static_cast<lxw_col_t>((i % 2) * 9));
 
     const lxw_error error = workbook_close(book);

@@ -17,16 +17,13 @@ namespace zm::report {
 
 struct ReportHeading {
     std::string date;  // " " + the date and time, as the report shows it
-    std::string name;  // "TEC #" + the cooler type
+    std::string name;  // setpoint::kTecPrefix + the cooler type
 };
 
 struct WriteResult {
     bool ok = false;
     std::string error;  // why the file could not be written
 };
-
-// The charts' titles, in sheet order.
-inline constexpr const char* kChartTitles[4] = {"Resistance", "dTmax", "Z", "Time const"};
 
 // Writes the workbook; an existing file is replaced. Nothing is drawn for
 // results without rows: the sheets are written with their headers only.

@@ -107,7 +107,7 @@ bool ReportWindow::exportWorkbook() {
         ask(QStringLiteral("Export Excel"), QStringLiteral("Excel workbooks (*.xlsx)"), QStringLiteral("xlsx"));
     if (path.isEmpty()) return false;
     const report::WriteResult outcome = report::writeReportWorkbook(
-        path.toStdString(), results_, report::ReportHeading{page_.date, render::kTecPrefix + page_.coolerType});
+        path.toStdString(), results_, report::ReportHeading{page_.date, setpoint::kTecPrefix + page_.coolerType});
     showOutcome(outcome.ok, path, outcome.error);
     return outcome.ok;
 }
