@@ -9,6 +9,7 @@
 // captions are setpoint/ReportCharts.h's, which the workbook shares.
 #include <string>
 
+#include "common/Result.h"
 #include "setpoint/ReportCharts.h"
 #include "setpoint/RunResults.h"
 
@@ -26,11 +27,8 @@ struct ReportPage {
 // format, as the page shows it.
 std::string reportDateText();
 
-struct RenderOutcome {
-    bool ok = false;
-    std::string error;  // why the file could not be written
-    explicit operator bool() const { return ok; }
-};
+// The error says why the file could not be written.
+using RenderOutcome = Outcome;
 
 // Writes the page as a one-page vector PDF (A4 portrait) to `path`: into a
 // temporary file beside it, renamed over `path` once complete, so a failed

@@ -105,7 +105,7 @@ void addChart(lxw_workbook* book, lxw_worksheet* sheet, const setpoint::ReportCh
 WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
                                 const ReportHeading& heading) {
     lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) return {false, "cannot create \"" + path + "\""};
+    if (!book) return Outcome::failure("cannot create \"" + path + "\"");
     lxw_worksheet* report = workbook_add_worksheet(book, kReportSheet);
     lxw_worksheet* history = workbook_add_worksheet(book, kHistorySheet);
     lxw_worksheet* channels = workbook_add_worksheet(book, kChannelsSheet);
@@ -126,8 +126,8 @@ WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResu
                      static_cast<lxw_col_t>((i % 2) * 9));
 
     const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR) return {false, "cannot write \"" + path + "\": " + lxw_strerror(error)};
-    return {true, {}};
+    if (error != LXW_NO_ERROR) return Outcome::failure("cannot write \"" + path + "\": " + lxw_strerror(error));
+    return Outcome::success();
 }
 
 }  // namespace zm::report

@@ -11,6 +11,7 @@
 // A figure that is no number leaves its cell empty.
 #include <string>
 
+#include "common/Result.h"
 #include "setpoint/RunResults.h"
 
 namespace zm::report {
@@ -20,10 +21,8 @@ struct ReportHeading {
     std::string name;  // setpoint::kTecPrefix + the cooler type
 };
 
-struct WriteResult {
-    bool ok = false;
-    std::string error;  // why the file could not be written
-};
+// The error says why the file could not be written.
+using WriteResult = Outcome;
 
 // Writes the workbook; an existing file is replaced. Nothing is drawn for
 // results without rows: the sheets are written with their headers only.

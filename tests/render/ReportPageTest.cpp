@@ -112,7 +112,8 @@ TEST(ReportPdf, RendersAsOnePageWithTheChartsDrawn) {
 TEST(ReportPdf, AFolderThatDoesNotExistIsReportedAndNothingIsWritten) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("missing/report.pdf").toStdString();
-    const RenderOutcome outcome = writeReportPdf(samplePage(), path);
+    // The common outcome of an operation that can fail.
+    const Outcome outcome = writeReportPdf(samplePage(), path);
     EXPECT_FALSE(outcome.ok);
     EXPECT_NE(outcome.error.find("missing/report.pdf"), std::string::npos) << outcome.error;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
