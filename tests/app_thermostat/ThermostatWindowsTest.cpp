@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<ThermostatPropertiesWindow> window = std::make_unique<ThermostatPropertiesWindow>();
     std::deque<std::optional<QString>> answers;  // of the "Add Setpoint" box
     QStringList initialTexts;                    // the box's initial texts
-    int activeTool = 2;
+    Tool activeTool = Tool::Fan;
     int warnings = 0;
     bool retry = false;
     std::function<void()> onWarning;
@@ -239,7 +239,7 @@ TEST_F(PropertiesWindowTest, NoWarningWithAnEmptyTableAndNotReady) {
 TEST_F(PropertiesWindowTest, WithAnotherToolTheStoredSwitchIsIgnoredAndTheNextCloseWritesItOff) {
     backend->attach(thermostat);
     writeFile(settingsFile, "[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");
-    activeTool = 1;
+    activeTool = Tool::Heater;
     start();
     EXPECT_FALSE(box()->isChecked());
     EXPECT_EQ(window->link(), nullptr);

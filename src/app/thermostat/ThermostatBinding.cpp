@@ -266,7 +266,7 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     // The settings file as the main window names it.
     if (!options.userFolder.empty())
         env.settingsFile = settings::resolveUserFile(options.userFolder, settings::kSettingsFileName).path;
-    env.activeTool = [main] { return toolCode(main->tools().activeTool.load()); };
+    env.activeTool = [main] { return main->tools().tool(); };
     env.setInUse = [](bool) {};
     env.refreshToolIcons = [main] { main->limits().tools().updateToolImages(); };
     env.refreshMs = thermostatRefreshMs(options.timeScale);

@@ -188,7 +188,7 @@ void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindo
     runWindow_ = runWindow;
     if (!env_.settingsFile.empty()) {
         const settings::ThermostatSettings stored =
-            settings::loadThermostatSettings(IniFile(env_.settingsFile), env_.activeTool());
+            settings::loadThermostatSettings(IniFile(env_.settingsFile), toolCode(env_.activeTool()));
         table_.load(stored.setPoints);
         cbThermostat_->setChecked(stored.enabled);
         reportSkippedSetPoints(stored.skipped);
@@ -281,7 +281,7 @@ void ThermostatPropertiesWindow::refreshThermostat() {
         runWindow_->showPanes(panes);
     }
     env_.setInUse(thermostatInUse());
-    if (env_.activeTool() == kFanTool) env_.refreshToolIcons();
+    if (env_.activeTool() == Tool::Fan) env_.refreshToolIcons();
 }
 
 void ThermostatPropertiesWindow::onRefreshTick() {

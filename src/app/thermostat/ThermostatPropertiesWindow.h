@@ -18,6 +18,7 @@
 #include "common/NumberFormat.h"
 #include "setpoint/ReadyState.h"
 #include "setpoint/SetPointTable.h"
+#include "vocabulary/Tool.h"
 
 class QGroupBox;
 class QLabel;
@@ -36,9 +37,6 @@ namespace zm::app {
 
 class SetPointRunWindow;
 
-// The active tool number of the fan (`ActiveTool` 2).
-inline constexpr int kFanTool = 2;
-
 inline constexpr const char* kSetPointBoxCaption = "Add Setpoint";
 inline constexpr const char* kSetPointBoxPrompt = "Enter value [\xC2\xB0" "C]:";
 inline constexpr const char* kPropertiesLocalModeWarning = "KT8800 LOCAL MODE!!!\nPress \"F2\" on device control panel.";
@@ -52,7 +50,7 @@ public:
         Clock* clock = &Clock::system();
         NumberFormat numberFormat = NumberFormat::fromCurrentLocale();
         std::string settingsFile;  // "Parameters.ini"; empty: nothing is read or written
-        std::function<int()> activeTool = [] { return 0; };
+        std::function<Tool()> activeTool = [] { return Tool::None; };
         // The main window's thermostat-in-use flag.
         std::function<void(bool)> setInUse = [](bool) {};
         std::function<void()> refreshToolIcons = [] {};
