@@ -114,6 +114,7 @@ public:
     }
     bool open(bool fan) override { return link_.open(fan); }
     void close() override { link_.close(); }
+    device::Status openStatus() const override { return link_.openStatus(); }
     void setAwaitReply(int v) override { link_.setAwaitReply(v); }
     void setReplyKind(ReplyKind k) override { link_.setReplyKind(k); }
     bool sendCommand(std::string_view c) override {
