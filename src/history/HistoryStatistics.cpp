@@ -103,5 +103,11 @@ StatisticsCells statisticsCells(const HistoryStatistics& statistics, const Numbe
     return cells;
 }
 
+StatisticsGrid historyStatisticsGrid(const HistoryTable& table, const NumberFormat& nf) {
+    const HistoryStatistics statistics = computeHistoryStatistics(table, nf);
+    if (!statistics.ok) return {false, statistics.error, {}};
+    return {true, {}, statisticsCells(statistics, nf)};
+}
+
 }  // namespace zm
 

@@ -25,13 +25,12 @@ constexpr int kNumberCellBases = 5;
 // A printed column is (title length + 1) / this many "N" wide.
 constexpr double kTitleLengthPerBase = 1.45;
 constexpr int kPrintFontPoints = 8;
-constexpr int kStatisticsColumns = 8;
+// The row titles' column, then one column per kStatisticsColumnTitles.
+constexpr int kStatisticsColumns = 1 + static_cast<int>(kStatisticsColumnTitles.size());
 constexpr int kStatisticsCellBases = 4;  // "W" widths per statistics column
 constexpr int kStatisticsLines = 4;
 constexpr int kPdfResolution = 600;
 const QColor kTitleFill(244, 244, 240);
-constexpr std::array<const char*, kStatisticsColumns> kStatisticsTitles = {"",       "Ave", "S",   "Ave-5%",
-                                                                           "Ave+5%", "Min", "Max", "Cp"};
 
 int columnBases(int column) {
     const auto length = static_cast<double>(historyColumnTitles().at(column).size());
@@ -87,7 +86,6 @@ void HistoryRowPainter::drawHeaderRow() {
     x += numberWidth;
     for (std::size_t i = 0; i < kPrintedColumns.size(); ++i) {
         const int column = kPrintedColumns[i];
-        widths_[i] = columnBases(column) * state_.cellWidthBase;
         const QRect cell(x, state_.y, widths_[i], height);
         outline(painter_, cell, kTitleFill);
         MarkupPainter::drawCellText(painter_, cell, QString::fromStdString(historyColumnTitles().at(column)), 0,
@@ -140,7 +138,9 @@ void HistoryRowPainter::drawStatistics(const StatisticsTexts& statistics) {
         const int x = x0 + column * cellWidth + static_cast<int>((cellWidth - fm.horizontalAdvance(text)) * 0.5);
         painter_.drawText(QPoint(x, top + fm.ascent()), text);
     };
-    for (int c = 0; c < kStatisticsColumns; ++c) centred(c, y1, QString::fromLatin1(kStatisticsTitles[c]));
+    // The first column holds the row titles and has no title of its own.
+    for (std::size_t t = 0; t < kStatisticsColumnTitles.size(); ++t)
+        centred(static_cast<int>(t) + 1, y1, QString::fromLatin1(kStatisticsColumnTitles[t]));
     for (int r = 0; r < static_cast<int>(statistics.size()); ++r)
         for (int c = 0; c < kStatisticsColumns; ++c) centred(c, y1 + (r + 1) * h, statistics[r][c]);
     painter_.restore();
@@ -160,16 +160,16 @@ void HistoryRowPainter::drawCommentLines(const QStringList& lines) {
 
 std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf,
                                                std::string* error) {
-    const HistoryStatistics statistics = computeHistoryStatistics(table, nf);
-    if (!statistics.ok) {
-        if (error) *error = statistics.error;
+    const StatisticsGrid grid = historyStatisticsGrid(table, nf);
+    if (!grid.ok) {
+        if (error) *error = grid.error;
         return std::nullopt;
     }
-    const StatisticsCells cells = statisticsCells(statistics, nf);
     StatisticsTexts texts;
     for (int r = 0; r < kStatQuantities; ++r) {
         texts[r][0] = QString::fromLatin1(kStatisticsRowTitles[r]);
-        for (std::size_t c = 0; c < cells[r].size(); ++c) texts[r][c + 1] = QString::fromStdString(cells[r][c]);
+        for (std::size_t c = 0; c < grid.cells[r].size(); ++c)
+            texts[r][c + 1] = QString::fromStdString(grid.cells[r][c]);
     }
     return texts;
 }
