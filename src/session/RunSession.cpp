@@ -48,6 +48,10 @@ void RunSession::requestMeasureAction() {
     notify([](RunSessionObserver& o) { o.measureActionRequested(); });
 }
 
+void RunSession::announceHistoryChannel(int channel, const ChannelResult& result, double referenceC) {
+    notify([&](RunSessionObserver& o) { o.channelAddedToHistory(channel, result, referenceC); });
+}
+
 void RunSession::deviceScanStarted() { fanOutputAtScan_ = tools_.fanActive(); }
 
 void RunSession::deviceScanFinished(bool found) {

@@ -49,6 +49,9 @@ public:
     // Another window asked for the Measure action (start, or cancel after
     // the question): the window with the Measure button performs it.
     virtual void measureActionRequested() {}
+    // A channel measured in both polarities went into the history, in a
+    // block taken at this reference temperature.
+    virtual void channelAddedToHistory(int /*channel*/, const ChannelResult& /*result*/, double /*referenceC*/) {}
 };
 
 // A window that takes the Measure press before the ordinary Measure action
@@ -93,6 +96,8 @@ public:
     // A confirmed Cancel Measure: a set-point run ends with it.
     void requestCancel();
     void requestMeasureAction();
+    // The history took a complete channel into a block: observers hear of it.
+    void announceHistoryChannel(int channel, const ChannelResult& result, double referenceC);
 
     // The instrument.
     bool deviceConnected() const { return deviceConnected_; }

@@ -21,6 +21,7 @@
 #include "app/tools/ToolsMenu.h"
 #include "app/report/ReportWindow.h"
 #include "app/thermostat/ThermostatBinding.h"
+#include "support/MainWindowDriver.h"
 
 namespace zm::app {
 namespace {
@@ -34,6 +35,7 @@ protected:
     device::SimulatedBench bench;
     QTemporaryDir folder;
     std::unique_ptr<AppWindows> windows;
+    std::unique_ptr<MainWindowDriver> driver;
     ThermostatBinding* binding = nullptr;
     int questions = 0;
     bool answer = true;
@@ -63,11 +65,12 @@ protected:
         AppContext context{bench.backend, &clock, NumberFormat::invariant(), folder.path().toStdString(), kScale};
         windows = std::make_unique<AppWindows>(AppWindows::create(std::move(context)));
         MainWindow& main = *windows->mainWindow;
-        main.setCancelConfirmation([] { return true; });
+        driver = std::make_unique<MainWindowDriver>(main);
+        driver->answerCancelQuestion([] { return true; });
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-        ZM_WAIT_FOR(!main.session().scanning(), 20000);
-        ASSERT_TRUE(main.session().connected());
+        ZM_WAIT_FOR(!driver->device().scanning(), 20000);
+        ASSERT_TRUE(driver->device().connected());
         binding = main.findChild<ThermostatBinding*>();
         ASSERT_NE(binding, nullptr);
         binding->setQuestions(

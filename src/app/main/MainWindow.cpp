@@ -63,8 +63,6 @@ MainWindow::MainWindow(AppContext context, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-CorrectionInputs& MainWindow::correctionInputs() { return cooler_->inputs(); }
-
 void MainWindow::mountFeatures() {
     pages_ = new QTabWidget;
     pages_->setObjectName(QStringLiteral("PageControl"));
@@ -153,9 +151,6 @@ void MainWindow::wireRunHooks() {
                           [this] { recalculateGrid(); });
     };
     hooks.addToHistory = [this] { addRunToHistory(); };
-    hooks.setPointRunCompleted = [this] {
-        if (thermostat_.measurementEnded) thermostat_.measurementEnded();
-    };
     runSession_.setRunHooks(std::move(hooks));
 }
 
@@ -173,7 +168,10 @@ void MainWindow::addRunToHistory() {
     context.polarityCheck = presenter.inputs().polarityCheck;
     context.resistanceMode = m_.resistanceMode->isChecked();
     context.correct = [&corrected](int channel, ChannelResult&) { return corrected->rows[channel].coefficients.k; };
-    context.onCompleteChannel = thermostat_.channelAdded;
+    context.onCompleteChannel = [this, referenceC = context.referenceTemperature](int channel,
+                                                                                 const ChannelResult& result) {
+        runSession_.announceHistoryChannel(channel, result, referenceC);
+    };
     history_->session().add(presenter.results(), context);
 }
 
@@ -233,13 +231,12 @@ bool MainWindow::measuringTimeAnalysable() {
 void MainWindow::onMeasureClicked() {
     // With the fan tool a set-point run may take the press.
     if (runSession_.routeMeasurePress()) return;
-    if (runSession_.activeTool() == Tool::Fan && thermostat_.measurePressed && thermostat_.measurePressed()) return;
     toggleMeasure();
 }
 
 void MainWindow::toggleMeasure() {
     if (!runSession_.runInProgress()) startMeasurement();
-    else if (confirmCancel_ ? confirmCancel_() : askAreYouSure(this)) runSession_.requestCancel();
+    else if (askAreYouSure(this)) runSession_.requestCancel();
     updateMeasureControls();
 }
 
@@ -261,12 +258,8 @@ void MainWindow::startMeasurement() {
     settings_->reportWriteFailure(saved, QStringLiteral("at the start of the measurement"));
 }
 
-bool MainWindow::setPointRunActive() const {
-    return runSession_.setPointRunActive() || (thermostat_.runActive && thermostat_.runActive());
-}
-
 void MainWindow::updateMeasureControls() {
-    w_.measureBtn->setEnabled(session_->connected() && !setPointRunActive());
+    w_.measureBtn->setEnabled(session_->connected() && !runSession_.setPointRunActive());
     w_.grid->setEnabled(!runSession_.runInProgress());
 }
 

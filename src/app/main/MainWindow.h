@@ -5,7 +5,6 @@
 // session (the worker).
 #include <QMainWindow>
 #include <QTabWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,33 +39,16 @@ public:
     RunSession& runSession() { return runSession_; }
     const MainFormWidgets& widgets() const { return w_; }
     const MainFormMenus& menus() const { return m_; }
-    RunPresenter& presenter() { return runSession_.presenter(); }
-    const ToolSettings& tools() const { return runSession_.tools(); }
     DeviceSession& session() { return *session_; }
     MainHistory& history() { return *history_; }
-    CorrectionInputs& correctionInputs();
     CoolerBinding& cooler() { return *cooler_; }
     LimitsBinding& limits() { return *limits_; }
     SettingsBinding& settings() { return *settings_; }
-    // Replaces the "Are you sure?" box of Cancel Measure (the thermostat
-    // tests); MainWindowDriver answers the real box instead.
-    void setCancelConfirmation(std::function<bool()> confirm) { confirmCancel_ = std::move(confirm); }
 
     // Appends the current results to the history as a block (by hand or
     // from the worker's history hook); nothing while a run is in progress
     // or when there are no results.
     void addRunToHistory();
-    // The thermostat's set-point run: Measure with the fan tool, the end of
-    // each measurement and the history's complete channels reach it.
-    struct ThermostatHooks {
-        std::function<bool()> measurePressed;  // true: the press is taken
-        std::function<bool()> runActive;       // Measure stays disabled
-        std::function<void()> measurementEnded;
-        std::function<void(int channel, const ChannelResult& result)> channelAdded;
-    };
-    void setThermostatHooks(ThermostatHooks hooks) { thermostat_ = std::move(hooks); }
-    // The Measure / Cancel Measure toggle: the ordinary Measure action.
-    void toggleMeasure();
 
 signals:
     // The window is closing: the program's other windows close with it.
@@ -93,11 +75,12 @@ private:
     void fitWindowToMode(CoolerMode coolerMode);
     // A measuring time too short for the analysis is refused with a message.
     bool measuringTimeAnalysable();
+    // The Measure / Cancel Measure toggle: the ordinary Measure action.
+    void toggleMeasure();
     void startMeasurement();
     // Measure is enabled while an instrument is connected and no set-point
     // run is active; the grid while no measurement is in progress.
     void updateMeasureControls();
-    bool setPointRunActive() const;
     void wireRunHooks();
     void mountFeatures();
     void prepareWindow(int storedTool);
@@ -114,8 +97,6 @@ private:
     MainFormMenus m_;
     StatusPanes panes_;
     RunSession runSession_;
-    ThermostatHooks thermostat_;
-    std::function<bool()> confirmCancel_;
     std::unique_ptr<MainHistory> history_;
     std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<RunScreen> screen_;

@@ -2,12 +2,12 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 
 #include "app/cooler/CoolerStrip.h"
 #include "app/main/CoolerBinding.h"
-#include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
 #include "app/report/ReportWindow.h"
@@ -57,38 +57,40 @@ private:
     mutable std::unique_ptr<setpoint::LinkThermostat> adapter_;
 };
 
-// The run's measurement: the main window's ordinary Measure action.
+// The run's measurement: the ordinary Measure action, asked of the session.
 class ThermostatBinding::WindowMeasurement final : public setpoint::RunMeasurement {
 public:
-    explicit WindowMeasurement(MainWindow& main) : main_(main) {}
+    explicit WindowMeasurement(RunSession& session) : session_(session) {}
 
     bool start() override {
-        if (!main_.session().connected() || inProgress()) return false;
-        main_.toggleMeasure();
+        if (!session_.deviceConnected() || inProgress()) return false;
+        session_.requestMeasureAction();
         return inProgress();
     }
-    bool inProgress() const override { return main_.presenter().measurementInProgress(); }
+    bool inProgress() const override { return session_.runInProgress(); }
     // The run command holds the worker's final state once its report of the
     // end has returned.
-    int finalState() const override { return runCode(main_.presenter().runCommand()); }
-    void cancel() override { main_.presenter().requestCancel(); }
+    int finalState() const override { return runCode(session_.runCommand()); }
+    void cancel() override { session_.requestCancel(); }
 
 private:
-    MainWindow& main_;
+    RunSession& session_;
 };
 
 ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
                                      SetPointRunWindow& runWindow, const ThermostatOptions& options)
     : QObject(&mainWindow),
       main_(mainWindow),
+      session_(mainWindow.runSession()),
       properties_(&properties),
       runWindow_(&runWindow),
       options_(options),
       thermostat_(std::make_unique<WindowThermostat>(properties_)),
-      measurement_(std::make_unique<WindowMeasurement>(mainWindow)),
+      measurement_(std::make_unique<WindowMeasurement>(session_)),
       run_(std::make_unique<setpoint::SetPointRun>(properties.table(), *thermostat_, *measurement_, *options.clock)) {
     run_->setObserver(this);
-    main_.presenter().addView(this);
+    session_.addObserver(this);
+    session_.setMeasurePressRoute(this);
     runWindow.setMainWindow(&mainWindow);
     connect(&runWindow, &SetPointRunWindow::cancelClicked, this, &ThermostatBinding::cancelRun);
     connect(&runWindow, &SetPointRunWindow::reportClicked, this, &ThermostatBinding::showReport);
@@ -104,8 +106,8 @@ ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertie
 }
 
 ThermostatBinding::~ThermostatBinding() {
-    // The main window's presenter is gone by now (this object is one of the
-    // window's children): nothing here may reach it.
+    // The main window's run session is gone by now (this object is one of
+    // the window's children): nothing here may reach it.
     run_->setObserver(nullptr);
 }
 
@@ -120,7 +122,7 @@ int thermostatRefreshMs(double timeScale) {
     return std::clamp(static_cast<int>(1000.0 / scale), 20, 1000);
 }
 
-bool ThermostatBinding::onMeasurePressed() {
+bool ThermostatBinding::takeMeasurePress() {
     if (!properties_) return false;
     const setpoint::MeasurePress press = setpoint::decideMeasurePress(
         properties_->thermostatInUse(), run_->active(), properties_->isReady(), properties_->isVisible());
@@ -148,9 +150,13 @@ bool ThermostatBinding::onMeasurePressed() {
 }
 
 void ThermostatBinding::startRun() {
+    // The run's measurements move it on only while the session knows the
+    // thermostat in use; the properties window's refresh may not have said
+    // so yet.
+    session_.setThermostatInUse(properties_->thermostatInUse());
     run_->setSettleSeconds(main_.limits().selector().timers().setpointSec);
     run_->startRun();
-    updateButtons();
+    runStateChanged();
 }
 
 void ThermostatBinding::onTick() {
@@ -183,11 +189,6 @@ void ThermostatBinding::showReport() {
 }
 
 void ThermostatBinding::updateButtons() {
-    QPushButton* measure = main_.widgets().measureBtn;
-    // Measure is off during a run; after it (or without a thermostat) it is
-    // as the main window leaves it: on while an instrument is connected.
-    if (run_->active()) measure->setEnabled(false);
-    else if (main_.tools().fanActive()) measure->setEnabled(main_.session().connected());
     if (!runWindow_) return;
     runWindow_->cancelButton()->setEnabled(!cancelHold_.isActive() && run_->cancelAvailable());
     runWindow_->reportButton()->setEnabled(run_->reportAvailable());
@@ -198,11 +199,17 @@ void ThermostatBinding::rowsChanged() {
     if (properties_) properties_->showTable();
 }
 
-void ThermostatBinding::runStateChanged() { updateButtons(); }
+// The main window keeps Measure disabled while the session says a set-point
+// run is active.
+void ThermostatBinding::runStateChanged() {
+    session_.setSetPointRunActive(run_->active());
+    updateButtons();
+}
 
 void ThermostatBinding::resultsChanged() { updateButtons(); }
 
 bool ThermostatBinding::confirm(std::string_view question) {
+    if (cancelConfirmed_) return true;
     const QString text = QString::fromUtf8(question.data(), static_cast<qsizetype>(question.size()));
     if (confirm_) return confirm_(text);
     return QMessageBox::question(&main_, QStringLiteral("Questions"), text, QMessageBox::Yes | QMessageBox::No) ==
@@ -211,8 +218,28 @@ bool ThermostatBinding::confirm(std::string_view question) {
 
 // While the thermostat is in use the reference temperature is the ambient
 // one the Z-meter measures: the fixture sits on the thermostat.
-void ThermostatBinding::ambientChanged(const std::string&) {
-    if (properties_ && properties_->thermostatInUse()) main_.cooler().strip()->setRefT(main_.presenter().ambient());
+void ThermostatBinding::ambientChanged(double celsius) {
+    if (session_.thermostatInUse()) main_.cooler().strip()->setRefT(celsius);
+}
+
+// The run goes on once the worker's report of the end has returned.
+void ThermostatBinding::setPointMeasurementEnded() {
+    QTimer::singleShot(0, this, [this] { run_->nextSetPoint(); });
+}
+
+// Cancel Measure confirmed elsewhere while the run was active: the run ends
+// as by its own Cancel, without asking again.
+void ThermostatBinding::setPointRunCancelled() {
+    if (!run_->active()) return;
+    const QScopedValueRollback confirmed(cancelConfirmed_, true);
+    cancelRun();
+}
+
+void ThermostatBinding::channelAddedToHistory(int channel, const ChannelResult& result, double referenceC) {
+    if (!session_.thermostatInUse()) return;
+    // The history hands over only channels measured in both polarities.
+    if (const auto figures = setpoint::channelFigures(channel, result))
+        run_->addResults(referenceC, std::span(&*figures, 1));
 }
 
 ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
@@ -220,22 +247,7 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     auto* binding = new ThermostatBinding(mainWindow, properties, runWindow, options);
     QPointer<ThermostatPropertiesWindow> props(&properties);
     QPointer<SetPointRunWindow> run(&runWindow);
-    MainWindow* main = &mainWindow;
-
-    MainWindow::ThermostatHooks hooks;
-    hooks.measurePressed = [binding] { return binding->onMeasurePressed(); };
-    hooks.runActive = [binding] { return binding->run().active(); };
-    // The run goes on once the worker's report of the end has returned.
-    hooks.measurementEnded = [binding] {
-        QTimer::singleShot(0, binding, [binding] { binding->run().nextSetPoint(); });
-    };
-    hooks.channelAdded = [binding, props, main](int channel, const ChannelResult& result) {
-        if (!props || !props->thermostatInUse()) return;
-        // The history hands over only channels measured in both polarities.
-        if (const auto figures = setpoint::channelFigures(channel, result))
-            binding->run().addResults(main->correctionInputs().referenceC, std::span(&*figures, 1));
-    };
-    mainWindow.setThermostatHooks(std::move(hooks));
+    RunSession* session = &mainWindow.runSession();
 
     // Set points below freezing are measured at their own temperature.
     mainWindow.cooler().strip()->refTEdit()->setMinimum(-30.0);
@@ -266,9 +278,9 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     // The settings file as the main window names it.
     if (!options.userFolder.empty())
         env.settingsFile = settings::resolveUserFile(options.userFolder, settings::kSettingsFileName).path;
-    env.activeTool = [main] { return main->tools().tool(); };
-    env.setInUse = [](bool) {};
-    env.refreshToolIcons = [main] { main->limits().tools().updateToolImages(); };
+    env.activeTool = [session] { return session->activeTool(); };
+    env.setInUse = [session](bool inUse) { session->setThermostatInUse(inUse); };
+    env.refreshToolIcons = [&tools] { tools.updateToolImages(); };
     env.refreshMs = thermostatRefreshMs(options.timeScale);
     properties.start(std::move(env), &runWindow);
     return binding;

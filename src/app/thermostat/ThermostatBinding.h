@@ -1,8 +1,10 @@
 #pragma once
-// Ties the thermostat windows to the main window: Measure with the fan tool
-// starts a set-point run, the end of each measurement moves it on, the
-// history's complete channels become its results, and the run window's
-// Cancel and Report buttons act on it. Owns the run itself.
+// Ties the thermostat windows to the run session: Measure with the fan tool
+// starts a set-point run (the binding is the session's Measure press route),
+// the end of each measurement moves it on, the history's complete channels
+// become its results, and the run window's Cancel and Report buttons act on
+// it. Owns the run itself; the session hears whether the thermostat is in
+// use and whether a run is active.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -12,7 +14,7 @@
 
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
-#include "session/RunPresenter.h"
+#include "session/RunSession.h"
 #include "setpoint/RunInterfaces.h"
 
 namespace zm::device {
@@ -49,7 +51,10 @@ struct ThermostatOptions {
 // not positive counts as 1.
 int thermostatRefreshMs(double timeScale);
 
-class ThermostatBinding : public QObject, private setpoint::RunObserver, private RunView {
+class ThermostatBinding : public QObject,
+                          private setpoint::RunObserver,
+                          private RunSessionObserver,
+                          private MeasurePressRoute {
     Q_OBJECT
 public:
     ThermostatBinding(MainWindow& mainWindow, ThermostatPropertiesWindow& properties, SetPointRunWindow& runWindow,
@@ -63,9 +68,6 @@ public:
     // The report window, once Report was pressed.
     ReportWindow* reportWindow() const { return report_; }
 
-    // Measure pressed with the fan tool: true when the thermostat took the
-    // press (a run started, or the local-mode box was answered).
-    bool onMeasurePressed();
     void cancelRun();
     void showReport();
 
@@ -82,10 +84,18 @@ private:
     void runStateChanged() override;
     void resultsChanged() override;
     bool confirm(std::string_view question) override;
-    // RunView
-    void ambientChanged(const std::string& label) override;
+    // RunSessionObserver
+    void ambientChanged(double celsius) override;
+    void setPointMeasurementEnded() override;
+    void setPointRunCancelled() override;
+    void channelAddedToHistory(int channel, const ChannelResult& result, double referenceC) override;
+    // MeasurePressRoute: Measure pressed with the fan tool. True when the
+    // thermostat took the press (a run started, or the local-mode box was
+    // answered).
+    bool takeMeasurePress() override;
 
     MainWindow& main_;
+    RunSession& session_;
     QPointer<ThermostatPropertiesWindow> properties_;
     QPointer<SetPointRunWindow> runWindow_;
     ThermostatOptions options_;
@@ -97,12 +107,13 @@ private:
     QTimer tick_;
     QTimer cancelHold_;
     ReportWindow* report_ = nullptr;  // a child of the main window
+    // The operator confirmed a cancel already: the run asks no more.
+    bool cancelConfirmed_ = false;
 };
 
 // Mounts the thermostat on the program's windows: the properties window
 // reads its settings and connects, the run window is placed beside the main
-// window, and the main window's Measure, history and tool properties reach
-// the set-point run.
+// window, and the tools' fan properties edit the thermostat's times.
 ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
                                    SetPointRunWindow& runWindow, const ThermostatOptions& options);
 
