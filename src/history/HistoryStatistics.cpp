@@ -103,10 +103,10 @@ StatisticsCells statisticsCells(const HistoryStatistics& statistics, const Numbe
     return cells;
 }
 
-StatisticsGrid historyStatisticsGrid(const HistoryTable& table, const NumberFormat& nf) {
+Result<StatisticsCells> historyStatisticsGrid(const HistoryTable& table, const NumberFormat& nf) {
     const HistoryStatistics statistics = computeHistoryStatistics(table, nf);
-    if (!statistics.ok) return {false, statistics.error, {}};
-    return {true, {}, statisticsCells(statistics, nf)};
+    if (!statistics.ok) return Result<StatisticsCells>::failure(statistics.error);
+    return statisticsCells(statistics, nf);
 }
 
 }  // namespace zm

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "history/HistoryTable.h"
 
 namespace zm {
@@ -40,13 +41,9 @@ using StatisticsCells = std::array<std::array<std::string, 7>, kStatQuantities>;
 StatisticsCells statisticsCells(const HistoryStatistics& statistics, const NumberFormat& nf);
 
 // The statistics grid of a table as the history window and the printout
-// show it: the cells when every cell converted, else the error.
-struct StatisticsGrid {
-    bool ok = false;
-    std::string error;  // the cell that did not convert when !ok
-    StatisticsCells cells{};
-};
-StatisticsGrid historyStatisticsGrid(const HistoryTable& table, const NumberFormat& nf);
+// show it: the cells when every cell converted, else the error naming the
+// cell that did not.
+Result<StatisticsCells> historyStatisticsGrid(const HistoryTable& table, const NumberFormat& nf);
 
 // Titles of the statistics grid.
 inline constexpr std::array<const char*, 7> kStatisticsColumnTitles = {"Ave", "S", "Ave-5%", "Ave+5%",

@@ -98,18 +98,16 @@ TEST(HistoryStatistics, AnUnreadableCellStopsWithAnError) {
 }
 
 TEST(HistoryStatistics, TheGridHoldsTheFormattedCellsOrTheErrorOfTheUnreadableCell) {
-    const StatisticsGrid grid = historyStatisticsGrid(tableOf({{"1,0", "0,5", "5"}, {"1,2", "0,5", "5"}}), comma);
-    ASSERT_TRUE(grid.ok);
-    EXPECT_TRUE(grid.error.empty());
-    EXPECT_EQ(grid.cells[0][0], "1,100");
-    EXPECT_EQ(grid.cells[0][1], "0,141");
-    EXPECT_EQ(grid.cells[2][6], "10,00");
+    const auto grid = historyStatisticsGrid(tableOf({{"1,0", "0,5", "5"}, {"1,2", "0,5", "5"}}), comma);
+    ASSERT_TRUE(grid.ok());
+    EXPECT_TRUE(grid.error().empty());
+    EXPECT_EQ(grid.value()[0][0], "1,100");
+    EXPECT_EQ(grid.value()[0][1], "0,141");
+    EXPECT_EQ(grid.value()[2][6], "10,00");
 
-    const StatisticsGrid bad = historyStatisticsGrid(tableOf({{"1.0", "0.5", "5"}, {"1.0", "x1", "5"}}), point);
-    EXPECT_FALSE(bad.ok);
-    EXPECT_NE(bad.error.find("'x1'"), std::string::npos);
-    for (const auto& row : bad.cells)
-        for (const std::string& cell : row) EXPECT_TRUE(cell.empty());
+    const auto bad = historyStatisticsGrid(tableOf({{"1.0", "0.5", "5"}, {"1.0", "x1", "5"}}), point);
+    EXPECT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().find("'x1'"), std::string::npos);
 }
 
 }  // namespace

@@ -134,15 +134,16 @@ void HistoryWindow::refreshIfChanged() {
 }
 
 void HistoryWindow::recalculateStatistics() {
-    const StatisticsGrid grid = historyStatisticsGrid(history_.table(), history_.numberFormat());
-    if (!grid.ok) {
+    const Result<StatisticsCells> grid = historyStatisticsGrid(history_.table(), history_.numberFormat());
+    if (!grid) {
         // The grid keeps the figures it showed.
-        showError(QString::fromStdString(grid.error));
+        showError(QString::fromStdString(grid.error()));
         return;
     }
+    const StatisticsCells& cells = grid.value();
     for (int r = 0; r < kStatQuantities; ++r)
-        for (int c = 0; c < static_cast<int>(grid.cells[r].size()); ++c)
-            StatisticGrid_->setItem(r + 1, c + 1, new QTableWidgetItem(QString::fromStdString(grid.cells[r][c])));
+        for (int c = 0; c < static_cast<int>(cells[r].size()); ++c)
+            StatisticGrid_->setItem(r + 1, c + 1, new QTableWidgetItem(QString::fromStdString(cells[r][c])));
 }
 
 void HistoryWindow::HGridMouseUp(int column, int row, Qt::MouseButton button, QPoint globalPos) {

@@ -160,16 +160,16 @@ void HistoryRowPainter::drawCommentLines(const QStringList& lines) {
 
 std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf,
                                                std::string* error) {
-    const StatisticsGrid grid = historyStatisticsGrid(table, nf);
-    if (!grid.ok) {
-        if (error) *error = grid.error;
+    const Result<StatisticsCells> grid = historyStatisticsGrid(table, nf);
+    if (!grid) {
+        if (error) *error = grid.error();
         return std::nullopt;
     }
+    const StatisticsCells& cells = grid.value();
     StatisticsTexts texts;
     for (int r = 0; r < kStatQuantities; ++r) {
         texts[r][0] = QString::fromLatin1(kStatisticsRowTitles[r]);
-        for (std::size_t c = 0; c < grid.cells[r].size(); ++c)
-            texts[r][c + 1] = QString::fromStdString(grid.cells[r][c]);
+        for (std::size_t c = 0; c < cells[r].size(); ++c) texts[r][c + 1] = QString::fromStdString(cells[r][c]);
     }
     return texts;
 }
