@@ -131,6 +131,11 @@ void CoolerBinding::loadTypeList() {
     strip_->setTypes(toQStringList(base.identifiers(limits::typeSection(coolerMode()))));
 }
 
+void CoolerBinding::reloadTypeListKeepingText() {
+    const TecBase base(basePath());
+    strip_->reloadKeepingText(toQStringList(base.identifiers(limits::typeSection(coolerMode()))));
+}
+
 void CoolerBinding::typeSelected(const QString& text) {
     const std::string id = text.toStdString();
     const RecordReadOutcome outcome = readRecord(TecBase(basePath()), coolerMode(), id, record_);

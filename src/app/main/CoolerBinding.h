@@ -61,6 +61,9 @@ public:
     void showLoadedCorrections(const CorrectionState& loaded);
     // Fills the type list from the current base and reads "Default".
     void loadTypeList();
+    // The base was edited: the type list is read again for the mode in
+    // force, and the type typed in the strip stays.
+    void reloadTypeListKeepingText();
 
     // Captions of the current channel after a recalculation.
     void showCaptions(const CorrectionCaptions& captions);

@@ -3,13 +3,11 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/cooler/CoolerStrip.h"
 #include "app/main/CoolerBinding.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SettingsBinding.h"
 #include "app/tecbase/TecBaseEditor.h"
 #include "settings/UserFolder.h"
-#include "vocabulary/CoolerMode.h"
 
 namespace zm::app {
 
@@ -22,12 +20,6 @@ std::string currentBasePath(MainWindow& window, const std::string& userFolder) {
     const std::string name = window.settings().baseFile(window.cooler().baseName());
     const settings::UserFile file = settings::resolveUserFile(userFolder, name);
     return file.ok() ? file.path : settings::joinPath(userFolder, name);
-}
-
-QStringList identifiers(const TecBase& base, std::string_view section) {
-    QStringList ids;
-    for (const std::string& id : base.identifiers(section)) ids << QString::fromStdString(id);
-    return ids;
 }
 
 }  // namespace
@@ -49,9 +41,7 @@ QAction* mountTecBaseEditor(MainWindow& window, std::string userFolder, NumberFo
             TecBaseEditor editor(path, nf, &window);
             editor.exec();
         }
-        const bool twoStage = window.cooler().coolerMode() == CoolerMode::TwoStage;
-        window.cooler().strip()->reloadKeepingText(
-            identifiers(TecBase(path), twoStage ? kTwoStageSection : kOneStageSection));
+        window.cooler().reloadTypeListKeepingText();
     });
     return item;
 }
