@@ -163,7 +163,7 @@ void benchWorkerCpu(int seconds) {
     auto port = std::make_unique<MeasuringPort>(backend);
     auto* measuring = port.get();
     MeasurementWorker worker(std::move(port), presenter, ui, tools);
-    worker.Resume();
+    worker.resume();
 
     MeasurementInputs in;
     in.current = 25;
@@ -179,8 +179,8 @@ void benchWorkerCpu(int seconds) {
         ui.invokeAndWait([&] { command = presenter.runCommand(); });
         if (isFinal(command)) break;
     }
-    worker.Terminate();
-    while (!worker.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    worker.terminate();
+    while (!worker.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::printf("(b) worker processor time while sampling at %d ms: %.2f %% of one core over %.1f s "
                 "(target <= 2 %%)\n",
                 kStepMs, 100.0 * measuring->cpuShare(), measuring->sampledSeconds());
@@ -201,7 +201,7 @@ void benchStartUpAndClosing() {
     std::printf("(c) start-up exchange with the fan tool: %.1f ms (connected: %s)\n", startUp * 1e3,
                 worker.connected() ? "yes" : "no");
 
-    worker.Resume();
+    worker.resume();
     ui.invokeAndWait([&] {
         presenter.setInputs(MeasurementInputs{25, 10, kStepMs});
         presenter.startMeasure(false);
@@ -213,8 +213,8 @@ void benchStartUpAndClosing() {
         if (!countdown.empty()) break;
     }
     const auto told = std::chrono::steady_clock::now();
-    worker.Terminate();
-    while (!worker.Finished()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    worker.terminate();
+    while (!worker.finished()) std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::printf("(d) loop ended %.2f ms after Terminate, in an hour's fan wait\n",
                 Seconds(std::chrono::steady_clock::now() - told).count() * 1e3);
 }

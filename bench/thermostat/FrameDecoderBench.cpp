@@ -20,7 +20,7 @@ void feedBlocks(benchmark::State& state, const std::string& stream) {
     for (auto _ : state) {
         for (std::size_t pos = 0; pos < stream.size(); pos += 1024) {
             const std::size_t count = std::min<std::size_t>(1024, stream.size() - pos);
-            decoder.FeedBlock(bytes + pos, count);
+            decoder.feedBlock(bytes + pos, count);
         }
         benchmark::DoNotOptimize(link.values.statusWord());
     }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = 1 + (static_cast<std::size_t>(data[pos]) * 4) % 1024;
         ++pos;
         const std::size_t count = length < size - pos ? length : size - pos;
-        decoder.FeedBlock(data + pos, count);
+        decoder.feedBlock(data + pos, count);
         pos += count;
         clock.advance(std::chrono::seconds(1));
         if (link.values.errorText() != errorTextFor(link.values.errorBits())) std::abort();

@@ -82,7 +82,7 @@ MeasurementInputs measurementInputs(const MeasureOptions& o, const RunParameters
 // The request is made again should the worker have written a state over
 // it. Also ends when the worker's loop ended without a final state.
 void watchRun(ProgressView& progress, RunPresenter& presenter, UiThread& ui, const MeasurementWorker& worker) {
-    while (!progress.waitForEnd(kWatchPeriod) && !worker.Finished()) {
+    while (!progress.waitForEnd(kWatchPeriod) && !worker.finished()) {
         if (interruptSignal() == 0) continue;
         ui.invokeAndWait([&] {
             const RunCommand command = presenter.runCommand();
@@ -127,7 +127,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
         std::fprintf(stderr, "%s\n", openFailureText(worker->openStatus()).c_str());
         return std::nullopt;
     }
-    worker->Resume();
+    worker->resume();
     mainThreadOnly.reset();
 
     // A signal during the opening leaves the run unstarted.
@@ -142,8 +142,8 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
 
     // Let the worker finish its turn and leave its loop; its data is then
     // ours to read. The stand-in UI thread keeps serving it meanwhile.
-    worker->Terminate();
-    while (!worker->Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    worker->terminate();
+    while (!worker->finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ui.invokeAndWait([&] {
         outcome.state = presenter.runCommand();
         outcome.status = presenter.statusText();

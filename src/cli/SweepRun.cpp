@@ -166,36 +166,36 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
                                                                : openFailureText(status);
         return out;
     }
-    worker->Resume();
+    worker->resume();
     ThermostatLink link(*backend, nf, clock);
     link.setTimeouts(linkTimeouts(scale));
-    const bool opened = link.Open();
+    const bool opened = link.open();
     mainThreadOnly.reset();
     if (!opened) {
         out.exit = kSweepNoThermostat;
         out.problem = std::string("\"") + kThermostatDescription + "\" was not found (" +
-                      device::statusText(link.LastStatus()) + ")";
+                      device::statusText(link.lastStatus()) + ")";
         return out;
     }
-    link.MarkConnected();
-    out.thermostatIdentification = link.Identification();
+    link.markConnected();
+    out.thermostatIdentification = link.identification();
 
-    link.StatusReply().reset();
-    link.QueueCommand("06");
-    if (!link.StatusReply().wait(kStatusWait)) {
+    link.statusReply().reset();
+    link.queueCommand("06");
+    if (!link.statusReply().wait(kStatusWait)) {
         out.exit = kSweepNotConfirmed;
         out.problem = "the thermostat does not answer";
         return out;
     }
-    link.QueueCommand("14");
-    if (link.IsLocalMode()) {
+    link.queueCommand("14");
+    if (link.isLocalMode()) {
         out.exit = kSweepLocalMode;
         out.problem = "the thermostat is in local mode: press \"F2\" on its control panel";
         return out;
     }
 
     setpoint::LinkThermostat thermostat(link);
-    setpoint::PresenterMeasurement measurement(presenter, [&] { return !worker->Finished(); });
+    setpoint::PresenterMeasurement measurement(presenter, [&] { return !worker->finished(); });
     setpoint::SetPointRun run(table, thermostat, measurement, clock);
     run.setSettleSeconds(settings.stabilizationS);
     SweepObserver observer(out.setPoints, presenter);
@@ -258,7 +258,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         const auto index = table.current();
         if (!index || !run.active()) return {};
         std::string text = "Set point " + std::to_string(*index + 1) + " of " + std::to_string(table.size()) + " (" +
-                           celsius(table.rows()[*index].TSet) + " °C): T " + link.TemperatureText() + " °C, ";
+                           celsius(table.rows()[*index].TSet) + " °C): T " + link.temperatureText() + " °C, ";
         switch (run.phase()) {
             case setpoint::RunPhase::WaitingForPcMode: return text + "waiting for PC mode";
             case setpoint::RunPhase::Approaching: return text + "approaching";
@@ -292,7 +292,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         ui.invokeAndWait([&] {
             tick();
             if (!run.active() && !cancelledAt && out.exit != kSweepDone) cancelledAt = RealClock::now();
-            done = !run.active() && (!measurement.inProgress() || worker->Finished());
+            done = !run.active() && (!measurement.inProgress() || worker->finished());
             if (printDue) line = progress();
         });
         if (printDue) {
@@ -306,22 +306,22 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     // The regulation is stopped ("06 0" queued by the run); see it on the
     // wire and confirmed before the link closes.
     if (!thermostat.waitStopWritten(kStopWait)) std::fprintf(stderr, "zmeter-cli sweep: \"06 0\" could not be sent\n");
-    link.StatusReply().reset();
-    link.QueueCommand("06");
-    if (link.StatusReply().wait(kStatusWait) && link.Running()) {
+    link.statusReply().reset();
+    link.queueCommand("06");
+    if (link.statusReply().wait(kStatusWait) && link.running()) {
         ui.invokeAndWait([&] { thermostat.stopRegulation(); });
         thermostat.waitStopWritten(kStopWait);
     }
 
-    worker->Terminate();
-    while (!worker->Finished()) std::this_thread::sleep_for(2ms);
+    worker->terminate();
+    while (!worker->finished()) std::this_thread::sleep_for(2ms);
     ui.invokeAndWait([&] {
         out.results = run.results();
         presenter.setHooks({});
         run.setObserver(nullptr);
     });
     worker.reset();  // closes the Z-meter link with "st"
-    link.Close();
+    link.close();
     if (bench.zmeter) out.simulateLogFailed = !reportSimulatedZMeter(*bench.zmeter, o.measure.simulateLog);
     if (bench.thermostat && !o.thermostatLog.empty() && !writeLines(o.thermostatLog, bench.thermostat->commands()))
         out.simulateLogFailed = true;

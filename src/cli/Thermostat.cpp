@@ -196,10 +196,10 @@ enum class Poll { Answered, Unreadable, NoReply };
 // One status poll. Answered only by a status reply whose status word
 // converts: anything else is no news.
 Poll pollStatus(ThermostatLink& link) {
-    link.StatusReply().reset();
-    link.QueueCommand("06");
-    if (!link.StatusReply().wait(kReplyWait)) return Poll::NoReply;
-    return link.StatusWordReadable() ? Poll::Answered : Poll::Unreadable;
+    link.statusReply().reset();
+    link.queueCommand("06");
+    if (!link.statusReply().wait(kReplyWait)) return Poll::NoReply;
+    return link.statusWordReadable() ? Poll::Answered : Poll::Unreadable;
 }
 
 const char* pollProblem(Poll poll) { return poll == Poll::Unreadable ? "unreadable status" : "no answer"; }
@@ -210,17 +210,17 @@ int noAnswer(Poll poll) {
 }
 
 void printStatus(ThermostatLink& link) {
-    std::printf("Identification: %s\n", link.Identification().c_str());
-    std::printf("Status word: 0x%04X\n", link.StatusWord());
-    std::printf("Control: %s\n", link.IsLocalMode() ? "LOCAL MODE" : "PC MODE");
-    std::printf("Mode: %s\n", link.RegulationMode() != 0 ? "Program" : "PID");
-    std::printf("Running: %s\n", link.Running() ? "RUN" : "OFF");
-    std::printf("Set point: %s °C\n", link.SetPointText().c_str());
-    std::printf("Temperature: %s °C\n", link.TemperatureText().c_str());
-    std::printf("Set point reached: %s\n", link.SetPointReached() ? "yes" : "no");
-    std::printf("Work range: %g .. %g °C\n", double(link.WorkRangeLow()), double(link.WorkRangeHigh()));
-    std::printf("Fault: %s\n", faultTexts(link.StatusWord()).c_str());
-    const std::string error = link.ErrorText();
+    std::printf("Identification: %s\n", link.identification().c_str());
+    std::printf("Status word: 0x%04X\n", link.statusWord());
+    std::printf("Control: %s\n", link.isLocalMode() ? "LOCAL MODE" : "PC MODE");
+    std::printf("Mode: %s\n", link.regulationMode() != 0 ? "Program" : "PID");
+    std::printf("Running: %s\n", link.running() ? "RUN" : "OFF");
+    std::printf("Set point: %s °C\n", link.setPointText().c_str());
+    std::printf("Temperature: %s °C\n", link.temperatureText().c_str());
+    std::printf("Set point reached: %s\n", link.setPointReached() ? "yes" : "no");
+    std::printf("Work range: %g .. %g °C\n", double(link.workRangeLow()), double(link.workRangeHigh()));
+    std::printf("Fault: %s\n", faultTexts(link.statusWord()).c_str());
+    const std::string error = link.errorText();
     std::printf("Error: %s\n", error.empty() ? "none" : error.c_str());
 }
 
@@ -237,31 +237,31 @@ int faultMessage(std::uint16_t word) {
 int runStatus(ThermostatLink& link) {
     const Poll poll = pollStatus(link);
     if (poll != Poll::Answered) {
-        std::printf("Identification: %s\n", link.Identification().c_str());
+        std::printf("Identification: %s\n", link.identification().c_str());
         std::printf("Status: %s\n", pollProblem(poll));
         return noAnswer(poll);
     }
-    link.QueueCommand("14");
+    link.queueCommand("14");
     std::this_thread::sleep_for(kRangeWait);
     printStatus(link);
-    if (link.IsLocalMode()) localModeMessage();
+    if (link.isLocalMode()) localModeMessage();
     return kDone;
 }
 
 // After the device refused a command: in local mode it says so with an
 // error frame.
 bool refusedInLocalMode(ThermostatLink& link) {
-    return link.IsLocalMode() || (link.Values().errorBits() & 0x20) != 0;
+    return link.isLocalMode() || (link.values().errorBits() & 0x20) != 0;
 }
 
 int runSet(ThermostatLink& link, double value, double timeoutS) {
-    if (link.IsLocalMode()) return localModeMessage();
-    if (link.StatusWord() & kFaultBits) return faultMessage(link.StatusWord());
-    link.SetPointChanged().reset();
-    const int started = link.StartAtSetPoint(value);
+    if (link.isLocalMode()) return localModeMessage();
+    if (link.statusWord() & kFaultBits) return faultMessage(link.statusWord());
+    link.setPointChanged().reset();
+    const int started = link.startAtSetPoint(value);
     if (started < 0 || (started == 0 && refusedInLocalMode(link))) return localModeMessage();
     if (started == 0) {
-        const std::string error = link.ErrorText();
+        const std::string error = link.errorText();
         std::fprintf(stderr, "thermostat: set point %.2f not confirmed%s%s\n", value, error.empty() ? "" : ": ",
                      error.c_str());
         return kNotDone;
@@ -274,20 +274,20 @@ int runSet(ThermostatLink& link, double value, double timeoutS) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (poll == Poll::Answered)
             std::printf("%6.0f s  temperature %s °C  set point %s °C  status 0x%04X\n", elapsed,
-                        link.TemperatureText().c_str(), link.SetPointText().c_str(), link.StatusWord());
+                        link.temperatureText().c_str(), link.setPointText().c_str(), link.statusWord());
         else
             std::printf("%6.0f s  (%s)\n", elapsed, pollProblem(poll));
         std::fflush(stdout);
         if (poll == Poll::Answered) {
-            if (link.IsLocalMode()) return localModeMessage();
+            if (link.isLocalMode()) return localModeMessage();
             // A fault ends the run whatever the reached bit says.
-            if (link.StatusWord() & kFaultBits) return faultMessage(link.StatusWord());
-            if (link.SetPointReached()) {
-                std::printf("Set point %s °C reached.\n", link.SetPointText().c_str());
+            if (link.statusWord() & kFaultBits) return faultMessage(link.statusWord());
+            if (link.setPointReached()) {
+                std::printf("Set point %s °C reached.\n", link.setPointText().c_str());
                 return kDone;
             }
         }
-        if (link.Stale()) return noAnswer(poll);
+        if (link.stale()) return noAnswer(poll);
         if (std::chrono::steady_clock::now() >= deadline) {
             std::fprintf(stderr, "thermostat: set point not reached within %g s\n", timeoutS);
             return kNotDone;
@@ -296,17 +296,17 @@ int runSet(ThermostatLink& link, double value, double timeoutS) {
 }
 
 int runStop(ThermostatLink& link) {
-    if (link.IsLocalMode()) return localModeMessage();
-    const CommandTicket stop = link.QueueCommand("06 0");
+    if (link.isLocalMode()) return localModeMessage();
+    const CommandTicket stop = link.queueCommand("06 0");
     if (!link.WaitWritten(stop, kReplyWait)) return noAnswer(Poll::NoReply);
     const Poll poll = pollStatus(link);
     if (poll != Poll::Answered) return noAnswer(poll);
     if (refusedInLocalMode(link)) return localModeMessage();
-    if (link.Running()) {
+    if (link.running()) {
         std::fprintf(stderr, "thermostat: regulation still running\n");
         return kNotDone;
     }
-    std::printf("Regulation stopped; temperature %s °C.\n", link.TemperatureText().c_str());
+    std::printf("Regulation stopped; temperature %s °C.\n", link.temperatureText().c_str());
     return kDone;
 }
 
@@ -325,12 +325,12 @@ int runThermostat(const Args& args) {
     ScaledClock clock(scale);
     ThermostatLink link(*backend, NumberFormat::invariant(), clock);
     link.setTimeouts(linkTimeouts(scale));
-    if (!link.Open()) {
+    if (!link.open()) {
         std::fprintf(stderr, "thermostat: \"%s\" not found (%s)\n", kThermostatDescription,
-                     device::statusText(link.LastStatus()));
+                     device::statusText(link.lastStatus()));
         return kNoDevice;
     }
-    link.MarkConnected();
+    link.markConnected();
     if (options->action == "status") return runStatus(link);
     if (const Poll poll = pollStatus(link); poll != Poll::Answered) return noAnswer(poll);
     if (options->action == "set") return runSet(link, *options->value, options->timeoutS);

@@ -29,7 +29,7 @@ std::uint32_t LineSettings::baudRate() const {
     return kBaudRates[static_cast<std::size_t>(baudIndex)];
 }
 
-bool ConfigureLine(Device& device, const LineSettings& s) {
+bool configureLine(Device& device, const LineSettings& s) {
     if (!ok(device.reset())) return false;
     if (!ok(device.setBaudRate(s.baudRate()))) return false;
     const auto wordLength = static_cast<std::uint8_t>(s.dataBitsCode + kDataBitsOffset);

@@ -28,6 +28,6 @@ struct LineSettings {
 };
 
 // Resets and configures the line; true when every checked step succeeded.
-bool ConfigureLine(Device& device, const LineSettings& settings);
+bool configureLine(Device& device, const LineSettings& settings);
 
 }  // namespace zm::device

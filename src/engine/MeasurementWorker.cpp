@@ -20,7 +20,7 @@ MeasurementWorker::MeasurementWorker(std::unique_ptr<InstrumentPort> port, Worke
 }
 
 MeasurementWorker::~MeasurementWorker() {
-    Terminate();
+    terminate();
     if (thread_.joinable()) thread_.join();
     port_->close();
 }
@@ -32,13 +32,13 @@ void MeasurementWorker::openPort() {
         // identity comes late; once it is here nothing answers them, and
         // waiting out the reply time-out would only delay the start.
         port_->setAwaitReply(-1);
-        sync(&WorkerReports::SyncShowIdentity);
+        sync(&WorkerReports::syncShowIdentity);
     };
     connected_ = port_->open(tools_.fanActive());
     openStatus_ = port_->openStatus();
 }
 
-void MeasurementWorker::Resume() {
+void MeasurementWorker::resume() {
     if (thread_.joinable()) return;
     thread_ = std::thread([this] {
         loop();
@@ -47,7 +47,7 @@ void MeasurementWorker::Resume() {
     });
 }
 
-void MeasurementWorker::Terminate() {
+void MeasurementWorker::terminate() {
     {
         std::lock_guard lock(pauseMutex_);
         terminate_ = true;
@@ -78,7 +78,7 @@ void MeasurementWorker::closeDown() {
     switchHeaterOff();
 }
 
-// A turn's SyncReadCommand changes nothing while the run command still holds
+// A turn's syncReadCommand changes nothing while the run command still holds
 // the state the worker wrote back and the status text stays the same (it
 // follows the heater time while the heater is on). Leaving it out spares a
 // blocking call onto the user-interface thread on most sampling turns.
@@ -107,7 +107,7 @@ void MeasurementWorker::sync(ReportCall call) {
 }
 
 void MeasurementWorker::readCommand() {
-    sync(&WorkerReports::SyncReadCommand);
+    sync(&WorkerReports::syncReadCommand);
     commandSeen_ = data_.state;
 }
 
@@ -121,9 +121,9 @@ void MeasurementWorker::reportState() {
         const bool newRequest = command && *command != commandSeen_ &&
                                 !(*command == RunCommand::Cancel && isFinal(data_.state));
         if (newRequest) {
-            reports_.SyncReadCommand(data_);
+            reports_.syncReadCommand(data_);
         } else {
-            reports_.SyncStateChanged(data_);
+            reports_.syncStateChanged(data_);
         }
         commandSeen_ = data_.state;
     });
@@ -137,7 +137,7 @@ void MeasurementWorker::cancelRun() {
     reportState();
     send("st");
     switchHeaterOff();
-    SetFanOutput(true);
+    setFanOutput(true);
 }
 
 void MeasurementWorker::switchHeaterOff() {
@@ -151,10 +151,10 @@ void MeasurementWorker::switchHeaterOff() {
 void MeasurementWorker::redraw() {
     data_.state = RunCommand::Finished;
     reportState();
-    sync(&WorkerReports::SyncTakeParameters);
-    sync(&WorkerReports::SyncRedrawTraces);
+    sync(&WorkerReports::syncTakeParameters);
+    sync(&WorkerReports::syncRedrawTraces);
     data_.dataValid = true;
-    sync(&WorkerReports::SyncRunFlags);
+    sync(&WorkerReports::syncRunFlags);
 }
 
 void MeasurementWorker::switchAuxiliary() {
@@ -163,7 +163,7 @@ void MeasurementWorker::switchAuxiliary() {
     reportState();
 }
 
-void MeasurementWorker::SetFanOutput(bool on) {
+void MeasurementWorker::setFanOutput(bool on) {
     if (tools_.fanActive()) send(formatAuxOutputCommand(on));
 }
 
@@ -171,9 +171,9 @@ void MeasurementWorker::finishWith(RunCommand state, bool dataValid, int tracePl
     data_.state = state;
     reportState();
     data_.dataValid = dataValid;
-    sync(&WorkerReports::SyncRunFlags);
+    sync(&WorkerReports::syncRunFlags);
     data_.traceText = traceTextFor(tracePlace);
-    sync(&WorkerReports::SyncHistoryHook);
+    sync(&WorkerReports::syncHistoryHook);
 }
 
 void MeasurementWorker::noReply() {

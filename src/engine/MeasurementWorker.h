@@ -40,12 +40,12 @@ public:
     // Why the instrument did not open, as the port told it; Ok when it
     // opened (an instrument that then never answered is not connected).
     device::Status openStatus() const { return openStatus_; }
-    void Resume();
+    void resume();
     // Asks the loop to end at the top of its next turn; a pause or wait in
     // progress ends at once. A user-interface thread that would join must
     // keep serving calls until Finished().
-    void Terminate();
-    bool Finished() const { return finished_; }
+    void terminate();
+    bool finished() const { return finished_; }
 
     // "l1 " + mask as five or more hexadecimal digits; for the end-of-run
     // hand-over, which runs while the worker waits.
@@ -84,7 +84,7 @@ private:
     void cancelRun();
     void redraw();
     void switchAuxiliary();
-    void SetFanOutput(bool on);
+    void setFanOutput(bool on);
     void switchHeaterOff();
 
     // Helpers.
@@ -107,9 +107,9 @@ private:
     // thread waits.
     using ReportCall = void (WorkerReports::*)(WorkerData&);
     void sync(ReportCall call);
-    // SyncReadCommand, noting the request taken.
+    // syncReadCommand, noting the request taken.
     void readCommand();
-    // SyncStateChanged, unless the window has written a new request since
+    // syncStateChanged, unless the window has written a new request since
     // the worker last read or wrote the run command: that request is then
     // taken as the next state instead of being overwritten.
     void reportState();

@@ -53,7 +53,7 @@ bool MeasurementWorker::readAmbientAndResistances() {
         return false;
     }
     data_.ambient = port_->ambient();
-    sync(&WorkerReports::SyncShowAmbient);
+    sync(&WorkerReports::syncShowAmbient);
 
     port_->setReplyKind(ReplyKind::ChannelValues);
     if (!send("gr")) {
@@ -61,7 +61,7 @@ bool MeasurementWorker::readAmbientAndResistances() {
         return false;
     }
     copyResistances();
-    sync(&WorkerReports::SyncShowResistances);
+    sync(&WorkerReports::syncShowResistances);
     return true;
 }
 
@@ -71,7 +71,7 @@ void MeasurementWorker::startFullRun() {
     data_.sampleCount = 0;
     data_.polarity = 0;
     data_.heaterOn = false;
-    sync(&WorkerReports::SyncTakeParameters);
+    sync(&WorkerReports::syncTakeParameters);
     sendIndicatorMask(0);
     prepareChannels();
 
@@ -93,7 +93,7 @@ void MeasurementWorker::startFullRun() {
     noReply();
     if (data_.noChannel) {
         finishWith(RunCommand::ResistanceError, false, kTraceResistanceError);
-        SetFanOutput(true);
+        setFanOutput(true);
         return;
     }
     startStream();
@@ -107,7 +107,7 @@ void MeasurementWorker::endSetup(RunCommand failureState) {
     data_.state = failureState;
     reportState();
     data_.dataValid = false;
-    sync(&WorkerReports::SyncRunFlags);
+    sync(&WorkerReports::syncRunFlags);
 }
 
 void MeasurementWorker::startStream() {
@@ -148,7 +148,7 @@ void MeasurementWorker::endOnLostStream() {
     data_.state = RunCommand::ErrorRead;
     reportState();
     data_.dataValid = false;
-    sync(&WorkerReports::SyncRunFlags);
+    sync(&WorkerReports::syncRunFlags);
 }
 
 void MeasurementWorker::storeBlock(const BlockValues& values) {
@@ -164,9 +164,9 @@ void MeasurementWorker::storeBlock(const BlockValues& values) {
         channel.u[pol][index] = u;
         channel.ua[pol][index] = ua;
         channel.valid[pol] = sampleInRange(u, ua);
-        if (heater) (data_.heaterOn ? data_.heaterOnSeries : data_.preHeaterSeries)[ch].Add(ua);
+        if (heater) (data_.heaterOn ? data_.heaterOnSeries : data_.preHeaterSeries)[ch].add(ua);
     }
-    sync(&WorkerReports::SyncPlotSample);
+    sync(&WorkerReports::syncPlotSample);
     ++data_.sampleCount;
 }
 
@@ -186,7 +186,7 @@ void MeasurementWorker::completePolarity() {
         data_.state = RunCommand::ErrorSt;
         reportState();
         data_.dataValid = false;
-        sync(&WorkerReports::SyncRunFlags);
+        sync(&WorkerReports::syncRunFlags);
         return;
     }
     if (data_.params.heaterEnabled && data_.heaterOn && data_.polarity == 0) {
@@ -196,11 +196,11 @@ void MeasurementWorker::completePolarity() {
 
     float largestTimeConstant = 0.0f;
     analysePolarity(largestTimeConstant);
-    sync(&WorkerReports::SyncShowResults);
-    sync(&WorkerReports::SyncPlotFit);
+    sync(&WorkerReports::syncShowResults);
+    sync(&WorkerReports::syncPlotFit);
 
     if (data_.polarity == 1) {
-        SetFanOutput(true);
+        setFanOutput(true);
         finishWith(RunCommand::Finished, true, kTraceRunComplete);
         return;
     }
@@ -250,7 +250,7 @@ bool MeasurementWorker::waitWithCountdown(std::int64_t ms) {
     bool ended = false;
     while (!timer.expired() && !ended) {
         data_.remainingWaitMs = std::max<std::int64_t>(0, timer.remainingMs());
-        sync(&WorkerReports::SyncCountdown);
+        sync(&WorkerReports::syncCountdown);
         readCommand();
         if (data_.state == RunCommand::Cancel) break;
         if (data_.state != waitingState) {
@@ -264,7 +264,7 @@ bool MeasurementWorker::waitWithCountdown(std::int64_t ms) {
         ended = !pause(kWaitPause);
     }
     data_.remainingWaitMs = 0;
-    sync(&WorkerReports::SyncCountdown);
+    sync(&WorkerReports::syncCountdown);
     return !ended && data_.state != RunCommand::Cancel;
 }
 

@@ -6,7 +6,7 @@ namespace zm {
 
 StaticValue::StaticValue(std::size_t limit) : ring_(limit) {}
 
-std::size_t StaticValue::Add(double value) {
+std::size_t StaticValue::add(double value) {
     if (ring_.empty()) {
         runningSum_ += value;
         return ++count_;
@@ -17,7 +17,7 @@ std::size_t StaticValue::Add(double value) {
     return count_;
 }
 
-double StaticValue::Mean() const {
+double StaticValue::mean() const {
     if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();
     if (ring_.empty()) return runningSum_ / static_cast<double>(count_);
     // Oldest value first: when the ring is full it sits at the next slot.
@@ -27,7 +27,7 @@ double StaticValue::Mean() const {
     return sum / static_cast<double>(count_);
 }
 
-void StaticValue::Clear() {
+void StaticValue::clear() {
     next_ = 0;
     count_ = 0;
     runningSum_ = 0.0;

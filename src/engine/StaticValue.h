@@ -16,13 +16,13 @@ public:
 
     // Appends the value, dropping the oldest one beyond the limit; returns
     // the new count.
-    std::size_t Add(double value);
-    std::size_t Count() const { return count_; }
-    std::size_t Limit() const { return ring_.size(); }
+    std::size_t add(double value);
+    std::size_t count() const { return count_; }
+    std::size_t limit() const { return ring_.size(); }
     // Sum from the oldest to the newest value, divided by the count; NaN for
     // an empty series (there is no mean to compare).
-    double Mean() const;
-    void Clear();
+    double mean() const;
+    void clear();
 
 private:
     std::vector<double> ring_;  // empty when unlimited

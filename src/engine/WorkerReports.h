@@ -13,26 +13,26 @@ class WorkerReports {
 public:
     virtual ~WorkerReports() = default;
 
-    virtual void SyncReadCommand(WorkerData& worker) = 0;
-    virtual void SyncTakeParameters(WorkerData& worker) = 0;
-    virtual void SyncStateChanged(WorkerData& worker) = 0;
-    virtual void SyncRunFlags(WorkerData& worker) = 0;
-    virtual void SyncShowIdentity(WorkerData& worker) = 0;
-    virtual void SyncShowAmbient(WorkerData& worker) = 0;
-    virtual void SyncShowResistances(WorkerData& worker) = 0;
-    virtual void SyncPlotSample(WorkerData& worker) = 0;
-    virtual void SyncShowResults(WorkerData& worker) = 0;
-    virtual void SyncPlotFit(WorkerData& worker) = 0;
-    virtual void SyncRedrawTraces(WorkerData& worker) = 0;
-    virtual void SyncCountdown(WorkerData& worker) = 0;
-    virtual void SyncHistoryHook(WorkerData& worker) = 0;
+    virtual void syncReadCommand(WorkerData& worker) = 0;
+    virtual void syncTakeParameters(WorkerData& worker) = 0;
+    virtual void syncStateChanged(WorkerData& worker) = 0;
+    virtual void syncRunFlags(WorkerData& worker) = 0;
+    virtual void syncShowIdentity(WorkerData& worker) = 0;
+    virtual void syncShowAmbient(WorkerData& worker) = 0;
+    virtual void syncShowResistances(WorkerData& worker) = 0;
+    virtual void syncPlotSample(WorkerData& worker) = 0;
+    virtual void syncShowResults(WorkerData& worker) = 0;
+    virtual void syncPlotFit(WorkerData& worker) = 0;
+    virtual void syncRedrawTraces(WorkerData& worker) = 0;
+    virtual void syncCountdown(WorkerData& worker) = 0;
+    virtual void syncHistoryHook(WorkerData& worker) = 0;
 
     // The run command as it stands, read without a marshalled call, or
     // nothing where it cannot be read that way. While it equals the
     // worker's state nothing new was requested, and the worker may leave out
-    // that turn's SyncReadCommand. Inside a state report the worker also
+    // that turn's syncReadCommand. Inside a state report the worker also
     // compares it with what it last read or wrote: a request the window
-    // wrote meanwhile is taken instead of overwritten by SyncStateChanged.
+    // wrote meanwhile is taken instead of overwritten by syncStateChanged.
     virtual std::optional<RunCommand> peekRunCommand() const { return std::nullopt; }
 };
 

@@ -53,7 +53,7 @@ bool ZMeterLink::open() {
         device_.reset();
         return false;
     }
-    if (!ConfigureLine(*device_, line_)) return false;
+    if (!configureLine(*device_, line_)) return false;
 
     std::uint32_t modem = 0;
     lastStatus_ = device_->getModemStatus(modem);

@@ -40,7 +40,7 @@ public:
     ZMeterLink(const ZMeterLink&) = delete;
     ZMeterLink& operator=(const ZMeterLink&) = delete;
 
-    // Opening steps: both descriptions in order, ConfigureLine, modem
+    // Opening steps: both descriptions in order, configureLine, modem
     // status, purge, "st" as presence test. Afterwards awaitReply is 0 and
     // replyKind Identity. Returns connected.
     bool open();

@@ -81,12 +81,12 @@ std::unique_ptr<Log> Log::startInFolder(const std::string& folder) {
     return log;
 }
 
-void Log::WriteLine(std::string_view text) {
+void Log::writeLine(std::string_view text) {
     std::lock_guard lock(mutex_);
     writeLineLocked(text);
 }
 
-void Log::WriteEntry(std::string_view stamp, std::string_view message) {
+void Log::writeEntry(std::string_view stamp, std::string_view message) {
     std::string line(stamp);
     line += '\t';
     line += trimControlAndBlanks(message);

@@ -32,11 +32,11 @@ public:
 
     // Writes `text` and a line feed. Text that is not valid UTF-8 has its
     // stray bytes written as "?", so the file stays readable text.
-    void WriteLine(std::string_view text);
+    void writeLine(std::string_view text);
     // `stamp`, a tab and `message` without the control characters and
     // blanks at either end. Safe to call from several threads: whole lines
     // never interleave.
-    void WriteEntry(std::string_view stamp, std::string_view message);
+    void writeEntry(std::string_view stamp, std::string_view message);
 
 private:
     void writeLineLocked(std::string_view text);

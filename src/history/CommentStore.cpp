@@ -69,15 +69,15 @@ std::string unescapeLineBreaks(const std::string& stored) {
 }
 
 void CommentStore::checkIndex(int index) const {
-    if (index < 0 || index >= Count()) throw std::out_of_range(kCommentIndexError);
+    if (index < 0 || index >= count()) throw std::out_of_range(kCommentIndexError);
 }
 
-const std::string& CommentStore::GetTitle(int index) const {
+const std::string& CommentStore::title(int index) const {
     checkIndex(index);
     return titles_[index];
 }
 
-std::string CommentStore::GetText(int index) const {
+std::string CommentStore::text(int index) const {
     checkIndex(index);
     return unescapeLineBreaks(texts_[index]);
 }
@@ -87,14 +87,14 @@ const std::string& CommentStore::section(int index) const {
     return sections_[index];
 }
 
-void CommentStore::Delete(int index) {
+void CommentStore::remove(int index) {
     checkIndex(index);
     sections_.erase(sections_.begin() + index);
     titles_.erase(titles_.begin() + index);
     texts_.erase(texts_.begin() + index);
 }
 
-bool CommentStore::Add(const std::string& title, const std::string& text) {
+bool CommentStore::add(const std::string& title, const std::string& text) {
     // Section names match without regard to case in the file.
     std::unordered_set<std::string> taken;
     for (const std::string& section : sections_) taken.insert(foldCase(section));
@@ -109,14 +109,14 @@ bool CommentStore::Add(const std::string& title, const std::string& text) {
     return false;
 }
 
-void CommentStore::Clear() {
+void CommentStore::clear() {
     sections_.clear();
     titles_.clear();
     texts_.clear();
 }
 
-bool CommentStore::Load(const std::string& fileName) {
-    Clear();
+bool CommentStore::load(const std::string& fileName) {
+    clear();
     const FileText file = readWholeFile(fileName);
     if (file.status == FileText::Status::Missing) return true;
     if (file.status == FileText::Status::Failed || !nonTextReason(file.text).empty()) return false;
@@ -137,7 +137,7 @@ bool CommentStore::Load(const std::string& fileName) {
     return true;
 }
 
-bool CommentStore::Save(const std::string& fileName) const {
+bool CommentStore::save(const std::string& fileName) const {
     TextFileFormat format = format_;
     std::string lineEnd = lineEnd_;
     const FileText existing = readWholeFile(fileName);
@@ -149,7 +149,7 @@ bool CommentStore::Save(const std::string& fileName) const {
         lineEnd = firstLineEnd(decoded.text, lineEnd);
     }
     std::string text;
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < count(); ++i) {
         text += "[" + sections_[i] + "]" + lineEnd;
         text += std::string(kTitleKey) + "=" + titles_[i] + lineEnd;
         text += std::string(kTextKey) + "=" + texts_[i] + lineEnd;

@@ -52,7 +52,7 @@ bool RunPresenter::selectChannel(int channel) {
 std::string RunPresenter::statusTextFor(const WorkerData& worker) const {
     if (worker.state != RunCommand::Sampling || !worker.heaterOn) return fixedStatusText(worker.state);
     const int ch = worker.params.selectedChannel;
-    const auto count = ch < static_cast<int>(worker.heaterOnSeries.size()) ? worker.heaterOnSeries[ch].Count() : 0;
+    const auto count = ch < static_cast<int>(worker.heaterOnSeries.size()) ? worker.heaterOnSeries[ch].count() : 0;
     const double seconds = static_cast<double>(count) * worker.params.timeStep / 1000.0;
     return "Heater is on: " + formatFixed(seconds, 3, 2, nf_) + " [sec]";
 }
@@ -63,13 +63,13 @@ void RunPresenter::showStatus(const std::string& text) {
     notify([&](RunView& v) { v.statusTextChanged(statusText_); });
 }
 
-void RunPresenter::SyncReadCommand(WorkerData& worker) {
+void RunPresenter::syncReadCommand(WorkerData& worker) {
     worker.previousState = worker.state;
     worker.state = runCommand_;
     showStatus(statusTextFor(worker));
 }
 
-void RunPresenter::SyncTakeParameters(WorkerData& worker) {
+void RunPresenter::syncTakeParameters(WorkerData& worker) {
     auto& p = worker.params;
     p.current = static_cast<int>(inputs_.current);
     p.measuringTime = static_cast<int>(inputs_.measuringTime);
@@ -81,7 +81,7 @@ void RunPresenter::SyncTakeParameters(WorkerData& worker) {
     resultsInProgress_ = true;
 }
 
-void RunPresenter::SyncStateChanged(WorkerData& worker) {
+void RunPresenter::syncStateChanged(WorkerData& worker) {
     // A request written during this report (by a hook or a view, e.g. the
     // set-point run starting the next measurement) is not overwritten by
     // the state: the worker reads it at its next turn.
@@ -103,18 +103,18 @@ void RunPresenter::endOfRunHandOver(WorkerData& worker) {
     }
 }
 
-void RunPresenter::SyncRunFlags(WorkerData& worker) {
+void RunPresenter::syncRunFlags(WorkerData& worker) {
     resultsInProgress_ = false;
     resultsAvailable_ = worker.dataValid;
     notify([](RunView& v) { v.runFlagsChanged(); });
 }
 
-void RunPresenter::SyncShowIdentity(WorkerData& worker) {
+void RunPresenter::syncShowIdentity(WorkerData& worker) {
     identityText_ = worker.identity;
     notify([&](RunView& v) { v.identityChanged(identityText_); });
 }
 
-void RunPresenter::SyncShowAmbient(WorkerData& worker) {
+void RunPresenter::syncShowAmbient(WorkerData& worker) {
     ambientUpdateInProgress_ = true;
     try {
         ambient_ = worker.ambient;
@@ -129,7 +129,7 @@ void RunPresenter::SyncShowAmbient(WorkerData& worker) {
     notify([&](RunView& v) { v.ambientChanged(tamLabel_); });
 }
 
-void RunPresenter::SyncShowResistances(WorkerData& worker) {
+void RunPresenter::syncShowResistances(WorkerData& worker) {
     int& selected = worker.params.selectedChannel;
     bool anyPresent = false;
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -151,7 +151,7 @@ void RunPresenter::SyncShowResistances(WorkerData& worker) {
     notify([](RunView& v) { v.resistancesChanged(); });
 }
 
-void RunPresenter::SyncShowResults(WorkerData& worker) {
+void RunPresenter::syncShowResults(WorkerData& worker) {
     const int pol = worker.polarity;
     const bool heaterCheck = worker.params.heaterEnabled && pol == 0 &&
                              worker.heaterOnSeries.size() == kChannelCount &&
@@ -172,14 +172,14 @@ void RunPresenter::SyncShowResults(WorkerData& worker) {
         errorMarks_[ch] = false;
         // An empty series has no mean (NaN), which never passes.
         if (heaterCheck)
-            result.heaterCheck = worker.heaterOnSeries[ch].Mean() > worker.preHeaterSeries[ch].Mean();
+            result.heaterCheck = worker.heaterOnSeries[ch].mean() > worker.preHeaterSeries[ch].mean();
     }
     polarity_ = pol;
     if (hooks_.polarityUpdate) hooks_.polarityUpdate(pol, worker);
     notify([&](RunView& v) { v.resultsChanged(pol); });
 }
 
-void RunPresenter::SyncCountdown(WorkerData& worker) {
+void RunPresenter::syncCountdown(WorkerData& worker) {
     countdownMs_ = worker.remainingWaitMs;
     const std::string text =
         worker.remainingWaitMs == 0
@@ -197,7 +197,7 @@ double RunPresenter::expectedWaitSeconds() const {
     return kWaitTimeConstants * largest;
 }
 
-void RunPresenter::SyncHistoryHook(WorkerData& worker) {
+void RunPresenter::syncHistoryHook(WorkerData& worker) {
     if (autoAddHistory_ && hooks_.addToHistory) hooks_.addToHistory();
     if (hooks_.diagnosticLog) hooks_.diagnosticLog(worker.traceText);
 }

@@ -131,19 +131,19 @@ public:
     const TraceModel& chart() const { return chart_; }
 
     // The worker's calls.
-    void SyncReadCommand(WorkerData& worker) override;
-    void SyncTakeParameters(WorkerData& worker) override;
-    void SyncStateChanged(WorkerData& worker) override;
-    void SyncRunFlags(WorkerData& worker) override;
-    void SyncShowIdentity(WorkerData& worker) override;
-    void SyncShowAmbient(WorkerData& worker) override;
-    void SyncShowResistances(WorkerData& worker) override;
-    void SyncPlotSample(WorkerData& worker) override;
-    void SyncShowResults(WorkerData& worker) override;
-    void SyncPlotFit(WorkerData& worker) override;
-    void SyncRedrawTraces(WorkerData& worker) override;
-    void SyncCountdown(WorkerData& worker) override;
-    void SyncHistoryHook(WorkerData& worker) override;
+    void syncReadCommand(WorkerData& worker) override;
+    void syncTakeParameters(WorkerData& worker) override;
+    void syncStateChanged(WorkerData& worker) override;
+    void syncRunFlags(WorkerData& worker) override;
+    void syncShowIdentity(WorkerData& worker) override;
+    void syncShowAmbient(WorkerData& worker) override;
+    void syncShowResistances(WorkerData& worker) override;
+    void syncPlotSample(WorkerData& worker) override;
+    void syncShowResults(WorkerData& worker) override;
+    void syncPlotFit(WorkerData& worker) override;
+    void syncRedrawTraces(WorkerData& worker) override;
+    void syncCountdown(WorkerData& worker) override;
+    void syncHistoryHook(WorkerData& worker) override;
 
 private:
     std::string statusTextFor(const WorkerData& worker) const;

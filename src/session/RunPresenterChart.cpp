@@ -17,7 +17,7 @@ void RunPresenter::appendSample(int series, double value, std::string label) {
     notify([&](RunView& v) { v.pointsAppended(series, last, 1); });
 }
 
-void RunPresenter::SyncPlotSample(WorkerData& worker) {
+void RunPresenter::syncPlotSample(WorkerData& worker) {
     const int pol = worker.polarity;
     const int index = worker.sampleCount;
     const double ua = worker.store[worker.params.selectedChannel].ua[pol][index];
@@ -44,12 +44,12 @@ void RunPresenter::appendFitCurve(const WorkerData& worker, int pol) {
     notify([&](RunView& v) { v.pointsAppended(series, first, count); });
 }
 
-void RunPresenter::SyncPlotFit(WorkerData& worker) {
+void RunPresenter::syncPlotFit(WorkerData& worker) {
     const int pol = worker.polarity;
     if (worker.store[worker.params.selectedChannel].valid[pol]) appendFitCurve(worker, pol);
 }
 
-void RunPresenter::SyncRedrawTraces(WorkerData& worker) {
+void RunPresenter::syncRedrawTraces(WorkerData& worker) {
     chart_.clear(0);
     notify([](RunView& v) { v.chartCleared(); });
     const auto& p = worker.params;

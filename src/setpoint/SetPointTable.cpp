@@ -91,7 +91,7 @@ std::optional<double> parseSetPointEntry(std::string_view text, const NumberForm
 RowMark rowMark(const SetPointRow& row) {
     if (row.MeasureOk) return RowMark::Measured;
     if (row.MeasureStart) return RowMark::MeasureStarted;
-    if (row.SetPointOk) return RowMark::SetPointReached;
+    if (row.SetPointOk) return RowMark::setPointReached;
     return RowMark::None;
 }
 

@@ -72,7 +72,7 @@ std::optional<double> parseSetPointEntry(std::string_view text, const NumberForm
 
 // The state a row's cells are coloured by; a later flag wins over an earlier
 // one: SetPointOk, then MeasureStart, then MeasureOk.
-enum class RowMark { None, SetPointReached, MeasureStarted, Measured };
+enum class RowMark { None, setPointReached, MeasureStarted, Measured };
 RowMark rowMark(const SetPointRow& row);
 
 // The progress bar of a row: how far the temperature has come from where it

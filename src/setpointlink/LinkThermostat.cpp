@@ -4,34 +4,34 @@
 
 namespace zm::setpoint {
 
-void LinkThermostat::pollStatus() { link_.QueueCommand("06"); }
+void LinkThermostat::pollStatus() { link_.queueCommand("06"); }
 
-bool LinkThermostat::localMode() const { return link_.IsLocalMode(); }
+bool LinkThermostat::localMode() const { return link_.isLocalMode(); }
 
 bool LinkThermostat::sendSetPoint(double celsius) {
     // The link refuses nothing in local mode by itself: the run asks first,
     // and a thermostat that went local meanwhile answers with an error frame.
-    return link_.SetSetPoint(celsius);
+    return link_.setSetPoint(celsius);
 }
 
 bool LinkThermostat::hasSetPoint(double celsius) const {
-    return link_.Values().setPointMatches(celsius);
+    return link_.values().setPointMatches(celsius);
 }
 
-void LinkThermostat::startRegulation() { link_.QueueCommand("06 1"); }
+void LinkThermostat::startRegulation() { link_.queueCommand("06 1"); }
 
-void LinkThermostat::stopRegulation() { lastStop_ = link_.QueueCommand("06 0"); }
+void LinkThermostat::stopRegulation() { lastStop_ = link_.queueCommand("06 0"); }
 
 bool LinkThermostat::waitStopWritten(std::chrono::milliseconds timeout) const {
     return !lastStop_ || link_.WaitWritten(lastStop_, timeout);
 }
 
-bool LinkThermostat::setPointReached() const { return link_.SetPointReached(); }
+bool LinkThermostat::setPointReached() const { return link_.setPointReached(); }
 
-double LinkThermostat::temperature() const { return link_.Temperature(); }
+double LinkThermostat::temperature() const { return link_.temperature(); }
 
-bool LinkThermostat::running() const { return link_.Running(); }
+bool LinkThermostat::running() const { return link_.running(); }
 
-bool LinkThermostat::stale() const { return link_.Stale(); }
+bool LinkThermostat::stale() const { return link_.stale(); }
 
 }  // namespace zm::setpoint

@@ -24,7 +24,7 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 
 }  // namespace
 
-void FrameDecoder::FeedBlock(const std::uint8_t* bytes, std::size_t count) {
+void FrameDecoder::feedBlock(const std::uint8_t* bytes, std::size_t count) {
     const std::string_view block(reinterpret_cast<const char*>(bytes), count);
     for (const char c : block) {
         if (c == kBraceOpen) link_.setBraceMode(true);
@@ -74,7 +74,7 @@ void FrameDecoder::completeFrame() {
     if (openedByStart && frame.find(kErrorMarker) != std::string_view::npos) {
         const std::uint8_t bits = decodeErrorBits(frame);
         link_.values.storeErrorFrame(bits, errorTextFor(bits));
-        link_.events.ErrorReceived.set();
+        link_.events.errorReceived.set();
         link_.events.FrameDecoded.set();
     } else {
         if (openedByStart) recogniseCode(frame);
@@ -82,7 +82,7 @@ void FrameDecoder::completeFrame() {
     }
     link_.traffic.frameReceived(frame);
     if (startsWith(frame, "<02")) link_.values.storeModeReply(decodeModeReply(frame));
-    if (startsWith(frame, "<06")) link_.events.StatusReply.set();
+    if (startsWith(frame, "<06")) link_.events.statusReply.set();
 }
 
 // The code after "<" or "{" is looked at once the whole frame is there: a
@@ -114,14 +114,14 @@ void FrameDecoder::applyStatusFrame(std::string_view frame) {
     const bool changed = s.setPoint.value != link_.values.setPoint();
     link_.values.storeStatusFields(s);
     link_.values.noteStatusFrame(s.statusWordRead);
-    link_.values.ApplyStatusWord(s.statusWord, s.statusWordRead);
+    link_.values.applyStatusWord(s.statusWord, s.statusWordRead);
     // Signalled only after the values are stored, so a waiter that wakes up
     // reads the new set point and status word.
-    if (changed) link_.events.SetPointChanged.set();
+    if (changed) link_.events.setPointChanged.set();
     if (s.statusWord & kStatusPcControl)
-        link_.events.RemoteStatus.set();
+        link_.events.remoteStatus.set();
     else
-        link_.events.LocalStatus.set();
+        link_.events.localStatus.set();
     link_.events.FrameDecoded.set();
 }
 

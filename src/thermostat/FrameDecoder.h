@@ -24,7 +24,7 @@ public:
     // the link follows the "{" bytes and the frames that switch it back, but
     // it does not decide which frames are seen: a stray "{" on the line must
     // not hide every later "<" reply.
-    void FeedBlock(const std::uint8_t* bytes, std::size_t count);
+    void feedBlock(const std::uint8_t* bytes, std::size_t count);
 
     bool collecting() const { return collecting_; }
 

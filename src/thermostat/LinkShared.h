@@ -18,11 +18,11 @@ struct LinkNotifications {
     ManualResetEvent SendRequest;      // user interface -> writer
     ManualResetEvent PromptWanted;     // writer -> reader
     ManualResetEvent PromptSeen;       // reader -> writer
-    ManualResetEvent ErrorReceived;    // an error frame was decoded
-    ManualResetEvent RemoteStatus;     // a status frame with bit 0x40 set
-    ManualResetEvent LocalStatus;      // a status frame with bit 0x40 clear
-    ManualResetEvent StatusReply;      // a "<06" frame was completed
-    ManualResetEvent SetPointChanged;  // a status frame changed the set point
+    ManualResetEvent errorReceived;    // an error frame was decoded
+    ManualResetEvent remoteStatus;     // a status frame with bit 0x40 set
+    ManualResetEvent localStatus;      // a status frame with bit 0x40 clear
+    ManualResetEvent statusReply;      // a "<06" frame was completed
+    ManualResetEvent setPointChanged;  // a status frame changed the set point
     ManualResetEvent FrameDecoded;     // a status or error frame was decoded (the link's own waits)
 };
 

@@ -33,12 +33,12 @@ std::string setPointCommandValue(double value) { return formatFixed(value, 15, 2
 ThermostatLink::ThermostatLink(device::Backend& backend, const NumberFormat& displayFormat, Clock& clock)
     : backend_(backend), clock_(clock), link_(clock, displayFormat) {
     line_.setLatencyTimer = false;  // the thermostat keeps the chip's default
-    link_.values.ApplyStatusWord(0);
+    link_.values.applyStatusWord(0);
 }
 
-ThermostatLink::~ThermostatLink() { Close(); }
+ThermostatLink::~ThermostatLink() { close(); }
 
-bool ThermostatLink::Open() {
+bool ThermostatLink::open() {
     if (open_) return true;  // one reader and one writer per link
     {
         std::lock_guard lock(link_.LinkLock);
@@ -48,7 +48,7 @@ bool ThermostatLink::Open() {
     lastStatus_ = backend_.openByDescription(kThermostatDescription, device);
     if (!device::ok(lastStatus_) || !device) return false;
 
-    if (!ConfigureLine(*device, line_)) {
+    if (!configureLine(*device, line_)) {
         device->close();
         return false;
     }
@@ -76,15 +76,15 @@ bool ThermostatLink::Open() {
     return true;
 }
 
-void ThermostatLink::MarkConnected() {
+void ThermostatLink::markConnected() {
     if (!open_) return;
     purgeDevice(kPurgeBoth);
     connected_ = true;
 }
 
-bool ThermostatLink::Close() {
+bool ThermostatLink::close() {
     if (!open_) return true;
-    const CommandTicket modeOff = QueueCommand("02 0");
+    const CommandTicket modeOff = queueCommand("02 0");
     commands_.waitWritten(modeOff, timeouts_.closeCommand);
     stopThreads();
     commands_.dropAll();
@@ -97,7 +97,7 @@ bool ThermostatLink::Close() {
     link_.events.SendRequest.reset();
     link_.events.PromptWanted.reset();
     link_.events.PromptSeen.reset();
-    ClearError();
+    clearError();
 
     device::Status status;
     {
@@ -111,7 +111,7 @@ bool ThermostatLink::Close() {
     return device::ok(status);
 }
 
-CommandTicket ThermostatLink::QueueCommand(std::string_view text) {
+CommandTicket ThermostatLink::queueCommand(std::string_view text) {
     if (!open_) return {};
     text = text.substr(0, std::min(text.find('\0'), kCommandMaxLength));
     // Lower-cased tests, as the thermostat accepts either case.
@@ -129,7 +129,7 @@ CommandTicket ThermostatLink::QueueCommand(std::string_view text) {
     return ticket;
 }
 
-bool ThermostatLink::SetSetPoint(double value) {
+bool ThermostatLink::setSetPoint(double value) {
     const std::string wireValue = setPointCommandValue(value);
     // What goes on the wire: the value at two decimals.
     const double target = parseDouble(wireValue, NumberFormat::invariant()).value_or(value);
@@ -139,7 +139,7 @@ bool ThermostatLink::SetSetPoint(double value) {
 
     const std::uint64_t statusBefore = values.statusFrameCount();
     const std::uint64_t errorsBefore = values.errorFrameCount();
-    if (!QueueCommand("08 " + wireValue)) return false;
+    if (!queueCommand("08 " + wireValue)) return false;
     auto& decoded = link_.events.FrameDecoded;
     const auto deadline = clock_.now() + timeouts_.setPoint;
     bool confirmed = false;
@@ -156,41 +156,41 @@ bool ThermostatLink::SetSetPoint(double value) {
         if (clock_.now() >= deadline) break;
         decoded.wait(kPollPeriod);
     }
-    link_.events.SetPointChanged.reset();
+    link_.events.setPointChanged.reset();
     return confirmed;
 }
 
-int ThermostatLink::StartAtSetPoint(double value) {
-    if (IsLocalMode()) return -1;
-    if (!SetSetPoint(value)) return 0;
-    QueueCommand("06 1");
+int ThermostatLink::startAtSetPoint(double value) {
+    if (isLocalMode()) return -1;
+    if (!setSetPoint(value)) return 0;
+    queueCommand("06 1");
     return 1;
 }
 
-void ThermostatLink::ClearError() {
+void ThermostatLink::clearError() {
     link_.values.clearError();
-    link_.events.ErrorReceived.reset();
+    link_.events.errorReceived.reset();
 }
 
-bool ThermostatLink::StartTrafficLog(const std::string& folder) {
+bool ThermostatLink::startTrafficLog(const std::string& folder) {
     auto log = Log::startInFolder(folder);
     if (!log) return false;
-    AttachLog(std::move(log));
-    SetLogSwitch(true);
+    attachLog(std::move(log));
+    setLogSwitch(true);
     return true;
 }
 
-std::string ThermostatLink::Identification() const {
+std::string ThermostatLink::identification() const {
     std::lock_guard lock(link_.LinkLock);
     return identification_;
 }
 
-std::string ThermostatLink::Description() const {
+std::string ThermostatLink::description() const {
     std::lock_guard lock(link_.LinkLock);
     return description_;
 }
 
-std::string ThermostatLink::PendingCommand() const { return commands_.front().value_or(std::string()); }
+std::string ThermostatLink::pendingCommand() const { return commands_.front().value_or(std::string()); }
 
 void ThermostatLink::startThreads() {
     readerStop_.reset();
@@ -219,7 +219,7 @@ void ThermostatLink::readPass(FrameDecoder& decoder) {
         std::uint32_t got = 0;
         {
             // Looked at again under the same lock as the read: a purge from
-            // QueueCommand in between must not leave the read waiting out its
+            // queueCommand in between must not leave the read waiting out its
             // time-out for bytes that are gone.
             std::lock_guard lock(deviceLock_);
             std::uint32_t now = 0;
@@ -229,7 +229,7 @@ void ThermostatLink::readPass(FrameDecoder& decoder) {
         }
         if (got == 0) return;
         waiting -= std::min(got, waiting);
-        decoder.FeedBlock(block.data(), got);
+        decoder.feedBlock(block.data(), got);
         const bool hasPrompt = std::find(block.begin(), block.begin() + got, kPrompt) != block.begin() + got;
         if (hasPrompt && link_.events.PromptWanted.wait(kPollPeriod)) {
             // Reset before PromptSeen is set: once it is, the writer may send

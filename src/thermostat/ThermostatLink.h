@@ -53,13 +53,13 @@ public:
     // Opens, configures and identifies the device and starts both threads.
     // False (and nothing else changed) without a device; false after
     // closing it again when the configuration or modem status fails.
-    bool Open();
+    bool open();
     // Purges both device buffers and sets the connected flag.
-    void MarkConnected();
+    void markConnected();
     // Queues "02 0", stops both threads and closes the device. True when the
     // device closed without error or was not open. The decoded values stay;
     // the set point reached count starts again after a new Open.
-    bool Close();
+    bool close();
 
     // Queues a command for the writer (at most 31 characters) and discards
     // the input not yet read. Commands that change the device wait their
@@ -68,7 +68,7 @@ public:
     // set the brace mode flag, "02 0" clears it. While the link is closed
     // nothing is queued and the ticket is false; commands still waiting when
     // the link closes are dropped, never sent after a new Open.
-    CommandTicket QueueCommand(std::string_view text);
+    CommandTicket queueCommand(std::string_view text);
     // True once the command of `ticket` is on the wire (for a query that
     // was replaced: once its replacement is); false when it was dropped or
     // `timeout` passed first.
@@ -79,20 +79,20 @@ public:
     // already has that set point; true once a status frame shows it at the
     // precision of its field. False on an error reply (at once) or when the
     // set-point time-out of the link's clock passes first.
-    bool SetSetPoint(double value);
+    bool setSetPoint(double value);
     // -1 in local mode (nothing sent); 1 when the set point was confirmed
     // and "06 1" queued; 0 otherwise.
-    int StartAtSetPoint(double value);
-    void ClearError();
-    bool IsLocalMode() const { return link_.values.isLocalMode(); }
+    int startAtSetPoint(double value);
+    void clearError();
+    bool isLocalMode() const { return link_.values.isLocalMode(); }
 
     // Traffic log: attach a log and switch it on. StartTrafficLog starts a
     // new "EventLog.log" in `folder` and switches on; false when the file
     // cannot be created (the switch then stays off).
-    void AttachLog(std::unique_ptr<Log> log) { link_.traffic.attach(std::move(log)); }
-    void SetLogSwitch(bool on) { link_.traffic.setSwitch(on); }
-    bool LogSwitch() const { return link_.traffic.switchOn(); }
-    bool StartTrafficLog(const std::string& folder);
+    void attachLog(std::unique_ptr<Log> log) { link_.traffic.attach(std::move(log)); }
+    void setLogSwitch(bool on) { link_.traffic.setSwitch(on); }
+    bool logSwitch() const { return link_.traffic.switchOn(); }
+    bool startTrafficLog(const std::string& folder);
 
     void setTimeouts(const ThermostatTimeouts& timeouts) {
         timeouts_ = timeouts;
@@ -100,46 +100,46 @@ public:
     }
 
     // State of the link.
-    bool IsOpen() const { return open_; }
-    bool Connected() const { return connected_; }
-    std::string Identification() const;
-    std::string Description() const;
-    bool BraceMode() const { return link_.braceMode(); }
+    bool isOpen() const { return open_; }
+    bool connected() const { return connected_; }
+    std::string identification() const;
+    std::string description() const;
+    bool braceMode() const { return link_.braceMode(); }
     // The command waiting for its prompt; empty when none waits.
-    std::string PendingCommand() const;
-    device::Status LastStatus() const { return lastStatus_; }
-    const device::LineSettings& PortSettings() const { return line_; }
+    std::string pendingCommand() const;
+    device::Status lastStatus() const { return lastStatus_; }
+    const device::LineSettings& portSettings() const { return line_; }
 
     // Decoded values. They stay as the last frames left them; while a status
     // poll has gone unanswered longer than the stale time, Stale() is true,
     // the set point does not count as reached and the error text begins
     // with "no answer" (the device went silent, was unplugged, or sends
     // nothing readable). Fresh status frames end it.
-    const ThermostatValues& Values() const { return link_.values; }
-    bool Stale() const { return link_.values.stale(); }
-    std::optional<Clock::Duration> StatusAge() const { return link_.values.statusAge(); }
-    bool StatusWordReadable() const { return link_.values.statusWordReadable(); }
-    std::uint16_t StatusWord() const { return link_.values.statusWord(); }
-    bool Fault() const { return link_.values.fault(); }
-    bool SetPointReached() const { return link_.values.setPointReached(); }
-    int RegulationMode() const { return link_.values.regulationMode(); }
-    bool Running() const { return link_.values.running(); }
-    double SetPoint() const { return link_.values.setPoint(); }
-    std::string SetPointText() const { return link_.values.setPointText(); }
-    double Temperature() const { return link_.values.temperature(); }
-    std::string TemperatureText() const { return link_.values.temperatureText(); }
-    float WorkRangeLow() const { return link_.values.workRangeLow(); }
-    float WorkRangeHigh() const { return link_.values.workRangeHigh(); }
-    std::string ErrorText() const { return link_.values.errorText(); }
+    const ThermostatValues& values() const { return link_.values; }
+    bool stale() const { return link_.values.stale(); }
+    std::optional<Clock::Duration> statusAge() const { return link_.values.statusAge(); }
+    bool statusWordReadable() const { return link_.values.statusWordReadable(); }
+    std::uint16_t statusWord() const { return link_.values.statusWord(); }
+    bool fault() const { return link_.values.fault(); }
+    bool setPointReached() const { return link_.values.setPointReached(); }
+    int regulationMode() const { return link_.values.regulationMode(); }
+    bool running() const { return link_.values.running(); }
+    double setPoint() const { return link_.values.setPoint(); }
+    std::string setPointText() const { return link_.values.setPointText(); }
+    double temperature() const { return link_.values.temperature(); }
+    std::string temperatureText() const { return link_.values.temperatureText(); }
+    float workRangeLow() const { return link_.values.workRangeLow(); }
+    float workRangeHigh() const { return link_.values.workRangeHigh(); }
+    std::string errorText() const { return link_.values.errorText(); }
     // The properties window stores its fault texts as the error text.
-    void SetErrorText(const std::string& text) { link_.values.setErrorText(text); }
+    void setErrorText(const std::string& text) { link_.values.setErrorText(text); }
 
     // Notifications; the windows wait on them and reset them.
-    ManualResetEvent& ErrorReceived() { return link_.events.ErrorReceived; }
-    ManualResetEvent& RemoteStatus() { return link_.events.RemoteStatus; }
-    ManualResetEvent& LocalStatus() { return link_.events.LocalStatus; }
-    ManualResetEvent& StatusReply() { return link_.events.StatusReply; }
-    ManualResetEvent& SetPointChanged() { return link_.events.SetPointChanged; }
+    ManualResetEvent& errorReceived() { return link_.events.errorReceived; }
+    ManualResetEvent& remoteStatus() { return link_.events.remoteStatus; }
+    ManualResetEvent& localStatus() { return link_.events.localStatus; }
+    ManualResetEvent& statusReply() { return link_.events.statusReply; }
+    ManualResetEvent& setPointChanged() { return link_.events.setPointChanged; }
 
 private:
     void startThreads();

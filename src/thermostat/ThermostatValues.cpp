@@ -6,7 +6,7 @@ namespace zm {
 
 ThermostatValues::ThermostatValues(std::mutex& linkLock, Clock& clock) : lock_(linkLock), clock_(clock) {}
 
-void ThermostatValues::ApplyStatusWord(std::uint16_t s, bool readable) {
+void ThermostatValues::applyStatusWord(std::uint16_t s, bool readable) {
     statusWord_ = s;
     statusWordReadable_ = readable;
     fault_ = (s & kStatusFaultMask) != 0;

@@ -43,7 +43,7 @@ public:
     // word that was not `readable` (its field did not convert, S is 0xFFFF)
     // counts as a word without the bit: noise never reports a set point
     // reached.
-    void ApplyStatusWord(std::uint16_t s, bool readable = true);
+    void applyStatusWord(std::uint16_t s, bool readable = true);
 
     // Freshness. A status request ("06") starts a wait unless one is already
     // running; a status frame whose word converts ends it. While a wait is
@@ -51,7 +51,7 @@ public:
     // not count as reached and the error text says "no answer". When frames
     // return after that, the set point reached count starts again.
     void noteStatusRequest();                  // user-interface thread
-    void noteStatusFrame(bool readable);       // reader thread, before ApplyStatusWord
+    void noteStatusFrame(bool readable);       // reader thread, before applyStatusWord
     void setStaleAfter(Clock::Duration after);
     bool stale() const;
     // Time since the last status frame whose word converted; none before

@@ -49,7 +49,7 @@ void TrafficLog::commandSent(std::string_view command) {
 void TrafficLog::write(const std::string& message) {
     const std::string stamp = logStampNow();
     std::lock_guard lock(mutex_);
-    if (log_) log_->WriteEntry(stamp, message);
+    if (log_) log_->writeEntry(stamp, message);
 }
 
 }  // namespace zm

@@ -139,11 +139,11 @@ TEST_F(CommentWindowTest, InsertChooseAndDeleteGoThroughTheFile) {
     QTest::mouseClick(button(*w, "BtnDeleteRecord"), Qt::LeftButton);
     EXPECT_EQ(listed(*w), (QStringList{"", "Dated"}));
     CommentStore stored;
-    ASSERT_TRUE(stored.Load(file().string()));
-    ASSERT_EQ(stored.Count(), 2);
-    EXPECT_EQ(stored.GetTitle(0), "");
-    EXPECT_EQ(stored.GetText(0), "second");
-    EXPECT_EQ(stored.GetTitle(1), "Dated");
+    ASSERT_TRUE(stored.load(file().string()));
+    ASSERT_EQ(stored.count(), 2);
+    EXPECT_EQ(stored.title(0), "");
+    EXPECT_EQ(stored.text(0), "second");
+    EXPECT_EQ(stored.title(1), "Dated");
 }
 
 TEST_F(CommentWindowTest, NothingChosenDeletesNothing) {

@@ -220,7 +220,7 @@ TEST_F(SetPointSweepTest, SwitchingFromTheFanToTheHeaterTakesTheThermostatOutOfU
     EXPECT_FALSE(windows->setPointRunWindow->isVisible());
     EXPECT_FALSE(windows->propertiesWindow->enabledTicked());
     EXPECT_FALSE(windows->propertiesWindow->thermostatInUse());
-    EXPECT_FALSE(windows->propertiesWindow->link()->IsOpen());
+    EXPECT_FALSE(windows->propertiesWindow->link()->isOpen());
     // Measure is the ordinary one again.
     QTest::mouseClick(measure(), Qt::LeftButton);
     EXPECT_FALSE(run().active());

@@ -170,7 +170,7 @@ TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAnd
 
     box()->setChecked(false);
     EXPECT_FALSE(runWindow->isVisible());
-    EXPECT_FALSE(window->link()->IsOpen());
+    EXPECT_FALSE(window->link()->isOpen());
     EXPECT_FALSE(label("LED")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->thermostatInUse());
 }
@@ -215,7 +215,7 @@ TEST_F(PropertiesWindowTest, LocalModeOnOkWarnsUntilCancelledOrPcControlAndLeave
     retry = true;
     onWarning = [this] {
         thermostat->setLocalMode(false);
-        ZM_WAIT_FOR(!window->link()->IsLocalMode(), 5000);
+        ZM_WAIT_FOR(!window->link()->isLocalMode(), 5000);
     };
     window->show();
     window->confirmAndClose();
@@ -255,14 +255,14 @@ TEST_F(PropertiesWindowTest, AnErrorReplyIsShownOnceAndClearsReady) {
     ZM_WAIT_FOR(window->isReady(), 5000);
     // One refresh by hand, once the error reply is in.
     window->refreshTimer().stop();
-    window->link()->QueueCommand("99");  // unknown command: "<ERROR-08;"
-    ZM_WAIT_FOR(window->link()->ErrorReceived().isSet(), 5000);
+    window->link()->queueCommand("99");  // unknown command: "<ERROR-08;"
+    ZM_WAIT_FOR(window->link()->errorReceived().isSet(), 5000);
     window->onRefreshTick();
     EXPECT_EQ(label("lbError")->text(), QStringLiteral("Error: unknown command"));
     EXPECT_TRUE(label("lbError")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->isReady());
-    EXPECT_TRUE(window->link()->ErrorText().empty());
-    EXPECT_FALSE(window->link()->ErrorReceived().isSet());
+    EXPECT_TRUE(window->link()->errorText().empty());
+    EXPECT_FALSE(window->link()->errorReceived().isSet());
 }
 
 TEST(FaultTexts, FollowTheStatusBitsInTheirOrder) {

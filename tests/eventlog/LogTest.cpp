@@ -58,7 +58,7 @@ TEST_F(LogFileTest, EntryIsStampTabAndTrimmedMessage) {
         Log log(logPath().string());
         ASSERT_TRUE(log.isOpen());
         for (const auto& c : cases) {
-            log.WriteEntry(c.stamp, c.message);
+            log.writeEntry(c.stamp, c.message);
             expected += c.line;
             // Flushed per line: the file holds it before the log is closed.
             EXPECT_EQ(readFile(logPath()), expected) << c.message;
@@ -69,10 +69,10 @@ TEST_F(LogFileTest, EntryIsStampTabAndTrimmedMessage) {
 
 TEST_F(LogFileTest, WriteLineKeepsUtf8AndReplacesWhatCannotBeWritten) {
     Log log(logPath().string());
-    log.WriteLine("");
-    log.WriteLine("25 \xC2\xB0" "C");             // a degree sign stays
-    log.WriteLine("a\xFF" "b\xC3");               // stray bytes become "?"
-    log.WriteLine("\xE0\x80\x80" "z");            // overlong form is not UTF-8
+    log.writeLine("");
+    log.writeLine("25 \xC2\xB0" "C");             // a degree sign stays
+    log.writeLine("a\xFF" "b\xC3");               // stray bytes become "?"
+    log.writeLine("\xE0\x80\x80" "z");            // overlong form is not UTF-8
     EXPECT_EQ(readFile(logPath()), "\n25 \xC2\xB0" "C\na?b?\n???z\n");
 }
 
@@ -80,14 +80,14 @@ TEST_F(LogFileTest, StartingANewLogKeepsThePreviousOneAsBackup) {
     {
         auto first = Log::startInFolder(folder_.string());
         ASSERT_NE(first, nullptr);
-        first->WriteLine("first");
+        first->writeLine("first");
     }
     {
         auto second = Log::startInFolder(folder_.string());
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(readFile(logPath()), "");
         EXPECT_EQ(readFile(folder_ / "EventLog.log.bak"), "first\n");
-        second->WriteLine("second");
+        second->writeLine("second");
     }
     auto third = Log::startInFolder(folder_.string());
     ASSERT_NE(third, nullptr);
@@ -105,7 +105,7 @@ TEST_F(LogFileTest, LinesOfTwoThreadsNeverInterleave) {
     {
         Log log(logPath().string());
         auto writer = [&log](const std::string& text) {
-            for (int i = 0; i < kLines; ++i) log.WriteEntry("12:00:00.000", text);
+            for (int i = 0; i < kLines; ++i) log.writeEntry("12:00:00.000", text);
         };
         std::thread t1(writer, a), t2(writer, b);
         t1.join();

@@ -45,7 +45,7 @@ protected:
     // The worker's end of a run: the state report of a final state.
     void endRun(RunCommand state) {
         worker.state = state;
-        session.presenter().SyncStateChanged(worker);
+        session.presenter().syncStateChanged(worker);
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(RunSessionTest, RunInProgressFromMeasureUntilTheFinalStateReport) {
     EXPECT_EQ(session.presenter().inputs().measuringTime, 5);
 
     worker.state = RunCommand::Sampling;
-    session.presenter().SyncStateChanged(worker);
+    session.presenter().syncStateChanged(worker);
     EXPECT_TRUE(session.runInProgress()) << "a state that is not final keeps the run going";
     endRun(RunCommand::ErrorSc);
     EXPECT_FALSE(session.runInProgress());
@@ -83,9 +83,9 @@ TEST_F(RunSessionTest, ResultsAndAmbientReachTheObservers) {
     hooks.ambientUpdated = [&](double) { ownHookRan = true; };
     session.setRunHooks(std::move(hooks));
     worker.ambient = 22.5;
-    session.presenter().SyncShowAmbient(worker);
+    session.presenter().syncShowAmbient(worker);
     worker.polarity = 1;
-    session.presenter().SyncShowResults(worker);
+    session.presenter().syncShowResults(worker);
     EXPECT_TRUE(ownHookRan) << "the window's own hook still runs";
     EXPECT_DOUBLE_EQ(session.ambient(), 22.5);
     EXPECT_THAT(recorder.seen, ElementsAre("ambient 22.500000", "results 1"));
@@ -164,9 +164,9 @@ TEST_F(RunSessionTest, ASetPointRunMovesOnOnlyAfterAFanMeasurementWithTheThermos
         fresh.setSetPointRunActive(c.active);
         fresh.addObserver(&seen);
         worker.state = c.command;
-        fresh.presenter().SyncStateChanged(worker);  // the run command follows the state
+        fresh.presenter().syncStateChanged(worker);  // the run command follows the state
         worker.state = RunCommand::Finished;
-        fresh.presenter().SyncStateChanged(worker);
+        fresh.presenter().syncStateChanged(worker);
         const bool movedOn = !seen.seen.empty() && seen.seen.front() == "next set point";
         EXPECT_EQ(movedOn, c.movesOn) << toolCode(c.tool) << c.thermostat << c.active << runCode(c.command);
         EXPECT_FALSE(fresh.runInProgress()) << "the set-point run sees the measurement over";

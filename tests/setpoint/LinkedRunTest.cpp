@@ -29,20 +29,20 @@ protected:
         sim->setTimeScale(200);
         backend.attach(sim);
         link.setTimeouts({200ms, 2000ms, 300ms});
-        ASSERT_TRUE(link.Open());
-        link.MarkConnected();
+        ASSERT_TRUE(link.open());
+        link.markConnected();
         poll();
         run.setObserver(&observer);
         run.setSettleSeconds(5);
         measurement.duration = 20s;
     }
-    void TearDown() override { link.Close(); }
+    void TearDown() override { link.close(); }
 
     // One status poll, answered.
     void poll() {
-        link.StatusReply().reset();
+        link.statusReply().reset();
         thermostat.pollStatus();
-        ASSERT_TRUE(link.StatusReply().wait(3000ms));
+        ASSERT_TRUE(link.statusReply().wait(3000ms));
     }
     // One second of the run: the status poll and the tick.
     void second() {
@@ -115,13 +115,13 @@ TEST_F(LinkedRun, WalksTwoSetPointsAndStopsTheThermostat) {
     poll();
     EXPECT_GT(position("06 0"), position("08 30.00"));
     EXPECT_FALSE(sim->running());
-    EXPECT_FALSE(link.Running());
+    EXPECT_FALSE(link.running());
 }
 
 TEST_F(LinkedRun, LocalModeSendsNoSetPointUntilThePanelGivesControlBack) {
     sim->setLocalMode(true);
     poll();
-    ASSERT_TRUE(link.IsLocalMode());
+    ASSERT_TRUE(link.isLocalMode());
     table.load({27.0});
     ASSERT_TRUE(run.startRun());
     for (int s = 0; s < 10; ++s) second();

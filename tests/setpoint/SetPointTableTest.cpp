@@ -93,7 +93,7 @@ TEST(SetPointRowState, LaterFlagsWinTheColour) {
         RowMark mark;
     } cases[] = {
         {false, false, false, RowMark::None},
-        {true, false, false, RowMark::SetPointReached},
+        {true, false, false, RowMark::setPointReached},
         {true, true, false, RowMark::MeasureStarted},
         {false, true, false, RowMark::MeasureStarted},
         {true, true, true, RowMark::Measured},

@@ -13,11 +13,11 @@ namespace zm::test {
 class DecoderFixture {
 public:
     void feed(std::string_view bytes) {
-        decoder.FeedBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        decoder.feedBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     void resetEvents() {
-        for (ManualResetEvent* e : {&ev().ErrorReceived, &ev().RemoteStatus, &ev().LocalStatus, &ev().StatusReply,
-                                    &ev().SetPointChanged})
+        for (ManualResetEvent* e : {&ev().errorReceived, &ev().remoteStatus, &ev().localStatus, &ev().statusReply,
+                                    &ev().setPointChanged})
             e->reset();
     }
     LinkNotifications& ev() { return link.events; }

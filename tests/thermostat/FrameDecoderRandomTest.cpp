@@ -65,7 +65,7 @@ TEST(FrameDecoderRandom, DecodesRandomFramesCutIntoRandomBlocks) {
             ASSERT_DOUBLE_EQ(r.values().temperature(), t) << frame;
             ASSERT_EQ(r.values().statusWord(), word) << frame;
             ASSERT_EQ(r.values().fault(), (word & 0x3B) != 0) << frame;
-            ASSERT_EQ(r.ev().StatusReply.isSet(), !marker) << frame;
+            ASSERT_EQ(r.ev().statusReply.isSet(), !marker) << frame;
         } else if (kind == 1) {
             const int lo = r.pick(-99, 999), hi = r.pick(-99, 999);
             std::snprintf(frame, sizeof frame, "<14 %3d %3d;", lo, hi);
@@ -76,7 +76,7 @@ TEST(FrameDecoderRandom, DecodesRandomFramesCutIntoRandomBlocks) {
             const int bits = r.pick(0, 255);
             std::snprintf(frame, sizeof frame, "<ERROR-%02X;", bits);
             r.feedInPieces(r.garbage() + frame + r.garbage());
-            ASSERT_TRUE(r.ev().ErrorReceived.isSet()) << frame;
+            ASSERT_TRUE(r.ev().errorReceived.isSet()) << frame;
             ASSERT_EQ(r.values().errorBits(), bits) << frame;
             ASSERT_EQ(r.values().errorText(), errorTextFor(static_cast<std::uint8_t>(bits))) << frame;
         } else {

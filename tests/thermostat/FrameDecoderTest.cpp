@@ -31,11 +31,11 @@ TEST_F(FrameDecoderTest, CodedStatusFrameSetsValuesAndNotifications) {
     EXPECT_EQ(values().statusWord(), 0x0140);
     EXPECT_FALSE(values().fault());
     EXPECT_FALSE(values().isLocalMode());
-    EXPECT_TRUE(ev().RemoteStatus.isSet());
-    EXPECT_FALSE(ev().LocalStatus.isSet());
-    EXPECT_TRUE(ev().StatusReply.isSet());
-    EXPECT_TRUE(ev().SetPointChanged.isSet());  // 0 -> 25
-    EXPECT_FALSE(ev().ErrorReceived.isSet());
+    EXPECT_TRUE(ev().remoteStatus.isSet());
+    EXPECT_FALSE(ev().localStatus.isSet());
+    EXPECT_TRUE(ev().statusReply.isSet());
+    EXPECT_TRUE(ev().setPointChanged.isSet());  // 0 -> 25
+    EXPECT_FALSE(ev().errorReceived.isSet());
     EXPECT_FALSE(decoder.collecting());
 }
 
@@ -45,8 +45,8 @@ TEST_F(FrameDecoderTest, MarkerStatusFrameGivesSameValuesWithoutStatusReply) {
     EXPECT_TRUE(values().running());
     EXPECT_DOUBLE_EQ(values().setPoint(), 25.0);
     EXPECT_DOUBLE_EQ(values().temperature(), 24.95);
-    EXPECT_TRUE(ev().RemoteStatus.isSet());
-    EXPECT_FALSE(ev().StatusReply.isSet());
+    EXPECT_TRUE(ev().remoteStatus.isSet());
+    EXPECT_FALSE(ev().statusReply.isSet());
 }
 
 TEST_F(FrameDecoderTest, LocalModeStatusSignalsLocalStatus) {
@@ -54,18 +54,18 @@ TEST_F(FrameDecoderTest, LocalModeStatusSignalsLocalStatus) {
     EXPECT_EQ(values().regulationMode(), 1);
     EXPECT_FALSE(values().running());
     EXPECT_TRUE(values().isLocalMode());
-    EXPECT_TRUE(ev().LocalStatus.isSet());
-    EXPECT_FALSE(ev().RemoteStatus.isSet());
+    EXPECT_TRUE(ev().localStatus.isSet());
+    EXPECT_FALSE(ev().remoteStatus.isSet());
 }
 
 TEST_F(FrameDecoderTest, SetPointChangedOnlyWhenTheSetPointDiffers) {
     feed(kStatusFrame);
-    ASSERT_TRUE(ev().SetPointChanged.isSet());
+    ASSERT_TRUE(ev().setPointChanged.isSet());
     resetEvents();
     feed("<06 0 1 25.00 01.50 02.50 24.99 0140;");  // new temperature, same set point
-    EXPECT_FALSE(ev().SetPointChanged.isSet());
+    EXPECT_FALSE(ev().setPointChanged.isSet());
     feed("<06 0 1 30.00 01.50 02.50 24.99 0140;");
-    EXPECT_TRUE(ev().SetPointChanged.isSet());
+    EXPECT_TRUE(ev().setPointChanged.isSet());
     EXPECT_DOUBLE_EQ(values().setPoint(), 30.0);
 }
 
@@ -86,18 +86,18 @@ TEST_F(FrameDecoderTest, ErrorFrameSetsErrorAndLeavesValuesAlone) {
     for (const auto& c : cases) {
         resetEvents();
         feed(c.frame);
-        EXPECT_TRUE(ev().ErrorReceived.isSet()) << c.frame;
+        EXPECT_TRUE(ev().errorReceived.isSet()) << c.frame;
         EXPECT_EQ(values().errorBits(), c.bits) << c.frame;
         EXPECT_EQ(values().errorText(), c.text) << c.frame;
         EXPECT_EQ(values().statusWord(), 0x0140) << c.frame;
-        EXPECT_FALSE(ev().RemoteStatus.isSet() || ev().LocalStatus.isSet()) << c.frame;
+        EXPECT_FALSE(ev().remoteStatus.isSet() || ev().localStatus.isSet()) << c.frame;
     }
 }
 
 TEST_F(FrameDecoderTest, ErrorFrameNextToStatusFrameInOneBlockSpoilsNeither) {
     feed(std::string(kStatusFrame) + "\r\n<ERROR-20;");
     EXPECT_EQ(values().statusWord(), 0x0140);
-    EXPECT_TRUE(ev().StatusReply.isSet());
+    EXPECT_TRUE(ev().statusReply.isSet());
     EXPECT_EQ(values().errorText(), "local mode");
 }
 
@@ -143,7 +143,7 @@ TEST_F(FrameDecoderTest, FrameCutInsideItsHeadIsStillRecognised) {
             fresh.feed(c.frame.substr(cut));
             EXPECT_TRUE(c.decoded(fresh.values())) << c.frame << " cut after " << cut;
             // A status reply is announced only together with its values.
-            EXPECT_EQ(fresh.ev().StatusReply.isSet(), c.frame.rfind("<06", 0) == 0) << c.frame << " cut after " << cut;
+            EXPECT_EQ(fresh.ev().statusReply.isSet(), c.frame.rfind("<06", 0) == 0) << c.frame << " cut after " << cut;
             EXPECT_FALSE(fresh.decoder.collecting());
         }
     }
@@ -161,7 +161,7 @@ TEST_F(FrameDecoderTest, StrayOpeningCharactersDoNotSwallowLaterFrames) {
         // Several polling passes later.
         for (int pass = 0; pass < 3; ++pass) feed("<06 0 1 " + setPoint + " 00.00 00.00 20.00 0040;\r\n");
         EXPECT_EQ(values().setPointText(), setPoint.substr(0, 2) + ",00") << '"' << junk << '"';
-        EXPECT_TRUE(ev().StatusReply.isSet()) << '"' << junk << '"';
+        EXPECT_TRUE(ev().statusReply.isSet()) << '"' << junk << '"';
         feed("<14 -11  77;");
         EXPECT_FLOAT_EQ(values().workRangeHigh(), 77.0f) << '"' << junk << '"';
         feed("<14 -90  90;");
@@ -172,7 +172,7 @@ TEST_F(FrameDecoderTest, BytesOutsideFramesAreIgnored) {
     feed("\r\n> 06 0 1 25.00 junk\r\n");
     EXPECT_EQ(values().statusWord(), 0);
     EXPECT_FALSE(decoder.collecting());
-    EXPECT_FALSE(ev().StatusReply.isSet() || ev().ErrorReceived.isSet());
+    EXPECT_FALSE(ev().statusReply.isSet() || ev().errorReceived.isSet());
 }
 
 TEST_F(FrameDecoderTest, BraceSetsTheBraceFlagAndMarkersClearIt) {
@@ -211,19 +211,19 @@ TEST_F(FrameDecoderTest, BraceStatusFrameKeepsBraceMode) {
     feed("{06 0 1 25.00 01.50 02.50 24.95 0140}");
     EXPECT_TRUE(link.braceMode());
     EXPECT_EQ(values().statusWord(), 0x0140);
-    EXPECT_FALSE(ev().StatusReply.isSet());  // only "<06" frames are replies
+    EXPECT_FALSE(ev().statusReply.isSet());  // only "<06" frames are replies
 }
 
 TEST_F(FrameDecoderTest, OversizedFrameIsDroppedAndForgotten) {
     const std::string head = "<06 0 1 25.00 01.50 02.50 24.95 0140";
     // Exactly 1024 bytes with its end character: kept.
     feed(head + std::string(1024 - head.size() - 1, ' ') + ";");
-    EXPECT_TRUE(ev().StatusReply.isSet());
+    EXPECT_TRUE(ev().statusReply.isSet());
     EXPECT_EQ(values().statusWord(), 0x0140);
 
     resetEvents();
     feed("<06 0 1 40.00 01.50 02.50 24.95 0000" + std::string(1024 - head.size(), ' ') + ";");
-    EXPECT_FALSE(ev().StatusReply.isSet());
+    EXPECT_FALSE(ev().statusReply.isSet());
     EXPECT_DOUBLE_EQ(values().setPoint(), 25.0);
     EXPECT_FALSE(decoder.collecting());
 
@@ -232,7 +232,7 @@ TEST_F(FrameDecoderTest, OversizedFrameIsDroppedAndForgotten) {
     feed("<14 -20  70;");
     EXPECT_FLOAT_EQ(values().workRangeLow(), -20.0f);
     EXPECT_EQ(values().statusWord(), 0x0140);
-    EXPECT_FALSE(ev().RemoteStatus.isSet() || ev().LocalStatus.isSet());
+    EXPECT_FALSE(ev().remoteStatus.isSet() || ev().localStatus.isSet());
 }
 
 TEST_F(FrameDecoderTest, ModeReplyIsStored) {

@@ -47,16 +47,16 @@ protected:
     }
 
     void openAndPoll() {
-        ASSERT_TRUE(link_->Open());
-        link_->MarkConnected();
+        ASSERT_TRUE(link_->open());
+        link_->markConnected();
         poll();
     }
     // One status poll, as the properties window does it.
     void poll() {
-        link_->StatusReply().reset();
-        link_->QueueCommand("06");
-        ASSERT_TRUE(link_->StatusReply().wait(3000ms))
-            << "sent: " << ::testing::PrintToString(sim_->commands()) << ", waiting: " << link_->PendingCommand();
+        link_->statusReply().reset();
+        link_->queueCommand("06");
+        ASSERT_TRUE(link_->statusReply().wait(3000ms))
+            << "sent: " << ::testing::PrintToString(sim_->commands()) << ", waiting: " << link_->pendingCommand();
     }
     std::size_t commandCount() const { return sim_->commands().size(); }
     // A poll may be answered by the reply to the command before it, so its
@@ -64,7 +64,7 @@ protected:
     // no frame has come for a while, so that no late reply lands in the
     // middle of what a test does next.
     void waitForQuiet() {
-        const auto frames = [&] { return link_->Values().statusFrameCount() + link_->Values().errorFrameCount(); };
+        const auto frames = [&] { return link_->values().statusFrameCount() + link_->values().errorFrameCount(); };
         for (auto seen = frames();;) {
             std::this_thread::sleep_for(50ms);
             if (frames() == seen) return;
@@ -79,11 +79,11 @@ protected:
 };
 
 TEST_F(LinkTest, OpenConfiguresAndIdentifies) {
-    ASSERT_TRUE(link_->Open());
-    EXPECT_TRUE(link_->IsOpen());
-    EXPECT_FALSE(link_->Connected());
-    EXPECT_EQ(link_->Identification(), "KT8800 SN 0412 FW 2.05");
-    EXPECT_EQ(link_->Description(), "THERMOSTAT KT8800");
+    ASSERT_TRUE(link_->open());
+    EXPECT_TRUE(link_->isOpen());
+    EXPECT_FALSE(link_->connected());
+    EXPECT_EQ(link_->identification(), "KT8800 SN 0412 FW 2.05");
+    EXPECT_EQ(link_->description(), "THERMOSTAT KT8800");
     const auto line = backend_.lineState(ThermostatSimulator::kDescription);
     EXPECT_EQ(line.baudRate, 115200u);
     EXPECT_TRUE(line.dtr);
@@ -93,42 +93,42 @@ TEST_F(LinkTest, OpenConfiguresAndIdentifies) {
     EXPECT_EQ(std::count(ops.begin(), ops.end(), Operation::SetLatencyTimer), 0);
     EXPECT_NE(std::find(ops.begin(), ops.end(), Operation::GetModemStatus), ops.end());
     EXPECT_EQ(sim_->commands(), std::vector<std::string>{"03"});
-    link_->MarkConnected();
-    EXPECT_TRUE(link_->Connected());
+    link_->markConnected();
+    EXPECT_TRUE(link_->connected());
 }
 
 TEST_F(LinkTest, IdentificationIsShownWithControlCharactersEscaped) {
     sim_->setIdentification("KT8800\x1b[2J\x07 SN\t1");
-    ASSERT_TRUE(link_->Open());
-    EXPECT_EQ(link_->Identification(), "KT8800\\x1B[2J\\x07 SN\\t1");
+    ASSERT_TRUE(link_->open());
+    EXPECT_EQ(link_->identification(), "KT8800\\x1B[2J\\x07 SN\\t1");
 }
 
 TEST_F(LinkTest, OpenWithoutDeviceChangesNothing) {
     backend_.detach(ThermostatSimulator::kDescription);
-    EXPECT_FALSE(link_->Open());
-    EXPECT_FALSE(link_->IsOpen());
-    EXPECT_EQ(link_->Identification(), "");
-    EXPECT_EQ(link_->StatusWord(), 0);
-    EXPECT_FLOAT_EQ(link_->WorkRangeLow(), -90.0f);
-    EXPECT_FLOAT_EQ(link_->WorkRangeHigh(), 90.0f);
-    EXPECT_TRUE(link_->Close());  // not open: nothing to do
+    EXPECT_FALSE(link_->open());
+    EXPECT_FALSE(link_->isOpen());
+    EXPECT_EQ(link_->identification(), "");
+    EXPECT_EQ(link_->statusWord(), 0);
+    EXPECT_FLOAT_EQ(link_->workRangeLow(), -90.0f);
+    EXPECT_FLOAT_EQ(link_->workRangeHigh(), 90.0f);
+    EXPECT_TRUE(link_->close());  // not open: nothing to do
 }
 
 TEST_F(LinkTest, FailedConfigurationClosesTheDeviceAgain) {
     for (const Operation op : {Operation::SetBaudRate, Operation::SetChars, Operation::GetModemStatus}) {
         backend_.failOperation(ThermostatSimulator::kDescription, op, device::Status::IoError);
-        EXPECT_FALSE(link_->Open()) << device::operationName(op);
-        EXPECT_FALSE(link_->IsOpen());
+        EXPECT_FALSE(link_->open()) << device::operationName(op);
+        EXPECT_FALSE(link_->isOpen());
         EXPECT_FALSE(backend_.isOpen(ThermostatSimulator::kDescription)) << device::operationName(op);
         backend_.failOperation(ThermostatSimulator::kDescription, op, device::Status::Ok);
     }
-    EXPECT_TRUE(link_->Open());
+    EXPECT_TRUE(link_->open());
 }
 
 TEST_F(LinkTest, SilentDeviceStillOpensWithEmptyIdentification) {
     sim_->setPromptEnabled(false);
-    ASSERT_TRUE(link_->Open());
-    EXPECT_EQ(link_->Identification(), "");
+    ASSERT_TRUE(link_->open());
+    EXPECT_EQ(link_->identification(), "");
     EXPECT_TRUE(sim_->commands().empty());  // "03" is never sent without a prompt
 }
 
@@ -136,36 +136,36 @@ TEST_F(LinkTest, StatusAndWorkRangeReachTheValues) {
     sim_->setTimeScale(1);
     sim_->setTemperature(21.5);
     openAndPoll();
-    EXPECT_FALSE(link_->IsLocalMode());
-    EXPECT_TRUE(link_->RemoteStatus().isSet());
-    EXPECT_DOUBLE_EQ(link_->SetPoint(), 25.0);
-    EXPECT_EQ(link_->SetPointText(), "25,00");
-    EXPECT_NEAR(link_->Temperature(), 21.5, 0.5);
-    EXPECT_FALSE(link_->Running());
+    EXPECT_FALSE(link_->isLocalMode());
+    EXPECT_TRUE(link_->remoteStatus().isSet());
+    EXPECT_DOUBLE_EQ(link_->setPoint(), 25.0);
+    EXPECT_EQ(link_->setPointText(), "25,00");
+    EXPECT_NEAR(link_->temperature(), 21.5, 0.5);
+    EXPECT_FALSE(link_->running());
 
-    link_->QueueCommand("14");
-    ASSERT_TRUE(eventually([&] { return link_->WorkRangeHigh() == 90.0f && link_->WorkRangeLow() == -40.0f; }));
+    link_->queueCommand("14");
+    ASSERT_TRUE(eventually([&] { return link_->workRangeHigh() == 90.0f && link_->workRangeLow() == -40.0f; }));
 }
 
 TEST_F(LinkTest, SetSetPointSendsOnlyWhenTheValueDiffers) {
     openAndPoll();
     const std::size_t before = commandCount();
-    EXPECT_TRUE(link_->SetSetPoint(25.0));
-    EXPECT_TRUE(link_->SetSetPoint(25.004));  // the same at two decimals
+    EXPECT_TRUE(link_->setSetPoint(25.0));
+    EXPECT_TRUE(link_->setSetPoint(25.004));  // the same at two decimals
     EXPECT_EQ(commandCount(), before);
 
-    EXPECT_TRUE(link_->SetSetPoint(-9.876));
+    EXPECT_TRUE(link_->setSetPoint(-9.876));
     EXPECT_EQ(sim_->commands().back(), "08 -9.88");  // "." on the wire
-    EXPECT_DOUBLE_EQ(link_->SetPoint(), -9.88);
-    EXPECT_EQ(link_->SetPointText(), "-9,88");
+    EXPECT_DOUBLE_EQ(link_->setPoint(), -9.88);
+    EXPECT_EQ(link_->setPointText(), "-9,88");
 }
 
 TEST_F(LinkTest, SetSetPointGivesUpWhenTheDeviceDoesNotConfirm) {
     openAndPoll();
     link_->setTimeouts({200ms, 200ms, 1000ms});
-    EXPECT_FALSE(link_->SetSetPoint(500.0));  // outside the work range: error frame
-    EXPECT_TRUE(eventually([&] { return link_->ErrorText() == "input parameters error"; }));
-    EXPECT_DOUBLE_EQ(link_->SetPoint(), 25.0);
+    EXPECT_FALSE(link_->setSetPoint(500.0));  // outside the work range: error frame
+    EXPECT_TRUE(eventually([&] { return link_->errorText() == "input parameters error"; }));
+    EXPECT_DOUBLE_EQ(link_->setPoint(), 25.0);
 }
 
 // The status frame has five characters for the set point: below -9.99 it
@@ -173,11 +173,11 @@ TEST_F(LinkTest, SetSetPointGivesUpWhenTheDeviceDoesNotConfirm) {
 TEST_F(LinkTest, SetPointsBelowMinusTenAreConfirmedAtTheReplyPrecision) {
     openAndPoll();
     for (const double value : {-12.25, -39.99, -10.0, -9.99, 15.5}) {
-        EXPECT_TRUE(link_->SetSetPoint(value)) << value;
+        EXPECT_TRUE(link_->setSetPoint(value)) << value;
         EXPECT_DOUBLE_EQ(sim_->setPoint(), value);
-        EXPECT_NEAR(link_->SetPoint(), value, 0.05 + 1e-9) << value;
+        EXPECT_NEAR(link_->setPoint(), value, 0.05 + 1e-9) << value;
     }
-    EXPECT_EQ(link_->SetPointText(), "15,50");
+    EXPECT_EQ(link_->setPointText(), "15,50");
 }
 
 // An error reply ends the wait at once. The link's clock is never advanced
@@ -185,45 +185,45 @@ TEST_F(LinkTest, SetPointsBelowMinusTenAreConfirmedAtTheReplyPrecision) {
 TEST_F(LinkTest, SetSetPointReturnsAtOnceOnAnErrorReply) {
     openAndPoll();
     link_->setTimeouts({200ms, 60s, 300ms});
-    auto result = std::async(std::launch::async, [&] { return link_->SetSetPoint(500.0); });
+    auto result = std::async(std::launch::async, [&] { return link_->setSetPoint(500.0); });
     const bool answered = result.wait_for(20s) == std::future_status::ready;
     if (!answered) clock_.advance(1h);  // let it end after all
     EXPECT_TRUE(answered);
     EXPECT_FALSE(result.get());
-    EXPECT_EQ(link_->ErrorText(), "input parameters error");
+    EXPECT_EQ(link_->errorText(), "input parameters error");
     sim_->setLocalMode(true);
     poll();
-    EXPECT_EQ(link_->StartAtSetPoint(20.0), -1);
+    EXPECT_EQ(link_->startAtSetPoint(20.0), -1);
     sim_->setLocalMode(false);
     poll();
-    link_->ClearError();
+    link_->clearError();
     // Refused by the device in local mode, which the link only learns from
     // the reply.
     sim_->setLocalMode(true);
-    auto refused = std::async(std::launch::async, [&] { return link_->StartAtSetPoint(21.0); });
+    auto refused = std::async(std::launch::async, [&] { return link_->startAtSetPoint(21.0); });
     const bool refusedAnswered = refused.wait_for(20s) == std::future_status::ready;
     if (!refusedAnswered) clock_.advance(1h);
     EXPECT_TRUE(refusedAnswered);
     EXPECT_EQ(refused.get(), 0);
-    EXPECT_EQ(link_->ErrorText(), "local mode");
+    EXPECT_EQ(link_->errorText(), "local mode");
     EXPECT_FALSE(sim_->running());
 }
 
 TEST_F(LinkTest, StartAtSetPointReachesTheSetPoint) {
     openAndPoll();
-    link_->SetPointChanged().reset();
-    ASSERT_EQ(link_->StartAtSetPoint(35.0), 1);
+    link_->setPointChanged().reset();
+    ASSERT_EQ(link_->startAtSetPoint(35.0), 1);
     ASSERT_TRUE(eventually([&] { return sim_->running(); }));
     // Poll as the run window does; each poll is two seconds on the link's clock.
     const bool reached = eventually([&] {
         poll();
         clock_.advance(2s);
-        return link_->SetPointReached();
+        return link_->setPointReached();
     }, 20000ms);
     ASSERT_TRUE(reached);
-    EXPECT_TRUE(link_->Running());
-    EXPECT_NEAR(link_->Temperature(), 35.0, 0.1);
-    EXPECT_EQ(link_->StatusWord() & 0x140, 0x140);
+    EXPECT_TRUE(link_->running());
+    EXPECT_NEAR(link_->temperature(), 35.0, 0.1);
+    EXPECT_EQ(link_->statusWord() & 0x140, 0x140);
 }
 
 // Polls as the run window makes them, one per two seconds of the link's
@@ -240,99 +240,99 @@ bool pollUntil(const std::function<void()>& poll, ManualClock& clock, const std:
 
 TEST_F(LinkTest, SilentThermostatIsStaleUntilStatusFramesReturn) {
     openAndPoll();
-    ASSERT_EQ(link_->StartAtSetPoint(25.0), 1);
-    ASSERT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->SetPointReached(); }));
-    EXPECT_FALSE(link_->Stale());
-    EXPECT_EQ(link_->ErrorText(), "");
+    ASSERT_EQ(link_->startAtSetPoint(25.0), 1);
+    ASSERT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->setPointReached(); }));
+    EXPECT_FALSE(link_->stale());
+    EXPECT_EQ(link_->errorText(), "");
 
     sim_->setPromptEnabled(false);  // goes silent
     waitForQuiet();
-    link_->QueueCommand("06");
+    link_->queueCommand("06");
     clock_.advance(4s);
-    EXPECT_FALSE(link_->Stale());  // a few poll periods are allowed
-    EXPECT_TRUE(link_->SetPointReached());
-    link_->QueueCommand("06");
+    EXPECT_FALSE(link_->stale());  // a few poll periods are allowed
+    EXPECT_TRUE(link_->setPointReached());
+    link_->queueCommand("06");
     clock_.advance(2s);
-    EXPECT_TRUE(link_->Stale());
-    EXPECT_FALSE(link_->SetPointReached());
-    EXPECT_EQ(link_->ErrorText(), "no answer");
-    ASSERT_TRUE(link_->StatusAge().has_value());
-    EXPECT_GE(*link_->StatusAge(), 6s);
+    EXPECT_TRUE(link_->stale());
+    EXPECT_FALSE(link_->setPointReached());
+    EXPECT_EQ(link_->errorText(), "no answer");
+    ASSERT_TRUE(link_->statusAge().has_value());
+    EXPECT_GE(*link_->statusAge(), 6s);
 
     // Back: fresh frames end the stale state, and the reached count starts
     // again, since nothing is known of the silent time.
     sim_->setPromptEnabled(true);
     poll();
-    EXPECT_FALSE(link_->Stale());
-    EXPECT_EQ(link_->ErrorText(), "");
-    EXPECT_LT(*link_->StatusAge(), 1s);
-    EXPECT_FALSE(link_->SetPointReached());
-    EXPECT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->SetPointReached(); }));
+    EXPECT_FALSE(link_->stale());
+    EXPECT_EQ(link_->errorText(), "");
+    EXPECT_LT(*link_->statusAge(), 1s);
+    EXPECT_FALSE(link_->setPointReached());
+    EXPECT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->setPointReached(); }));
 
     // Closed and opened again, the count starts again too.
-    EXPECT_TRUE(link_->Close());
-    EXPECT_FALSE(link_->SetPointReached());
+    EXPECT_TRUE(link_->close());
+    EXPECT_FALSE(link_->setPointReached());
     openAndPoll();
-    EXPECT_FALSE(link_->SetPointReached());
-    EXPECT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->SetPointReached(); }));
+    EXPECT_FALSE(link_->setPointReached());
+    EXPECT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->setPointReached(); }));
 }
 
 TEST_F(LinkTest, UnpluggedThermostatIsStaleAndAnErrorFrameKeepsItsText) {
     openAndPoll();
-    link_->QueueCommand("bogus");
-    ASSERT_TRUE(link_->ErrorReceived().wait(3000ms));
+    link_->queueCommand("bogus");
+    ASSERT_TRUE(link_->errorReceived().wait(3000ms));
     backend_.detach(ThermostatSimulator::kDescription);
-    link_->QueueCommand("06");
+    link_->queueCommand("06");
     clock_.advance(6s);
-    EXPECT_TRUE(link_->Stale());
-    EXPECT_EQ(link_->ErrorText(), "no answer; unknown command");
-    EXPECT_TRUE(link_->Close());
+    EXPECT_TRUE(link_->stale());
+    EXPECT_EQ(link_->errorText(), "no answer; unknown command");
+    EXPECT_TRUE(link_->close());
 
     // Plugged in again and reopened: not stale until a poll goes unanswered.
     backend_.attach(sim_);
-    ASSERT_TRUE(link_->Open());
-    EXPECT_FALSE(link_->Stale());
+    ASSERT_TRUE(link_->open());
+    EXPECT_FALSE(link_->stale());
     poll();
-    EXPECT_FALSE(link_->Stale());
+    EXPECT_FALSE(link_->stale());
 }
 
 // Nobody asked, nobody answered: an idle link is not stale, however long.
 TEST_F(LinkTest, IdleLinkIsNeverStale) {
     openAndPoll();
-    link_->QueueCommand("14");
-    ASSERT_TRUE(eventually([&] { return link_->WorkRangeLow() == -40.0f; }));
+    link_->queueCommand("14");
+    ASSERT_TRUE(eventually([&] { return link_->workRangeLow() == -40.0f; }));
     clock_.advance(1h);
-    EXPECT_FALSE(link_->Stale());
-    EXPECT_EQ(link_->ErrorText(), "");
-    EXPECT_GE(*link_->StatusAge(), 1h);
+    EXPECT_FALSE(link_->stale());
+    EXPECT_EQ(link_->errorText(), "");
+    EXPECT_GE(*link_->statusAge(), 1h);
 }
 
 TEST_F(LinkTest, LocalModeRefusesToStartAndReportsErrors) {
     sim_->setLocalMode(true);
     openAndPoll();
-    EXPECT_TRUE(link_->IsLocalMode());
-    EXPECT_TRUE(link_->LocalStatus().isSet());
+    EXPECT_TRUE(link_->isLocalMode());
+    EXPECT_TRUE(link_->localStatus().isSet());
     const std::size_t before = commandCount();
-    EXPECT_EQ(link_->StartAtSetPoint(30.0), -1);
+    EXPECT_EQ(link_->startAtSetPoint(30.0), -1);
     EXPECT_EQ(commandCount(), before);
 
-    link_->QueueCommand("06 1");
-    ASSERT_TRUE(link_->ErrorReceived().wait(3000ms));
-    EXPECT_EQ(link_->ErrorText(), "local mode");
-    link_->ClearError();
-    EXPECT_EQ(link_->ErrorText(), "");
-    EXPECT_FALSE(link_->ErrorReceived().isSet());
+    link_->queueCommand("06 1");
+    ASSERT_TRUE(link_->errorReceived().wait(3000ms));
+    EXPECT_EQ(link_->errorText(), "local mode");
+    link_->clearError();
+    EXPECT_EQ(link_->errorText(), "");
+    EXPECT_FALSE(link_->errorReceived().isSet());
     EXPECT_FALSE(sim_->running());
 }
 
 TEST_F(LinkTest, OnlyTheLastOfTwoQueuedCommandsIsSent) {
-    ASSERT_TRUE(link_->Open());
+    ASSERT_TRUE(link_->open());
     sim_->setPromptEnabled(false);
-    link_->QueueCommand("07");
-    ASSERT_TRUE(eventually([&] { return link_->PendingCommand() == "07"; }));
+    link_->queueCommand("07");
+    ASSERT_TRUE(eventually([&] { return link_->pendingCommand() == "07"; }));
     std::this_thread::sleep_for(50ms);  // the carriage return for "07" is out
     sim_->setPromptEnabled(true);
-    link_->QueueCommand("14");
+    link_->queueCommand("14");
     ASSERT_TRUE(eventually([&] { return commandCount() >= 2; }));
     poll();  // anything still queued would have gone out before this
     EXPECT_EQ(sim_->commands(), (std::vector<std::string>{"03", "14", "06"}));
@@ -344,13 +344,13 @@ TEST_F(LinkTest, OnlyTheLastOfTwoQueuedCommandsIsSent) {
 TEST_F(LinkTest, CommandsThatChangeTheDeviceAreNeverReplacedByAPoll) {
     openAndPoll();
     sim_->setPromptEnabled(false);
-    const auto start = link_->QueueCommand("06 1");
-    const auto poll1 = link_->QueueCommand("06");
-    const auto setPoint = link_->QueueCommand("08 30.00");
-    const auto poll2 = link_->QueueCommand("07");  // replaces the waiting poll
+    const auto start = link_->queueCommand("06 1");
+    const auto poll1 = link_->queueCommand("06");
+    const auto setPoint = link_->queueCommand("08 30.00");
+    const auto poll2 = link_->queueCommand("07");  // replaces the waiting poll
     EXPECT_FALSE(link_->WaitWritten(start, 0ms));
     sim_->setPromptEnabled(true);
-    const auto stop = link_->QueueCommand("06 0");
+    const auto stop = link_->queueCommand("06 0");
     ASSERT_TRUE(link_->WaitWritten(stop, 3000ms));
     for (const auto& ticket : {start, poll1, setPoint, poll2}) EXPECT_TRUE(link_->WaitWritten(ticket, 0ms));
     const auto sent = sim_->commands();
@@ -371,7 +371,7 @@ TEST_F(LinkTest, EveryQueuedCommandIsWrittenOnceInOrder) {
         char text[16];
         std::snprintf(text, sizeof text, "08 %.2f", 20.0 + i * 0.01);
         expected.push_back(text);
-        last = link_->QueueCommand(text);
+        last = link_->queueCommand(text);
         ASSERT_TRUE(last);
         if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300 * (i % 7)));
     }
@@ -381,13 +381,13 @@ TEST_F(LinkTest, EveryQueuedCommandIsWrittenOnceInOrder) {
 }
 
 TEST_F(LinkTest, CommandsQueuedWhileClosedOrLeftAtCloseAreNeverSent) {
-    EXPECT_FALSE(link_->QueueCommand("08 30.00"));  // closed: not queued
+    EXPECT_FALSE(link_->queueCommand("08 30.00"));  // closed: not queued
     openAndPoll();
     EXPECT_EQ(sim_->commands(), (std::vector<std::string>{"03", "06"}));
 
     sim_->setPromptEnabled(false);
-    const auto waiting = link_->QueueCommand("06 1");
-    EXPECT_TRUE(link_->Close());  // "02 0" cannot go out either
+    const auto waiting = link_->queueCommand("06 1");
+    EXPECT_TRUE(link_->close());  // "02 0" cannot go out either
     EXPECT_FALSE(link_->WaitWritten(waiting, 0ms));
     sim_->setPromptEnabled(true);
     const std::size_t before = commandCount();
@@ -406,12 +406,12 @@ TEST_F(LinkTest, QueueingDiscardsUnreadInputAndFailedWritesAreRetried) {
     openAndPoll();
     const std::size_t before = commandCount();
     backend_.failOperation(kDevice, Operation::Read, device::Status::IoError);
-    link_->QueueCommand("14");  // its carriage return goes out, the prompt stays unread
+    link_->queueCommand("14");  // its carriage return goes out, the prompt stays unread
     ASSERT_TRUE(eventually([&] { return backend_.pendingBytes(kDevice) > 0; }));
     backend_.failOperation(kDevice, Operation::Write, device::Status::IoError);
-    const auto setPoint = link_->QueueCommand("08 20.00");
+    const auto setPoint = link_->queueCommand("08 20.00");
     EXPECT_EQ(backend_.pendingBytes(kDevice), 0u);
-    ASSERT_TRUE(eventually([&] { return link_->LastStatus() == device::Status::IoError; }));
+    ASSERT_TRUE(eventually([&] { return link_->lastStatus() == device::Status::IoError; }));
     EXPECT_FALSE(link_->WaitWritten(setPoint, 0ms));
 
     backend_.failOperation(kDevice, Operation::Write, device::Status::Ok);
@@ -426,9 +426,9 @@ TEST_F(LinkTest, CommandTextThatFailsToGoOutIsWrittenAgainOnce) {
     openAndPoll();
     const std::size_t before = commandCount();
     sim_->failWritesAfterPrompt(3);
-    const auto setPoint = link_->QueueCommand("08 21.00");
+    const auto setPoint = link_->queueCommand("08 21.00");
     ASSERT_TRUE(link_->WaitWritten(setPoint, 3000ms));
-    ASSERT_TRUE(link_->WaitWritten(link_->QueueCommand("06"), 3000ms));
+    ASSERT_TRUE(link_->WaitWritten(link_->queueCommand("06"), 3000ms));
     const auto sent = sim_->commands();
     EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
               (std::vector<std::string>{"08 21.00", "06"}));
@@ -438,10 +438,10 @@ TEST_F(LinkTest, CommandTextThatFailsToGoOutIsWrittenAgainOnce) {
 TEST_F(LinkTest, LateRepliesStillGetThrough) {
     sim_->setReplyDelay(40);
     openAndPoll();
-    EXPECT_TRUE(link_->SetSetPoint(-20.5));
+    EXPECT_TRUE(link_->setSetPoint(-20.5));
     EXPECT_DOUBLE_EQ(sim_->setPoint(), -20.5);
     poll();
-    EXPECT_FALSE(link_->Stale());
+    EXPECT_FALSE(link_->stale());
 }
 
 // Pure noise on the line, full of prompts, opening and end characters: the
@@ -451,39 +451,39 @@ TEST_F(LinkTest, LineNoiseIsNoAnswerAndNeverReached) {
     openAndPoll();
     sim_->setLineNoise(true);
     for (int i = 0; i < 40; ++i) {
-        const std::uint64_t frames = link_->Values().statusFrameCount() + link_->Values().errorFrameCount();
-        link_->QueueCommand("06");
-        eventually([&] { return link_->Values().statusFrameCount() + link_->Values().errorFrameCount() > frames; },
+        const std::uint64_t frames = link_->values().statusFrameCount() + link_->values().errorFrameCount();
+        link_->queueCommand("06");
+        eventually([&] { return link_->values().statusFrameCount() + link_->values().errorFrameCount() > frames; },
                    100ms);
         clock_.advance(2s);
-        EXPECT_FALSE(link_->SetPointReached()) << i;
+        EXPECT_FALSE(link_->setPointReached()) << i;
     }
-    EXPECT_TRUE(link_->Stale());
-    EXPECT_EQ(link_->ErrorText().substr(0, 9), "no answer");
+    EXPECT_TRUE(link_->stale());
+    EXPECT_EQ(link_->errorText().substr(0, 9), "no answer");
 
     sim_->setLineNoise(false);
-    link_->ClearError();
+    link_->clearError();
     poll();
-    EXPECT_FALSE(link_->Stale());
-    EXPECT_TRUE(link_->StatusWordReadable());
-    EXPECT_EQ(link_->StatusWord(), 0x0040);
+    EXPECT_FALSE(link_->stale());
+    EXPECT_TRUE(link_->statusWordReadable());
+    EXPECT_EQ(link_->statusWord(), 0x0040);
 }
 
 TEST_F(LinkTest, BraceModeFollowsTheModeCommands) {
     sim_->setTimeScale(1);
     openAndPoll();
-    link_->QueueCommand("02 1");
-    EXPECT_TRUE(link_->BraceMode());
+    link_->queueCommand("02 1");
+    EXPECT_TRUE(link_->braceMode());
     ASSERT_TRUE(eventually([&] { return sim_->braceMode(); }));
     sim_->setTemperature(18.0);
-    link_->RemoteStatus().reset();
-    link_->QueueCommand("06");  // answered as "{06 ...}"
-    ASSERT_TRUE(link_->RemoteStatus().wait(3000ms));
-    EXPECT_NEAR(link_->Temperature(), 18.0, 0.5);
+    link_->remoteStatus().reset();
+    link_->queueCommand("06");  // answered as "{06 ...}"
+    ASSERT_TRUE(link_->remoteStatus().wait(3000ms));
+    EXPECT_NEAR(link_->temperature(), 18.0, 0.5);
 
-    link_->QueueCommand("02 0");
-    EXPECT_FALSE(link_->BraceMode());
-    ASSERT_TRUE(eventually([&] { return link_->Values().modeReply() == 0; }));
+    link_->queueCommand("02 0");
+    EXPECT_FALSE(link_->braceMode());
+    ASSERT_TRUE(eventually([&] { return link_->values().modeReply() == 0; }));
 }
 
 TEST_F(LinkTest, SurvivesGarbageSplitRepliesAndOversizedFrames) {
@@ -493,39 +493,39 @@ TEST_F(LinkTest, SurvivesGarbageSplitRepliesAndOversizedFrames) {
     sim_->setFaultBits(0x02);
     sim_->sendOversizedFrameNext();
     poll();
-    EXPECT_EQ(link_->StatusWord(), 0x42);
-    EXPECT_TRUE(link_->Fault());
-    link_->QueueCommand("14");
-    ASSERT_TRUE(eventually([&] { return link_->WorkRangeLow() == -40.0f; }));
+    EXPECT_EQ(link_->statusWord(), 0x42);
+    EXPECT_TRUE(link_->fault());
+    link_->queueCommand("14");
+    ASSERT_TRUE(eventually([&] { return link_->workRangeLow() == -40.0f; }));
 }
 
 TEST_F(LinkTest, CloseSendsModeOffAndKeepsTheValues) {
     sim_->setTemperature(30.0);
     openAndPoll();
-    link_->SetSetPoint(12.0);
-    const std::uint16_t word = link_->StatusWord();
-    EXPECT_TRUE(link_->Close());
+    link_->setSetPoint(12.0);
+    const std::uint16_t word = link_->statusWord();
+    EXPECT_TRUE(link_->close());
     EXPECT_EQ(sim_->commands().back(), "02 0");
-    EXPECT_FALSE(link_->IsOpen());
-    EXPECT_FALSE(link_->Connected());
-    EXPECT_EQ(link_->Identification(), "");
+    EXPECT_FALSE(link_->isOpen());
+    EXPECT_FALSE(link_->connected());
+    EXPECT_EQ(link_->identification(), "");
     EXPECT_FALSE(backend_.isOpen(ThermostatSimulator::kDescription));
     const std::size_t sent = commandCount();
-    EXPECT_TRUE(link_->Close());
+    EXPECT_TRUE(link_->close());
     EXPECT_EQ(commandCount(), sent);
 
     // Reopened: the old values stand until the first new status frame.
     sim_->setPromptEnabled(false);
-    ASSERT_TRUE(link_->Open());
-    EXPECT_EQ(link_->StatusWord(), word);
-    EXPECT_DOUBLE_EQ(link_->SetPoint(), 12.0);
+    ASSERT_TRUE(link_->open());
+    EXPECT_EQ(link_->statusWord(), word);
+    EXPECT_DOUBLE_EQ(link_->setPoint(), 12.0);
 }
 
 TEST_F(LinkTest, TrafficLogRecordsCommandsAndFrames) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("zm_link_log_" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    ASSERT_TRUE(link_->StartTrafficLog(folder.string()));
+    ASSERT_TRUE(link_->startTrafficLog(folder.string()));
     openAndPoll();
     link_.reset();  // closes and releases the log
     std::ifstream in(folder / "EventLog.log");
@@ -545,7 +545,7 @@ TEST_F(LinkTest, UserInterfaceAndLinkThreadsShareSafely) {
     const fs::path folder = fs::temp_directory_path() / ("zm_link_share_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     openAndPoll();
-    ASSERT_TRUE(link_->StartTrafficLog(folder.string()));
+    ASSERT_TRUE(link_->startTrafficLog(folder.string()));
     const char* commands[] = {"06", "14", "07", "08 20.00", "06 1", "08 30.00", "06 0", "bogus"};
     const std::string heatsink = "heatsink temperature is more allowable\n\r";
     // Every text read while the threads replace them is whole: one of the
@@ -555,24 +555,24 @@ TEST_F(LinkTest, UserInterfaceAndLinkThreadsShareSafely) {
         return std::regex_match(t, kNumber);
     };
     for (int i = 0; i < 300; ++i) {
-        link_->QueueCommand(commands[i % std::size(commands)]);
-        const std::string setPoint = link_->SetPointText(), temperature = link_->TemperatureText();
+        link_->queueCommand(commands[i % std::size(commands)]);
+        const std::string setPoint = link_->setPointText(), temperature = link_->temperatureText();
         EXPECT_TRUE(setPoint == "25,00" || setPoint == "20,00" || setPoint == "30,00") << setPoint;
         EXPECT_TRUE(isNumberText(temperature)) << temperature;
-        const std::string error = link_->ErrorText();
+        const std::string error = link_->errorText();
         EXPECT_TRUE(error.empty() || error == "unknown command" || error == heatsink) << error;
-        EXPECT_EQ(link_->Identification(), "KT8800 SN 0412 FW 2.05");
-        const std::string pending = link_->PendingCommand();
+        EXPECT_EQ(link_->identification(), "KT8800 SN 0412 FW 2.05");
+        const std::string pending = link_->pendingCommand();
         EXPECT_TRUE(pending.empty() || std::find(std::begin(commands), std::end(commands), pending) != std::end(commands))
             << pending;
-        if (i % 7 == 0) link_->ClearError();
-        if (i % 5 == 0) link_->SetErrorText(heatsink);
-        (void)link_->StatusWord();
-        (void)link_->SetPointReached();
+        if (i % 7 == 0) link_->clearError();
+        if (i % 5 == 0) link_->setErrorText(heatsink);
+        (void)link_->statusWord();
+        (void)link_->setPointReached();
         std::this_thread::sleep_for(1ms);
     }
     poll();  // still answering after the storm
-    EXPECT_TRUE(link_->Close());
+    EXPECT_TRUE(link_->close());
     fs::remove_all(folder);
 }
 

@@ -72,7 +72,7 @@ CommentWindow::CommentWindow(std::string userFolder, QWidget* parent)
     connect(templates_, &QComboBox::activated, this, &CommentWindow::chooseTemplate);
 
     // A file that cannot be read gives an empty list, without a word.
-    if (!userFolder_.empty()) store_.Load(commentsPath(userFolder_));
+    if (!userFolder_.empty()) store_.load(commentsPath(userFolder_));
     fillTemplateList();
     memo_->setPlainText(today());
 }
@@ -83,7 +83,7 @@ QStringList CommentWindow::commentLines() const { return memo_->toPlainText().sp
 
 void CommentWindow::fillTemplateList() {
     templates_->clear();
-    for (int i = 0; i < store_.Count(); ++i) templates_->addItem(qs(store_.GetTitle(i)), i);
+    for (int i = 0; i < store_.count(); ++i) templates_->addItem(qs(store_.title(i)), i);
     templates_->setCurrentIndex(-1);
 }
 
@@ -95,8 +95,8 @@ int CommentWindow::chosenTemplate() const {
 
 void CommentWindow::chooseTemplate(int item) {
     const QVariant index = templates_->itemData(item);
-    if (!index.isValid() || index.toInt() >= store_.Count()) return;
-    memo_->setPlainText(today() + QLatin1Char('\n') + qs(store_.GetText(index.toInt())));
+    if (!index.isValid() || index.toInt() >= store_.count()) return;
+    memo_->setPlainText(today() + QLatin1Char('\n') + qs(store_.text(index.toInt())));
 }
 
 void CommentWindow::insertTemplate() {
@@ -106,7 +106,7 @@ void CommentWindow::insertTemplate() {
                                                 QStringLiteral("Input comment title"), QLineEdit::Normal, QString());
     QString text = memo_->toPlainText();
     if (text.isEmpty()) text = QStringLiteral(" ");
-    if (!store_.Add(title.toStdString(), text.toStdString())) {
+    if (!store_.add(title.toStdString(), text.toStdString())) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("All %1 comment templates are in use: delete one before inserting "
                                             "another.")
@@ -124,15 +124,15 @@ void CommentWindow::insertTemplate() {
 void CommentWindow::deleteTemplate() {
     // Whatever goes wrong here is passed over in silence.
     const int index = chosenTemplate();
-    if (index < 0 || index >= store_.Count()) return;
-    store_.Delete(index);
+    if (index < 0 || index >= store_.count()) return;
+    store_.remove(index);
     fillTemplateList();
     saveTemplates();
 }
 
 bool CommentWindow::saveTemplates() const {
     if (userFolder_.empty()) return true;
-    return store_.Save(commentsPath(userFolder_));
+    return store_.save(commentsPath(userFolder_));
 }
 
 }  // namespace zm::app

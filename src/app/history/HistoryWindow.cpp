@@ -66,7 +66,7 @@ HistoryWindow::HistoryWindow(MainHistory& history, QWidget* parent) : QWidget(pa
     watch_ = new QTimer(this);
     watch_->setInterval(kWatchIntervalMs);
 
-    connect(HGrid_, &HistoryGrid::cellReleased, this, &HistoryWindow::HGridMouseUp);
+    connect(HGrid_, &HistoryGrid::cellReleased, this, &HistoryWindow::historyGridReleased);
     connect(deleteAction, &QAction::triggered, this, &HistoryWindow::deleteMarkedRows);
     connect(saveToCsv_, &QPushButton::clicked, this, &HistoryWindow::saveToCsv);
     connect(watch_, &QTimer::timeout, this, &HistoryWindow::refreshIfChanged);
@@ -146,7 +146,7 @@ void HistoryWindow::recalculateStatistics() {
             StatisticGrid_->setItem(r + 1, c + 1, new QTableWidgetItem(QString::fromStdString(cells[r][c])));
 }
 
-void HistoryWindow::HGridMouseUp(int column, int row, Qt::MouseButton button, QPoint globalPos) {
+void HistoryWindow::historyGridReleased(int column, int row, Qt::MouseButton button, QPoint globalPos) {
     HistoryTable& table = history_.table();
     if (column == 0 && row == 0) {
         clickCorner(table, historyButton(button));

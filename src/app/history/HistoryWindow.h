@@ -36,7 +36,7 @@ public slots:
     // The table changed elsewhere (an addition, New, Load): redraw it.
     void refresh();
     void recalculateStatistics();
-    void HGridMouseUp(int column, int row, Qt::MouseButton button, QPoint globalPos);
+    void historyGridReleased(int column, int row, Qt::MouseButton button, QPoint globalPos);
     void deleteMarkedRows();
     void saveToCsv();
 

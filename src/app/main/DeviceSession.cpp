@@ -52,7 +52,7 @@ void DeviceSession::finishScan(MeasurementWorker* found, device::Status status,
     openStatus_ = status;
     if (stopping_) return;  // closing: the worker goes without ever running
     if (worker) {
-        worker->Resume();
+        worker->resume();
         worker_ = std::move(worker);
     }
     if (done) done(worker_ != nullptr);
@@ -75,10 +75,10 @@ void DeviceSession::stop() {
     // and hands its result back through this thread's event queue.
     if (scanning_) serveEventsUntil([this] { return !scanning_; });
     if (worker_) {
-        worker_->Terminate();
+        worker_->terminate();
         // The worker may be blocked in a call onto this thread: keep serving
         // events until it has left its loop.
-        serveEventsUntil([this] { return worker_->Finished(); });
+        serveEventsUntil([this] { return worker_->finished(); });
         worker_.reset();
     }
     stopping_ = false;

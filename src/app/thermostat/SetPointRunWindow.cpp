@@ -191,7 +191,7 @@ void SetPointRunWindow::showRows(const setpoint::SetPointTable& table) {
         progress->setData(kProgressRole, row.Progress);
         QColor colour;
         switch (setpoint::rowMark(row)) {
-            case setpoint::RowMark::SetPointReached: colour = kSetPointReachedColour; break;
+            case setpoint::RowMark::setPointReached: colour = kSetPointReachedColour; break;
             case setpoint::RowMark::MeasureStarted: colour = kMeasureStartedColour; break;
             case setpoint::RowMark::Measured: colour = kMeasuredColour; break;
             case setpoint::RowMark::None: break;

@@ -32,7 +32,7 @@ class ThermostatBinding::WindowThermostat final : public setpoint::RunThermostat
 public:
     explicit WindowThermostat(QPointer<ThermostatPropertiesWindow>& properties) : properties_(properties) {}
 
-    bool localMode() const override { return !link() || link()->IsLocalMode(); }
+    bool localMode() const override { return !link() || link()->isLocalMode(); }
     bool sendSetPoint(double celsius) override { return link() && adapter()->sendSetPoint(celsius); }
     bool hasSetPoint(double celsius) const override { return link() && adapter()->hasSetPoint(celsius); }
     void startRegulation() override {
@@ -41,10 +41,10 @@ public:
     void stopRegulation() override {
         if (link()) adapter()->stopRegulation();
     }
-    bool setPointReached() const override { return link() && link()->SetPointReached(); }
-    double temperature() const override { return link() ? link()->Temperature() : NAN; }
-    bool running() const override { return link() && link()->Running(); }
-    bool stale() const override { return !link() || link()->Stale(); }
+    bool setPointReached() const override { return link() && link()->setPointReached(); }
+    double temperature() const override { return link() ? link()->temperature() : NAN; }
+    bool running() const override { return link() && link()->running(); }
+    bool stale() const override { return !link() || link()->stale(); }
 
 private:
     ThermostatLink* link() const { return properties_ ? properties_->link() : nullptr; }
@@ -131,17 +131,17 @@ bool ThermostatBinding::takeMeasurePress() {
         case setpoint::MeasurePress::StartRun: startRun(); break;
         case setpoint::MeasurePress::StartRunUnlessLocalMode: {
             ThermostatLink* link = properties_->link();
-            if (link && link->IsLocalMode()) {
+            if (link && link->isLocalMode()) {
                 const auto ask = [this] {
                     if (localModeRetry_) return localModeRetry_();
                     return QMessageBox::warning(&main_, QString::fromLatin1(kThermostatBoxCaption),
                                                 QString::fromLatin1(kMeasureLocalModeWarning),
                                                 QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
                 };
-                while (ask() && link->IsLocalMode()) {
+                while (ask() && link->isLocalMode()) {
                 }
             }
-            if (link && !link->IsLocalMode()) startRun();
+            if (link && !link->isLocalMode()) startRun();
             break;
         }
     }

@@ -214,7 +214,7 @@ void ThermostatPropertiesWindow::onEnabledToggled(bool on) {
         if (runWindow_) runWindow_->show();
     } else {
         if (runWindow_) runWindow_->close();
-        if (link_) link_->Close();
+        if (link_) link_->close();
         setLinkLabelsVisible(false);
         env_.setInUse(false);
     }
@@ -225,33 +225,33 @@ void ThermostatPropertiesWindow::onEnabledToggled(bool on) {
 bool ThermostatPropertiesWindow::connectThermostat() {
     if (!link_ && env_.backend) link_ = std::make_unique<ThermostatLink>(*env_.backend, env_.numberFormat, *env_.clock);
     if (!link_) return false;
-    const bool opened = link_->IsOpen() || link_->Open();
+    const bool opened = link_->isOpen() || link_->open();
     if (opened) {
-        lbDeviceInfo_->setText(qs(link_->Identification()));
-        link_->MarkConnected();
+        lbDeviceInfo_->setText(qs(link_->identification()));
+        link_->markConnected();
     }
-    if (link_->Connected()) {
-        link_->StatusReply().reset();
-        link_->QueueCommand("06");
+    if (link_->connected()) {
+        link_->statusReply().reset();
+        link_->queueCommand("06");
         std::this_thread::sleep_for(200ms);
-        if (link_->StatusReply().wait(200ms)) {
-            link_->QueueCommand("14");
+        if (link_->statusReply().wait(200ms)) {
+            link_->queueCommand("14");
             std::this_thread::sleep_for(200ms);
         }
     }
     setLinkLabelsVisible(opened);
     refreshThermostat();
-    lbWorkRange_->setText(QStringLiteral("Work range between ") + celsiusText(link_->WorkRangeLow(), env_.numberFormat) +
-                          QStringLiteral(" and ") + celsiusText(link_->WorkRangeHigh(), env_.numberFormat));
-    lbTMain_->setText(QStringLiteral("Temperature: ") + qs(link_->TemperatureText()) + QString::fromUtf8(" \xC2\xB0" "C"));
+    lbWorkRange_->setText(QStringLiteral("Work range between ") + celsiusText(link_->workRangeLow(), env_.numberFormat) +
+                          QStringLiteral(" and ") + celsiusText(link_->workRangeHigh(), env_.numberFormat));
+    lbTMain_->setText(QStringLiteral("Temperature: ") + qs(link_->temperatureText()) + QString::fromUtf8(" \xC2\xB0" "C"));
     return opened;
 }
 
 void ThermostatPropertiesWindow::refreshThermostat() {
     if (!link_) return;
-    const unsigned status = link_->StatusWord();
+    const unsigned status = link_->statusWord();
     lbStatus_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(status, 4, 16, QChar('0')).toUpper());
-    const bool local = link_->IsLocalMode();
+    const bool local = link_->isLocalMode();
     lbPult_->setText(QString::fromLatin1(local ? kLocalModeText : kPcModeText));
     QFont f = lbPult_->font();
     f.setBold(local);
@@ -263,21 +263,21 @@ void ThermostatPropertiesWindow::refreshThermostat() {
     if (status & (0x01 | 0x02 | 0x100 | 0x20 | 0x10 | 0x04)) {
         const std::string faults = faultTexts(status);
         lbError_->setText(qs(faults));
-        link_->SetErrorText(faults);
+        link_->setErrorText(faults);
     }
 
     if (runWindow_ && runWindow_->isVisible()) {
         ThermostatPanes panes;
         panes.status = lbStatus_->text();
         panes.localMode = local;
-        panes.setPointReached = link_->SetPointReached();
-        panes.device = qs(link_->Identification());
-        panes.deviceOk = !link_->Fault() && !local;
-        panes.error = qs(link_->ErrorText());
-        panes.setPoint = qs(link_->SetPointText());
-        panes.temperature = qs(link_->TemperatureText());
-        panes.mode = QString::fromLatin1(link_->RegulationMode() != 0 ? "Program" : "PID") + QStringLiteral(" ") +
-                     QString::fromLatin1(link_->Running() ? "RUN" : "OFF");
+        panes.setPointReached = link_->setPointReached();
+        panes.device = qs(link_->identification());
+        panes.deviceOk = !link_->fault() && !local;
+        panes.error = qs(link_->errorText());
+        panes.setPoint = qs(link_->setPointText());
+        panes.temperature = qs(link_->temperatureText());
+        panes.mode = QString::fromLatin1(link_->regulationMode() != 0 ? "Program" : "PID") + QStringLiteral(" ") +
+                     QString::fromLatin1(link_->running() ? "RUN" : "OFF");
         runWindow_->showPanes(panes);
     }
     env_.setInUse(thermostatInUse());
@@ -295,30 +295,30 @@ void ThermostatPropertiesWindow::onRefreshTick() {
             runWindow_->close();
         }
     }
-    if (link_->ErrorReceived().isSet()) {
+    if (link_->errorReceived().isSet()) {
         ready_.errorReceived();
-        lbError_->setText(QStringLiteral("Error: ") + qs(link_->ErrorText()));
+        lbError_->setText(QStringLiteral("Error: ") + qs(link_->errorText()));
         lbError_->setVisible(true);
-        link_->ClearError();
-        link_->ErrorReceived().reset();
+        link_->clearError();
+        link_->errorReceived().reset();
         env_.setInUse(thermostatInUse());
         return;
     }
-    if (link_->LocalStatus().isSet()) {
-        link_->LocalStatus().reset();
+    if (link_->localStatus().isSet()) {
+        link_->localStatus().reset();
         ready_.localStatus();
         refreshThermostat();
-    } else if (link_->RemoteStatus().isSet()) {
-        link_->RemoteStatus().reset();
+    } else if (link_->remoteStatus().isSet()) {
+        link_->remoteStatus().reset();
         ready_.remoteStatus(!table_.empty());
         refreshThermostat();
     }
-    if (link_->StatusReply().isSet()) {
-        link_->StatusReply().reset();
+    if (link_->statusReply().isSet()) {
+        link_->statusReply().reset();
         refreshThermostat();
     }
-    if (runWindow_ && runWindow_->isVisible()) link_->QueueCommand("06");
-    else lbError_->setVisible(!link_->ErrorText().empty());
+    if (runWindow_ && runWindow_->isVisible()) link_->queueCommand("06");
+    else lbError_->setVisible(!link_->errorText().empty());
 }
 
 void ThermostatPropertiesWindow::setLinkLabelsVisible(bool visible) {
@@ -379,14 +379,14 @@ void ThermostatPropertiesWindow::clearSetPoints() {
 }
 
 void ThermostatPropertiesWindow::confirmAndClose() {
-    if (enabledTicked() && !table_.empty() && link_ && link_->IsLocalMode()) {
+    if (enabledTicked() && !table_.empty() && link_ && link_->isLocalMode()) {
         bool retry = false;
         do {
             retry = env_.askLocalModeRetry ? env_.askLocalModeRetry() : askRetryInBox(this);
-        } while (retry && link_->IsLocalMode());
+        } while (retry && link_->isLocalMode());
     }
-    ready_.propertiesClosed(link_ && link_->IsOpen(), link_ && link_->IsLocalMode(), !table_.empty(),
-                            link_ && link_->Fault());
+    ready_.propertiesClosed(link_ && link_->isOpen(), link_ && link_->isLocalMode(), !table_.empty(),
+                            link_ && link_->fault());
     env_.setInUse(thermostatInUse());
     accept();
 }

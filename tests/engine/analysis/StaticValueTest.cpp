@@ -9,37 +9,37 @@ namespace {
 
 TEST(StaticValue, UnlimitedSeriesKeepsEveryValue) {
     StaticValue series;
-    EXPECT_EQ(series.Add(1.0), 1u);
-    EXPECT_EQ(series.Add(2.0), 2u);
-    EXPECT_EQ(series.Add(6.0), 3u);
-    EXPECT_EQ(series.Count(), 3u);
-    EXPECT_DOUBLE_EQ(series.Mean(), 3.0);
+    EXPECT_EQ(series.add(1.0), 1u);
+    EXPECT_EQ(series.add(2.0), 2u);
+    EXPECT_EQ(series.add(6.0), 3u);
+    EXPECT_EQ(series.count(), 3u);
+    EXPECT_DOUBLE_EQ(series.mean(), 3.0);
 }
 
 TEST(StaticValue, LimitedSeriesDropsTheOldestValues) {
     StaticValue series(3);
-    for (double v : {1.0, 2.0, 3.0, 4.0, 5.0}) series.Add(v);
-    EXPECT_EQ(series.Count(), 3u);
-    EXPECT_DOUBLE_EQ(series.Mean(), 4.0);  // 3, 4, 5 remain
-    EXPECT_EQ(series.Add(30.0), 3u);
-    EXPECT_DOUBLE_EQ(series.Mean(), 13.0);  // 4, 5, 30
+    for (double v : {1.0, 2.0, 3.0, 4.0, 5.0}) series.add(v);
+    EXPECT_EQ(series.count(), 3u);
+    EXPECT_DOUBLE_EQ(series.mean(), 4.0);  // 3, 4, 5 remain
+    EXPECT_EQ(series.add(30.0), 3u);
+    EXPECT_DOUBLE_EQ(series.mean(), 13.0);  // 4, 5, 30
 }
 
 TEST(StaticValue, ClearEmptiesAndAnEmptySeriesHasNoMean) {
     StaticValue limited(10), unlimited;
-    limited.Add(5.0);
-    unlimited.Add(5.0);
-    limited.Clear();
-    unlimited.Clear();
+    limited.add(5.0);
+    unlimited.add(5.0);
+    limited.clear();
+    unlimited.clear();
     for (const auto* s : {&limited, &unlimited}) {
-        EXPECT_EQ(s->Count(), 0u);
-        EXPECT_TRUE(std::isnan(s->Mean()));
+        EXPECT_EQ(s->count(), 0u);
+        EXPECT_TRUE(std::isnan(s->mean()));
     }
     // A cleared series starts over.
-    limited.Add(2.0);
-    unlimited.Add(2.0);
-    EXPECT_DOUBLE_EQ(limited.Mean(), 2.0);
-    EXPECT_DOUBLE_EQ(unlimited.Mean(), 2.0);
+    limited.add(2.0);
+    unlimited.add(2.0);
+    EXPECT_DOUBLE_EQ(limited.mean(), 2.0);
+    EXPECT_DOUBLE_EQ(unlimited.mean(), 2.0);
 }
 
 }  // namespace

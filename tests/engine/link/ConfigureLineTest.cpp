@@ -51,7 +51,7 @@ TEST(LineSettingsTest, BaudIndexTable) {
 
 TEST_F(ConfigureLineTest, AppliesTheDefaultsInOrder) {
     auto d = openDevice();
-    ASSERT_TRUE(ConfigureLine(*d, LineSettings{}));
+    ASSERT_TRUE(configureLine(*d, LineSettings{}));
     EXPECT_EQ(backend.operations(kDesc), kAllSteps);
     const device::LineState line = backend.lineState(kDesc);
     EXPECT_EQ(line.baudRate, 115200u);
@@ -79,7 +79,7 @@ TEST_F(ConfigureLineTest, OtherRecordValuesReachTheDevice) {
     s.rtsOn = false;
     s.setLatencyTimer = false;  // as the thermostat link does
     auto d = openDevice();
-    ASSERT_TRUE(ConfigureLine(*d, s));
+    ASSERT_TRUE(configureLine(*d, s));
     const device::LineState line = backend.lineState(kDesc);
     EXPECT_EQ(line.stopBits, device::StopBits2);
     EXPECT_EQ(line.flowControl, device::FlowXonXoff);
@@ -96,7 +96,7 @@ TEST_F(ConfigureLineTest, EachCheckedStepStopsTheConfigurationOnFailure) {
         SCOPED_TRACE(device::operationName(kAllSteps[step]));
         backend.failOperation(kDesc, kAllSteps[step], device::Status::IoError);
         auto d = openDevice();
-        EXPECT_FALSE(ConfigureLine(*d, LineSettings{}));
+        EXPECT_FALSE(configureLine(*d, LineSettings{}));
         const std::vector<Operation> upToFailure(kAllSteps.begin(), kAllSteps.begin() + step + 1);
         EXPECT_EQ(backend.operations(kDesc), upToFailure);
         d->close();
@@ -109,7 +109,7 @@ TEST_F(ConfigureLineTest, TheLastSixStepsAreNotChecked) {
         SCOPED_TRACE(device::operationName(kAllSteps[step]));
         backend.failOperation(kDesc, kAllSteps[step], device::Status::IoError);
         auto d = openDevice();
-        EXPECT_TRUE(ConfigureLine(*d, LineSettings{}));
+        EXPECT_TRUE(configureLine(*d, LineSettings{}));
         EXPECT_EQ(backend.operations(kDesc), kAllSteps);
         d->close();
         backend.failOperation(kDesc, kAllSteps[step], device::Status::Ok);

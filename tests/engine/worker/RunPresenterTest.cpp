@@ -27,7 +27,7 @@ TEST_F(Presenter, CountdownShowsRoundedSecondsThenNothing) {
                        {8499, "Waiting for 8 sec"},   {400, "Waiting for 0 sec"},  {0, ""}};
     for (const auto& c : cases) {
         worker.remainingWaitMs = c.ms;
-        presenter.SyncCountdown(worker);
+        presenter.syncCountdown(worker);
         EXPECT_EQ(presenter.countdownText(), c.text) << c.ms;
     }
 }
@@ -43,11 +43,11 @@ TEST_F(Presenter, StatusTextFollowsTheStateRead) {
                        {RunCommand::Measure, ""}};
     worker.state = RunCommand{42};
     for (const auto& c : cases) {
-        presenter.SyncStateChanged(worker);  // run command = 42's successor below
+        presenter.syncStateChanged(worker);  // run command = 42's successor below
         worker.state = c.command;
-        presenter.SyncStateChanged(worker);
+        presenter.syncStateChanged(worker);
         const RunCommand before = worker.state;
-        presenter.SyncReadCommand(worker);
+        presenter.syncReadCommand(worker);
         EXPECT_EQ(worker.previousState, before);
         EXPECT_EQ(worker.state, c.command);
         EXPECT_EQ(presenter.statusText(), c.text) << runCode(c.command);
@@ -60,10 +60,10 @@ TEST_F(Presenter, HeaterStatusCountsTheSelectedChannelsHeaterValues) {
     worker.params.timeStep = 100;
     worker.params.selectedChannel = 2;
     worker.heaterOnSeries.resize(kChannelCount);
-    for (int i = 0; i < 15; ++i) worker.heaterOnSeries[2].Add(1.0);
-    worker.heaterOnSeries[0].Add(1.0);
-    presenter.SyncStateChanged(worker);
-    presenter.SyncReadCommand(worker);
+    for (int i = 0; i < 15; ++i) worker.heaterOnSeries[2].add(1.0);
+    worker.heaterOnSeries[0].add(1.0);
+    presenter.syncStateChanged(worker);
+    presenter.syncReadCommand(worker);
     EXPECT_EQ(presenter.statusText(), "Heater is on: 1.50 [sec]");
 }
 
@@ -76,7 +76,7 @@ TEST_F(Presenter, TakesParametersCutToIntegers) {
     in.polarityCheckPeriod = 3;
     presenter.setInputs(in);
     presenter.selectChannel(6);
-    presenter.SyncTakeParameters(worker);
+    presenter.syncTakeParameters(worker);
     EXPECT_EQ(worker.params.current, 25);
     EXPECT_EQ(worker.params.measuringTime, 10);
     EXPECT_EQ(worker.params.timeStep, 100);
@@ -97,14 +97,14 @@ TEST_F(Presenter, AmbientLabelUsesTheGeneralFormatOfTheLocale) {
         EXPECT_TRUE(comma.ambientUpdateInProgress());
     }});
     worker.ambient = 21.5;
-    comma.SyncShowAmbient(worker);
+    comma.syncShowAmbient(worker);
     EXPECT_EQ(comma.tamLabel(), "Ambient T [\xC2\xB0" "C] = 21,5");
     EXPECT_EQ(reported, 21.5);
     EXPECT_FALSE(comma.ambientUpdateInProgress());
     // A failing hook is ignored.
     comma.setHooks({.ambientUpdated = [](double) { throw std::runtime_error("no field"); }});
     worker.ambient = 19.0;
-    comma.SyncShowAmbient(worker);
+    comma.syncShowAmbient(worker);
     EXPECT_EQ(comma.ambient(), 19.0);
     EXPECT_FALSE(comma.ambientUpdateInProgress());
 }
@@ -125,7 +125,7 @@ TEST_F(Presenter, LiveSamplesRaiseTheLeftAxisOnlyUpwards) {
     for (int i = 0; i < 4; ++i) {
         worker.store[0].ua[0][i] = values[i];
         worker.sampleCount = i;
-        presenter.SyncPlotSample(worker);
+        presenter.syncPlotSample(worker);
     }
     const auto& series = presenter.chart().series(TraceModel::kSamplesFirst);
     ASSERT_EQ(series.size(), 4u);
@@ -142,7 +142,7 @@ TEST_F(Presenter, FitCurveCoversTheMeasuringTimeInSteps) {
     ch.valid[1] = true;
     ch.amplitude[1] = 10.0;
     ch.timeConstant[1] = 0.5;
-    presenter.SyncPlotFit(worker);
+    presenter.syncPlotFit(worker);
     const auto& fit = presenter.chart().series(TraceModel::kFitSecond);
     ASSERT_EQ(fit.size(), 20u);  // t = 0.1 .. 2.0
     EXPECT_NEAR(fit[19].value, 10.0 * (1.0 - std::exp(-4.0)), 1e-12);
@@ -150,7 +150,7 @@ TEST_F(Presenter, FitCurveCoversTheMeasuringTimeInSteps) {
     EXPECT_EQ(fit[0].label, "");
     // An invalid polarity draws nothing.
     ch.valid[1] = false;
-    presenter.SyncPlotFit(worker);
+    presenter.syncPlotFit(worker);
     EXPECT_EQ(presenter.chart().series(TraceModel::kFitSecond).size(), fit.size());
 }
 
@@ -159,10 +159,10 @@ TEST_F(Presenter, RedrawOfAnInvalidChannelClearsAndDrawsNothing) {
     worker.store[0].present = true;
     worker.store[0].valid = {true, true};
     worker.store[0].timeConstant = {1.0, 1.0};
-    presenter.SyncRedrawTraces(worker);
+    presenter.syncRedrawTraces(worker);
     EXPECT_EQ(presenter.chart().series(TraceModel::kSamplesFirst).size(), 50u);
     worker.store[0].valid[0] = false;
-    presenter.SyncRedrawTraces(worker);
+    presenter.syncRedrawTraces(worker);
     for (int s = 0; s < TraceModel::kSeriesCount; ++s) EXPECT_TRUE(presenter.chart().series(s).empty());
     EXPECT_DOUBLE_EQ(presenter.chart().leftMaximum(), 10.0);
 }
@@ -175,13 +175,13 @@ TEST_F(Presenter, HeaterCheckComparesTheMeansAndAnEmptySeriesFails) {
         worker.store[ch].valid[0] = true;
         worker.heaterOnSeries.emplace_back();
         worker.preHeaterSeries.emplace_back(10);
-        worker.preHeaterSeries[ch].Add(10.0);
+        worker.preHeaterSeries[ch].add(10.0);
     }
-    worker.heaterOnSeries[0].Add(10.5);
-    worker.heaterOnSeries[1].Add(9.5);
-    worker.heaterOnSeries[2].Add(10.0);
+    worker.heaterOnSeries[0].add(10.5);
+    worker.heaterOnSeries[1].add(9.5);
+    worker.heaterOnSeries[2].add(10.0);
     presenter.results()[3].heaterCheck = true;
-    presenter.SyncShowResults(worker);
+    presenter.syncShowResults(worker);
     const auto& r = presenter.results();
     EXPECT_TRUE(r[0].heaterCheck);
     EXPECT_FALSE(r[1].heaterCheck);
@@ -189,8 +189,8 @@ TEST_F(Presenter, HeaterCheckComparesTheMeansAndAnEmptySeriesFails) {
     EXPECT_FALSE(r[3].heaterCheck);  // nothing heated: no verdict of a rise
     // Polarity 1 leaves the verdict alone.
     worker.polarity = 1;
-    worker.heaterOnSeries[1].Add(100.0);
-    presenter.SyncShowResults(worker);
+    worker.heaterOnSeries[1].add(100.0);
+    presenter.syncShowResults(worker);
     EXPECT_FALSE(presenter.results()[1].heaterCheck);
 }
 
@@ -204,12 +204,12 @@ TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {
     presenter.setHooks({.limitsHandOver = [](IndicatorSender& s) { s.sendIndicatorMask(9); },
                         .setPointRunCompleted = [&] { ++setPoints; }});
     worker.state = RunCommand::Finished;
-    presenter.SyncStateChanged(worker);
+    presenter.syncStateChanged(worker);
     tools.activeTool = Tool::Fan;
-    presenter.SyncStateChanged(worker);
+    presenter.syncStateChanged(worker);
     // A positive state hands nothing over.
     worker.state = RunCommand::Sampling;
-    presenter.SyncStateChanged(worker);
+    presenter.syncStateChanged(worker);
     EXPECT_THAT(sender.masks, ElementsAre(9u));
     EXPECT_EQ(setPoints, 1);
 }
@@ -220,18 +220,18 @@ TEST_F(Presenter, ARequestWrittenDuringTheStateReportIsKept) {
     tools.activeTool = Tool::Fan;
     presenter.setHooks({.setPointRunCompleted = [&] { presenter.startMeasure(false); }});
     worker.state = RunCommand::Finished;
-    presenter.SyncStateChanged(worker);
+    presenter.syncStateChanged(worker);
     EXPECT_EQ(presenter.runCommand(), RunCommand::Measure);
 
     presenter.setHooks({});
-    presenter.SyncStateChanged(worker);
+    presenter.syncStateChanged(worker);
     EXPECT_EQ(presenter.runCommand(), RunCommand::Finished) << "without a new request the state is taken";
 }
 
 TEST_F(Presenter, AmbientLabelShowsADashUntilTheFirstReading) {
     EXPECT_EQ(presenter.tamLabel(), "Ambient T [\xC2\xB0" "C] = \xE2\x80\x94");
     worker.ambient = 23.0;
-    presenter.SyncShowAmbient(worker);
+    presenter.syncShowAmbient(worker);
     EXPECT_EQ(presenter.tamLabel(), "Ambient T [\xC2\xB0" "C] = 23");
 }
 
@@ -259,7 +259,7 @@ TEST_F(Presenter, ExpectedWaitIsSixOfTheLargestValidFirstTimeConstant) {
     worker.store[9].valid[0] = false;  // 1.9 s, but no result
     worker.store[8].present = false;   // 1.8 s, but no module
     worker.polarity = 0;
-    presenter.SyncShowResults(worker);
+    presenter.syncShowResults(worker);
     EXPECT_DOUBLE_EQ(presenter.expectedWaitSeconds(), 6.0 * 1.7);
 }
 

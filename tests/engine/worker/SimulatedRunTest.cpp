@@ -22,7 +22,7 @@ protected:
         h.worker = std::make_unique<MeasurementWorker>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools,
                                                 h.clock);
         ASSERT_TRUE(h.worker->connected());
-        h.worker->Resume();
+        h.worker->resume();
     }
 
     WorkerHarness h;
@@ -196,7 +196,7 @@ TEST(SimulatedFaults, ALostInstrumentEndsTheRunWithTheReadError) {
         backend.attach(sim);
         h.worker = std::make_unique<MeasurementWorker>(backend, NumberFormat::invariant(), h.reports, h.ui, h.tools, h.clock);
         ASSERT_TRUE(h.worker->connected());
-        h.worker->Resume();
+        h.worker->resume();
         int samples = 0;
         h.onUi([&] {
             h.view.onPoints = [&](int series) {

@@ -69,7 +69,7 @@ public:
     }
 
     // The presenter's direct view of the run command is passed on only when
-    // asked for: with it the worker leaves out idle turns' SyncReadCommand,
+    // asked for: with it the worker leaves out idle turns' syncReadCommand,
     // and a settled run is then no longer seen by waitForEnd.
     std::atomic<bool> forwardPeek{false};
     std::atomic<int> readCommandCalls{0};
@@ -77,7 +77,7 @@ public:
         return forwardPeek ? target_.peekRunCommand() : std::nullopt;
     }
 
-    void SyncReadCommand(WorkerData& w) override {
+    void syncReadCommand(WorkerData& w) override {
         ++readCommandCalls;
         {
             std::lock_guard lock(mutex_);
@@ -87,24 +87,24 @@ public:
                 changed_.notify_all();
             }
         }
-        target_.SyncReadCommand(w);
+        target_.syncReadCommand(w);
     }
-    void SyncStateChanged(WorkerData& w) override {
-        target_.SyncStateChanged(w);
+    void syncStateChanged(WorkerData& w) override {
+        target_.syncStateChanged(w);
         std::lock_guard lock(mutex_);
         if (isFinal(w.state)) ending_ = w.state;
     }
-    void SyncTakeParameters(WorkerData& w) override { target_.SyncTakeParameters(w); }
-    void SyncRunFlags(WorkerData& w) override { target_.SyncRunFlags(w); }
-    void SyncShowIdentity(WorkerData& w) override { target_.SyncShowIdentity(w); }
-    void SyncShowAmbient(WorkerData& w) override { target_.SyncShowAmbient(w); }
-    void SyncShowResistances(WorkerData& w) override { target_.SyncShowResistances(w); }
-    void SyncPlotSample(WorkerData& w) override { target_.SyncPlotSample(w); }
-    void SyncShowResults(WorkerData& w) override { target_.SyncShowResults(w); }
-    void SyncPlotFit(WorkerData& w) override { target_.SyncPlotFit(w); }
-    void SyncRedrawTraces(WorkerData& w) override { target_.SyncRedrawTraces(w); }
-    void SyncCountdown(WorkerData& w) override { target_.SyncCountdown(w); }
-    void SyncHistoryHook(WorkerData& w) override { target_.SyncHistoryHook(w); }
+    void syncTakeParameters(WorkerData& w) override { target_.syncTakeParameters(w); }
+    void syncRunFlags(WorkerData& w) override { target_.syncRunFlags(w); }
+    void syncShowIdentity(WorkerData& w) override { target_.syncShowIdentity(w); }
+    void syncShowAmbient(WorkerData& w) override { target_.syncShowAmbient(w); }
+    void syncShowResistances(WorkerData& w) override { target_.syncShowResistances(w); }
+    void syncPlotSample(WorkerData& w) override { target_.syncPlotSample(w); }
+    void syncShowResults(WorkerData& w) override { target_.syncShowResults(w); }
+    void syncPlotFit(WorkerData& w) override { target_.syncPlotFit(w); }
+    void syncRedrawTraces(WorkerData& w) override { target_.syncRedrawTraces(w); }
+    void syncCountdown(WorkerData& w) override { target_.syncCountdown(w); }
+    void syncHistoryHook(WorkerData& w) override { target_.syncHistoryHook(w); }
 
 private:
     WorkerReports& target_;
@@ -125,7 +125,7 @@ public:
         instrument = port.get();
         if (configure) configure(*instrument);
         worker = std::make_unique<MeasurementWorker>(std::move(port), reports, ui, tools, clock);
-        worker->Resume();
+        worker->resume();
     }
 
     // Runs on the user-interface thread and waits.
@@ -149,7 +149,7 @@ public:
     }
     // Waits, on the test thread, until the worker has left its loop.
     bool waitUntilFinished() {
-        return eventually([&] { return worker->Finished(); });
+        return eventually([&] { return worker->finished(); });
     }
 
     // Presses Measure and waits for the run's final state.

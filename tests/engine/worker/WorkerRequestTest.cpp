@@ -410,7 +410,7 @@ TEST(WorkerLifecycle, DestructionStopsAndClosesAfterTheLoop) {
     MeasurementWorker* worker = nullptr;
     h.configure = [&](ScriptedInstrument& in) {
         in.onClose = [&] {
-            loopEndedFirst = worker->Finished();
+            loopEndedFirst = worker->finished();
             closed = true;
         };
     };

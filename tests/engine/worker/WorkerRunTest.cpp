@@ -348,7 +348,7 @@ TEST(WorkerClosing, ClosingDuringTheHeaterPhaseSwitchesTheHeaterOff) {
     in.polarityCheckPeriod = 2;
     h.onUi([&] {
         h.view.onStatus = [&](const std::string& text) {
-            if (text == "Heater is on: 0.50 [sec]") h.worker->Terminate();
+            if (text == "Heater is on: 0.50 [sec]") h.worker->terminate();
         };
         h.presenter.setInputs(in);
         h.presenter.startMeasure(false);
@@ -389,7 +389,7 @@ TEST(WorkerClosing, ClosingDuringAWaitEndsItAtOnce) {
             h.view.onCountdown = [&](const std::string& text) {
                 if (text != c.countdown) return;
                 closedAt = toMilliseconds(h.clock.now().time_since_epoch());
-                h.worker->Terminate();
+                h.worker->terminate();
             };
             h.presenter.setInputs(inputs(4, 20));
             h.presenter.startMeasure(false);
