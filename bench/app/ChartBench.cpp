@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/main/MainWindow.h"
+#include "support/MainWindowDriver.h"
 #include "app/widgets/TraceChart.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -116,9 +117,10 @@ void fullRunBench(double scale) {
     zm::app::MainWindow form(zm::app::AppContext{backend, &clock, zm::NumberFormat::invariant(), {}});
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) std::printf("program: window not exposed\n");
-    form.widgets().curEdit->setValue(10);
-    form.widgets().timeMEdit->setValue(1200);
-    form.widgets().timeStepEdit->setValue(20);
+    const zm::app::MainWindowDriver driver(form);
+    driver.widgets().curEdit->setValue(10);
+    driver.widgets().timeMEdit->setValue(1200);
+    driver.widgets().timeStepEdit->setValue(20);
     const long before = statusKb("VmRSS:");
     QElapsedTimer t;
     t.start();
@@ -131,10 +133,10 @@ void fullRunBench(double scale) {
     QElapsedTimer report;
     report.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (form.widgets().measureBtn->text() == QStringLiteral("Measure")) loop.quit();
+        if (driver.widgets().measureBtn->text() == QStringLiteral("Measure")) loop.quit();
         if (report.elapsed() < 10000) return;
         std::printf("program: %.0f s real, samples %zu + %zu, %s\n", t.elapsed() / 1000.0,
-                    form.widgets().chart->series(0).size(), form.widgets().chart->series(1).size(),
+                    driver.widgets().chart->series(0).size(), driver.widgets().chart->series(1).size(),
                     qPrintable(statusPane->text()));
         std::fflush(stdout);
         report.restart();
@@ -144,8 +146,8 @@ void fullRunBench(double scale) {
     std::printf("program: 1200 s run at 20 ms (2 x 60001 samples) took %.1f s real\n", t.nsecsElapsed() / 1e9);
     std::printf("program: resident before the run %ld kB, peak %ld kB (target < 150 MB)\n", before,
                 statusKb("VmHWM:"));
-    std::printf("program: chart holds %zu + %zu samples\n", form.widgets().chart->series(0).size(),
-                form.widgets().chart->series(1).size());
+    std::printf("program: chart holds %zu + %zu samples\n", driver.widgets().chart->series(0).size(),
+                driver.widgets().chart->series(1).size());
     form.close();
 }
 

@@ -10,6 +10,7 @@
 #include "app/history/MainHistory.h"
 #include "app/main/AppWindows.h"
 #include "app/main/DeviceSession.h"
+#include "support/MainWindowDriver.h"
 #include "device/sim/SimulatedBackend.h"
 #include "history/HistoryTable.h"
 
@@ -51,7 +52,8 @@ TEST(AppWindows, ExitClosesTheHistoryWindowBeforeTheHistoryIsSaved) {
         MainWindow& main = *windows.mainWindow;
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-        ZM_WAIT_FOR(!main.session().scanning(), 60000);
+        const MainWindowDriver driver(main);
+        ZM_WAIT_FOR(!driver.device().scanning(), 60000);
         main.menus().showHistory->trigger();
         ASSERT_TRUE(windows.historyWindow->isVisible());
 

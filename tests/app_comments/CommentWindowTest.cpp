@@ -21,6 +21,7 @@
 #include "app/comments/CommentWindow.h"
 #include "app/main/AppWindows.h"
 #include "app/main/DeviceSession.h"
+#include "support/MainWindowDriver.h"
 #include "device/sim/SimulatedBackend.h"
 #include "history/CommentStore.h"
 
@@ -181,7 +182,8 @@ TEST(CommentMenu, TheCheckItemShowsAndHidesTheWindow) {
             AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.string()});
         MainWindow& main = *windows.mainWindow;
         main.show();
-        ZM_WAIT_FOR(!main.session().scanning(), 60000);
+        const MainWindowDriver driver(main);
+        ZM_WAIT_FOR(!driver.device().scanning(), 60000);
         auto* item = main.findChild<QAction*>(QStringLiteral("Comment1"));
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isCheckable());

@@ -22,6 +22,7 @@
 #include "app/main/DeviceSession.h"
 #include "app/tecbase/NumericEdit.h"
 #include "app/tecbase/TecBaseEditor.h"
+#include "support/MainWindowDriver.h"
 #include "device/sim/SimulatedBackend.h"
 #include "settings/IniFile.h"
 
@@ -304,7 +305,8 @@ TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) 
         AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.string()});
         MainWindow& main = *windows.mainWindow;
         main.show();
-        ZM_WAIT_FOR(!main.session().scanning(), 60000);
+        const MainWindowDriver driver(main);
+        ZM_WAIT_FOR(!driver.device().scanning(), 60000);
         QComboBox* types = main.cooler().strip()->typeList();
         types->setCurrentIndex(types->findText(QStringLiteral("T1")));
         ASSERT_EQ(types->currentText(), QStringLiteral("T1"));

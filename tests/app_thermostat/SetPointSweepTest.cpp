@@ -83,7 +83,7 @@ protected:
         ZM_WAIT_FOR(windows->propertiesWindow->thermostatInUse(), 20000);
         ZM_WAIT_FOR(windows->setPointRunWindow->isVisible(), 5000);
     }
-    QPushButton* measure() { return windows->mainWindow->widgets().measureBtn; }
+    QPushButton* measure() { return driver->widgets().measureBtn; }
     QPushButton* cancel() { return windows->setPointRunWindow->cancelButton(); }
     setpoint::SetPointRun& run() { return binding->run(); }
     int commandCount(const std::string& command) {

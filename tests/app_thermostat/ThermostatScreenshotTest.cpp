@@ -17,6 +17,7 @@
 #include "app/main/DeviceSession.h"
 #include "app/report/ReportWindow.h"
 #include "app/thermostat/ThermostatBinding.h"
+#include "support/MainWindowDriver.h"
 #include "render/ReportPainter.h"
 #include "support/Screenshots.h"
 
@@ -47,7 +48,8 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     main.move(20, 20);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    ZM_WAIT_FOR(!main.session().scanning(), 20000);
+    const MainWindowDriver driver(main);
+    ZM_WAIT_FOR(!driver.device().scanning(), 20000);
     auto* binding = main.findChild<ThermostatBinding*>();
     ASSERT_NE(binding, nullptr);
     binding->setQuestions([](const QString&) { return true; }, [] { return false; });
@@ -63,7 +65,7 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     saveScreenshot(properties.grab().toImage(), QStringLiteral("thermostat-properties"));
     properties.hide();
 
-    QTest::mouseClick(main.widgets().measureBtn, Qt::LeftButton);
+    QTest::mouseClick(driver.widgets().measureBtn, Qt::LeftButton);
     ASSERT_TRUE(binding->run().active());
     // The first set point measured, the second on its way.
     ZM_WAIT_FOR(binding->run().table().rows()[0].MeasureOk && binding->run().table().rows()[1].Scale > 0, 120000);

@@ -37,7 +37,6 @@ public:
     // The run state the program's windows share: observe it and act on it
     // (see src/session/README.md).
     RunSession& runSession() { return runSession_; }
-    const MainFormWidgets& widgets() const { return w_; }
     const MainFormMenus& menus() const { return m_; }
     DeviceSession& session() { return *session_; }
     MainHistory& history() { return *history_; }
