@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "app/ScaledClock.h"
+#include "common/Clock.h"
 #include "app/WaitFor.h"
 #include "app_history/ModalAnswer.h"
 #include "app/comments/CommentWindow.h"

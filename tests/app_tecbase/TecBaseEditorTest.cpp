@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 
-#include "app/ScaledClock.h"
+#include "common/Clock.h"
 #include "app/WaitFor.h"
 #include "app_history/ModalAnswer.h"
 #include "app/cooler/CoolerStrip.h"
