@@ -138,6 +138,35 @@ TEST_F(HistoryDocumentTest, WithoutStatisticsThePrintoutEndsWithTheLastRow) {
     EXPECT_NE(nonBlankLines(pages[0]).front().find("Check"), std::string::npos);
 }
 
+// One block of `modules` rows.
+HistoryTable oneBlock(int modules) {
+    std::vector<HistoryCells> rows{HistoryCells{"", "#Batch  Ambient T [C] = 22.0"}};
+    for (int module = 1; module <= modules; ++module)
+        rows.push_back(HistoryCells{"", resistance(module), "70.00", "71.00", "70.50", "2.50", "2.60", "2.55", "9.00",
+                                    "9.10", "9.05", "OK", "1.00000"});
+    HistoryTable table;
+    table.replaceRows(rows);
+    return table;
+}
+
+TEST_F(HistoryDocumentTest, RowsThatFillThePageExactlyLeaveNoPageWithOnlyTheHeader) {
+    // How many rows the first page holds.
+    const std::size_t perPage = printedRows(print(oneBlock(200), HistoryPrintout{}).front()).size();
+    ASSERT_GT(perPage, 10u);
+
+    const std::vector<std::string> pages = print(oneBlock(static_cast<int>(perPage)), HistoryPrintout{});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(printedRows(pages[0]).size(), perPage);
+
+    // The statistics after a full page go on the next one, under the header.
+    HistoryPrintout withStatistics;
+    withStatistics.statistics = statisticsTexts(oneBlock(static_cast<int>(perPage)), NumberFormat::invariant());
+    const std::vector<std::string> two = print(oneBlock(static_cast<int>(perPage)), withStatistics);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[1].find("Check"), std::string::npos);
+    EXPECT_NE(two[1].find("Statistic"), std::string::npos);
+}
+
 TEST_F(HistoryDocumentTest, AnOutputThatCannotBeWrittenLeavesNoFile) {
     const HistoryTable table = threeBlocks({});
     struct Case {

@@ -197,17 +197,30 @@ bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const Hi
     HistoryRowPainter rows(painter, table, state);
     rows.drawCommentLines(printout.comment);
     rows.drawHeaderRow();
+    // A full page is followed by a new one (header repeated) only when
+    // something is left to print on it: the last row never leaves a page
+    // that holds nothing but the header.
+    bool pageFull = false;
+    const auto continueOnNewPageIfFull = [&] {
+        if (!pageFull) return;
+        device.newPage();
+        state.y = millimetresToPixels(kPageEndMm, state.resolutionY);
+        rows.drawHeaderRow();
+        pageFull = false;
+    };
     for (int r = 1; r < table.rowCount(); ++r) {
         const HistoryRow& row = table.row(r);
         if (row.mark == 1) continue;
-        if (!row.cells[kTitleColumn].empty()) rows.printRow(r);
-        if (pageEnd < state.y) {
-            device.newPage();
-            state.y = millimetresToPixels(kPageEndMm, state.resolutionY);
-            rows.drawHeaderRow();
+        if (!row.cells[kTitleColumn].empty()) {
+            continueOnNewPageIfFull();
+            rows.printRow(r);
         }
+        pageFull = pageFull || pageEnd < state.y;
     }
-    if (printout.statistics) rows.drawStatistics(*printout.statistics);
+    if (printout.statistics) {
+        continueOnNewPageIfFull();
+        rows.drawStatistics(*printout.statistics);
+    }
     return painter.end();
 }
 
