@@ -130,9 +130,12 @@ TEST_F(WorkerRun, SamplingTurnsReadTheRunCommandOnlyWhenItChanged) {
         h.presenter.startMeasure(false);
     });
     ASSERT_TRUE(waitFor([&] { return runCommand() == RunCommand::Finished; }));
-    // Two polarities of 501 blocks take over two thousand turns of 5 ms; the
-    // 1.2 s wait between them reads the command on each of its 240 turns.
-    EXPECT_LT(h.reports.readCommandCalls.load(), 260);
+    // Two polarities of 501 blocks take over two thousand turns of 5 ms:
+    // reading the command on each would pass 2,000 calls. The 1.2 s wait
+    // between them reads it on each of its 240 turns, and the idle turns
+    // before and after the run add some more, the more the slower the
+    // machine (over 300 under the thread sanitizer).
+    EXPECT_LT(h.reports.readCommandCalls.load(), 1000);
     h.onUi([&] { EXPECT_TRUE(h.presenter.results()[0].valid[1]); });
 
     h.onUi([&] {
