@@ -21,4 +21,7 @@ run_suite build
 ./scripts/guide-pictures.sh build
 ./scripts/check-package.sh build
 run_suite build-tsan -DZM_SANITIZE=thread -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
-run_suite build-asan -DZM_SANITIZE=address,undefined -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
+# Leaks inside libraries outside this project (fontconfig's caches) are
+# suppressed; the file says which.
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
+  run_suite build-asan -DZM_SANITIZE=address,undefined -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
