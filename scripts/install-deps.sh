@@ -3,7 +3,7 @@
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev qt6-charts-dev libgl-dev
   libftdi1-dev libsimpleini-dev libicu-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
