@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package and the installed tree:
 #   scripts/check-package.sh BUILD_DIR
-# - lintian reports no errors;
+# - lintian, pedantic, reports no error, no warning and no missing hardening;
 # - the package extracts, its programs answer --version and the extracted
 #   zmeter-cli runs a short simulated measurement;
 # - `cmake --install` into a throwaway prefix gives the same programs, a valid
@@ -14,9 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== lintian $deb"
-# Errors fail; warnings are shown.
-lintian --tag-display-limit 0 "$deb" | tee "$work/lintian.txt"
-if grep -q '^E:' "$work/lintian.txt"; then echo "lintian reported errors"; exit 1; fi
+# Errors, warnings and any hardening tag fail; pedantic and informational
+# notes are shown.
+lintian --pedantic --tag-display-limit 0 "$deb" | tee "$work/lintian.txt"
+if grep -Eq '^[EW]:|hardening-' "$work/lintian.txt"; then echo "lintian reported errors, warnings or missing hardening"; exit 1; fi
 
 echo "== extracted package"
 dpkg-deb -x "$deb" "$work/root"
