@@ -131,13 +131,17 @@ void MeasurementWorker::reportState() {
 
 void MeasurementWorker::sendIndicatorMask(unsigned mask) { send(formatIndicatorCommand(mask)); }
 
+// The instrument is stopped before the end is reported, as at the end of a
+// complete run: whoever hears of the end (the limits' "l1" hand-over, the
+// set-point run starting its next measurement, a tool that then closes the
+// link) finds it quiet, not still streaming.
 void MeasurementWorker::cancelRun() {
     port_->setAwaitReply(-1);
-    data_.state = RunCommand::Finished;
-    reportState();
     send("st");
     switchHeaterOff();
     setFanOutput(true);
+    data_.state = RunCommand::Finished;
+    reportState();
 }
 
 void MeasurementWorker::switchHeaterOff() {

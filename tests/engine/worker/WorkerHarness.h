@@ -37,6 +37,9 @@ public:
     void pointsAppended(int series, std::size_t, std::size_t) override {
         if (onPoints) onPoints(series);
     }
+    void runEnded(RunCommand state) override {
+        if (onRunEnded) onRunEnded(state);
+    }
     // Written on the user-interface thread only; read them there too.
     std::vector<std::string> statuses;
     std::vector<std::string> countdowns;
@@ -45,6 +48,7 @@ public:
     std::function<void(const std::string&)> onCountdown;
     std::function<void(const std::string&)> onStatus;
     std::function<void(int)> onResults;
+    std::function<void(RunCommand)> onRunEnded;
 
 };
 
@@ -73,6 +77,7 @@ public:
     // and a settled run is then no longer seen by waitForEnd.
     std::atomic<bool> forwardPeek{false};
     std::atomic<int> readCommandCalls{0};
+    std::atomic<int> countdownCalls{0};
     std::optional<RunCommand> peekRunCommand() const override {
         return forwardPeek ? target_.peekRunCommand() : std::nullopt;
     }
@@ -103,7 +108,10 @@ public:
     void syncShowResults(WorkerData& w) override { target_.syncShowResults(w); }
     void syncPlotFit(WorkerData& w) override { target_.syncPlotFit(w); }
     void syncRedrawTraces(WorkerData& w) override { target_.syncRedrawTraces(w); }
-    void syncCountdown(WorkerData& w) override { target_.syncCountdown(w); }
+    void syncCountdown(WorkerData& w) override {
+        ++countdownCalls;
+        target_.syncCountdown(w);
+    }
     void syncHistoryHook(WorkerData& w) override { target_.syncHistoryHook(w); }
 
 private:

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "WorkerHarness.h"
 
@@ -113,38 +112,43 @@ TEST_F(WorkerRun, FullRunSendsTheCommandsInOrderAndCountsBlocks) {
 TEST_F(WorkerRun, SamplingTurnsReadTheRunCommandOnlyWhenItChanged) {
     std::array<Module, kChannelCount> modules{};
     modules.fill({35.0, 0.2});  // a wait of 6 x 0.2 s between the polarities
-    startWith(modules, 20);
+    // Offered from the start, so that no idle turn reads the command either:
+    // the count below does not depend on how fast the worker spins.
     h.reports.forwardPeek = true;
-    const auto runCommand = [&] {
-        RunCommand command = RunCommand::Idle;
-        h.onUi([&] { command = h.presenter.runCommand(); });
-        return command;
-    };
-    const auto waitFor = [&](auto condition) {
-        for (int i = 0; i < 20000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return condition();
-    };
+    startWith(modules, 20);
+    std::vector<std::string> lastCommandAtEnd;
+    h.onUi([&] {
+        h.view.onRunEnded = [&](RunCommand) { lastCommandAtEnd.push_back(h.instrument->commands().back().text); };
+        h.presenter.setInputs(inputs(10, 20));
+        h.presenter.startMeasure(false);
+    });
+    ASSERT_TRUE(h.eventually([&] { return h.runCommand() == RunCommand::Finished; }));
+    // Two polarities of 501 blocks take over two thousand turns of 5 ms of
+    // the manual clock. Of them only the Measure request is read; the wait
+    // between the polarities, 6 x the largest time constant, reads the
+    // command on each of its turns of 5 ms, after the turn's countdown (one
+    // more countdown empties the pane).
+    float largest = 0.0f;
+    h.onUi([&] {
+        EXPECT_TRUE(h.presenter.results()[0].valid[1]);
+        for (int ch = 0; ch < kChannelCount; ++ch)
+            largest = std::max(largest, static_cast<float>(h.worker->data().store[ch].timeConstant[0]));
+    });
+    const auto waitMs = static_cast<int>(6.0 * largest * 1000.0);
+    ASSERT_GT(waitMs, 1000);
+    const int waitTurns = waitMs / 5 + 1;
+    EXPECT_EQ(h.reports.countdownCalls.load(), waitTurns + 1);
+    EXPECT_EQ(h.reports.readCommandCalls.load(), 1 + waitTurns);
 
     h.onUi([&] {
         h.presenter.setInputs(inputs(10, 20));
         h.presenter.startMeasure(false);
     });
-    ASSERT_TRUE(waitFor([&] { return runCommand() == RunCommand::Finished; }));
-    // Two polarities of 501 blocks take over two thousand turns of 5 ms:
-    // reading the command on each would pass 2,000 calls. The 1.2 s wait
-    // between them reads it on each of its 240 turns, and the idle turns
-    // before and after the run add some more, the more the slower the
-    // machine (over 300 under the thread sanitizer).
-    EXPECT_LT(h.reports.readCommandCalls.load(), 1000);
-    h.onUi([&] { EXPECT_TRUE(h.presenter.results()[0].valid[1]); });
-
-    h.onUi([&] {
-        h.presenter.setInputs(inputs(10, 20));
-        h.presenter.startMeasure(false);
-    });
-    ASSERT_TRUE(waitFor([&] { return runCommand() == RunCommand::Sampling; }));
+    ASSERT_TRUE(h.eventually([&] { return h.runCommand() == RunCommand::Sampling; }));
     h.onUi([&] { h.presenter.requestCancel(); });
-    ASSERT_TRUE(waitFor([&] { return runCommand() == RunCommand::Finished; }));
+    ASSERT_TRUE(h.eventually([&] { return h.runCommand() == RunCommand::Finished; }));
+    // The instrument was stopped before either end was reported.
+    h.onUi([&] { EXPECT_THAT(lastCommandAtEnd, ElementsAre("st", "st")); });
     EXPECT_EQ(h.instrument->commands().back().text, "st");
 }
 
