@@ -183,7 +183,7 @@ void ZMeterSimulator::execute(const std::string& line, double nowMs) {
     if (name == "id") {
         replyLine(name, identityLine_, nowMs);
     } else if (name == "gt") {
-        replyLine(name, "[ " + formatNumber(ambientCelsius()) + " ]", nowMs);
+        replyLine(name, "[ " + formatNumber(ambientReading()) + " ]", nowMs);
     } else if (name == "gr") {
         std::string text = "[ ";
         for (const Module& m : modules_) {
@@ -202,6 +202,14 @@ void ZMeterSimulator::replyLine(const std::string& command, std::string text, do
     if (const auto it = faults_.replyText.find(command); it != faults_.replyText.end()) text = it->second;
     if (!faults_.unterminatedReplies) text = output(std::move(text));
     send(nowMs + faults_.replyDelayMs, std::move(text));
+}
+
+double ZMeterSimulator::ambientReading() const {
+    // The nearest double to a whole number of steps: its shortest text has
+    // no more decimals than the step.
+    const double steps = std::round(ambientCelsius() / kThermometerResolutionC);
+    if (steps == 0.0) return 0.0;  // never "-0"
+    return steps / std::round(1.0 / kThermometerResolutionC);
 }
 
 double ZMeterSimulator::heaterLevel(double nowMs) const {

@@ -18,6 +18,10 @@
 //   sampling period (20 x (code + 1) ms, set by "sf"), the first at once,
 //   until "st". Block k holds the voltages at k periods after "go".
 // - Numbers always use "." whatever the host's locale.
+// - "gt" reports the ambient temperature as its thermometer reads it: to
+//   kThermometerResolutionC, written with no more decimals than that
+//   needs ("[ 24.99 ]", "[ 25 ]"), whether the temperature is a fixed one
+//   or follows a thermostat.
 // - By default the instrument reports magnitudes: the current direction set
 //   by "di" changes neither U nor Ua, and only the heater tells a reversed
 //   module apart. setSignedDirection() makes it report signed voltages
@@ -63,6 +67,8 @@ namespace zm::device {
 class ZMeterSimulator final : public SimulatedInstrument {
 public:
     static constexpr int kChannels = 10;
+    // The step of the fixture thermometer's readings, °C.
+    static constexpr double kThermometerResolutionC = 0.01;
 
     enum class Connection { Module, Open, Shorted };
 
@@ -142,6 +148,8 @@ public:
     // back into this model.
     void setAmbientSource(std::function<double()> source) { ambientSource_ = std::move(source); }
     double ambientCelsius() const { return ambientSource_ ? ambientSource_() : ambientC_; }
+    // What the thermometer reads of it, as "gt" reports it.
+    double ambientReading() const;
     void setModule(int channel, const Module& m) { modules_.at(channel) = m; }
     const Module& module(int channel) const { return modules_.at(channel); }
     void setNoiseMv(double sigma) { noiseMv_ = sigma; }

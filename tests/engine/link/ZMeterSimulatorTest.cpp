@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "device/sim/SimulatedBench.h"
+#include "device/sim/ThermostatSimulator.h"
 #include "device/sim/ZMeterSimulator.h"
 
 namespace zm::device {
@@ -127,6 +130,33 @@ TEST_F(Simulator, ReplyLines) {
     sim.faults().replyText["gt"] = "[ x ]";
     EXPECT_EQ(send("gt\r"), "gt[ x ]");
     EXPECT_EQ(send("st\r"), "st") << "st answers nothing";
+}
+
+// The thermometer reads to 0.01 °C, whether the ambient is a fixed value
+// or follows the thermostat the fixture sits on: never the full double.
+TEST_F(Simulator, TheAmbientIsReportedAtTheThermometersResolution) {
+    const struct {
+        double celsius;
+        const char* reply;
+    } cases[] = {
+        {24.9983704236645, "gt[ 25 ]\r\n"}, {21.5, "gt[ 21.5 ]\r\n"},   {23.456, "gt[ 23.46 ]\r\n"},
+        {19.75, "gt[ 19.75 ]\r\n"},         {35.0049, "gt[ 35 ]\r\n"}, {-0.004, "gt[ 0 ]\r\n"},
+        {-5.126, "gt[ -5.13 ]\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.celsius);
+        sim.setAmbientCelsius(c.celsius);
+        EXPECT_EQ(send("gt\r"), c.reply);
+        sim.setAmbientSource([&] { return c.celsius; });
+        EXPECT_EQ(send("gt\r"), c.reply) << "following a source";
+        sim.setAmbientSource({});
+    }
+
+    auto thermostat = std::make_shared<ThermostatSimulator>();
+    thermostat->setTemperature(24.9983704236645);
+    coupleAmbient(sim, thermostat);
+    EXPECT_EQ(send("gt\r"), "gt[ 25 ]\r\n") << "on the thermostat";
+    EXPECT_EQ(sim.ambientCelsius(), 24.9983704236645) << "the modules still see the true temperature";
 }
 
 TEST_F(Simulator, StreamsOneBlockPerScaledPeriodUntilStop) {
