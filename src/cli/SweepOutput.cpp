@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/JsonText.h"
+#include "cli/RunEndText.h"
 
 namespace zm::cli {
 namespace {
@@ -35,10 +36,11 @@ void printSweepJson(const SweepOutcome& o) {
                 jsonText(o.thermostatIdentification).c_str());
     for (std::size_t i = 0; i < o.setPoints.size(); ++i) {
         const SetPointRecord& r = o.setPoints[i];
-        std::printf("%s\n  {\"setPoint\": %s, \"measured\": %s, \"state\": %d, \"status\": %s, \"ambient\": %s, "
-                    "\"channels\": [",
+        const std::string ended = r.measured ? jsonText(runEndText(r.state, r.status)) : "null";
+        std::printf("%s\n  {\"setPoint\": %s, \"measured\": %s, \"state\": %d, \"ended\": %s, \"status\": %s, "
+                    "\"ambient\": %s, \"channels\": [",
                     i ? "," : "", jsonNumber(r.setPoint).c_str(), r.measured ? "true" : "false", runCode(r.state),
-                    jsonText(r.status).c_str(), jsonNumber(r.ambient).c_str());
+                    ended.c_str(), jsonText(r.status).c_str(), jsonNumber(r.ambient).c_str());
         for (std::size_t k = 0; k < r.figures.size(); ++k) {
             const setpoint::ChannelFigures& f = r.figures[k];
             std::printf("%s{\"channel\": %d, \"R\": %s, \"DeltaT\": %s, \"Z\": %s, \"Tau\": %s}", k ? ", " : "",
@@ -66,8 +68,8 @@ void printSweepText(const SweepOutcome& o) {
             std::printf("not measured\n");
             continue;
         }
-        std::printf("state %d%s%s, ambient %s, %zu channels\n", runCode(r.state), r.status.empty() ? "" : " ",
-                    r.status.c_str(), r.ambient ? textNumber(*r.ambient).c_str() : "-", r.figures.size());
+        std::printf("%s, ambient %s, %zu channels\n", runEndText(r.state, r.status).c_str(),
+                    r.ambient ? textNumber(*r.ambient).c_str() : "-", r.figures.size());
     }
     std::printf("%4s %7s %8s %8s %8s %8s %8s\n", "ID", "Channel", "TSet", "R", "DeltaT", "Z", "Tau");
     for (const setpoint::ResultRow& r : o.results.rows())

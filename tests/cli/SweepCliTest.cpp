@@ -87,6 +87,7 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
         EXPECT_DOUBLE_EQ(sp["setPoint"].number(), (std::vector<double>{21, 30, 35})[i]);
         EXPECT_TRUE(sp["measured"].boolean());
         EXPECT_EQ(sp["state"].number(), -1);
+        EXPECT_EQ(sp["ended"].text(), "finished");
         // The fixture sits on the thermostat: measured at the set point.
         ASSERT_TRUE(sp["ambient"].optionalNumber());
         EXPECT_NEAR(sp["ambient"].number(), sp["setPoint"].number(), 0.3);
@@ -159,6 +160,16 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
                                folder.path() + "'");
     EXPECT_EQ(render.status, 0);
     EXPECT_NE(render.out.find("page-1.png"), std::string::npos) << render.out;
+}
+
+// The text output says how each set point's measurement ended, in words;
+// the state's number is the JSON's.
+TEST(SweepCliTest, TheTextSaysInWordsHowEachSetPointEnded) {
+    ScratchFolder folder;
+    const CliResult run = runCli(benchArgs({"--setpoints", "25", "--format", "text"}), folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Set point 25.00: finished, ambient "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("state"), std::string::npos) << run.out;
 }
 
 TEST(SweepCliTest, ASignalStopsTheThermostatAndKeepsWhatWasMeasured) {
