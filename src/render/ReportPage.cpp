@@ -19,8 +19,17 @@ namespace zm::render {
 
 namespace {
 
+// Qt's own diagnostics ("QStandardPaths: XDG_RUNTIME_DIR not set ..." when
+// run from a service or a root shell, font notes) are no business of a
+// program that only wanted a PDF: its stderr carries its own messages. A
+// fatal one is still told before Qt ends the process.
+void keepQtDiagnosticsQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 // Text needs a GUI application (fonts). The command-line tool has none: it
-// gets one on the offscreen platform, kept until the process ends.
+// gets one on the offscreen platform, kept until the process ends, and
+// Qt's diagnostics stay out of its output.
 bool ensureGuiApplication(std::string& error) {
     if (QCoreApplication::instance()) {
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
@@ -32,6 +41,7 @@ bool ensureGuiApplication(std::string& error) {
     static char option[] = "-platform";
     static char platform[] = "offscreen";
     static char* argv[] = {name, option, platform, nullptr};
+    qInstallMessageHandler(keepQtDiagnosticsQuiet);
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     return app != nullptr;
 }

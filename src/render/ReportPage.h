@@ -34,7 +34,8 @@ using RenderOutcome = Outcome;
 // temporary file beside it, renamed over `path` once complete, so a failed
 // write leaves an existing file as it was. Works without a display: where no
 // Qt GUI application exists yet, one is created on the "offscreen" platform
-// and kept for the rest of the process. Call from the main thread.
+// and kept for the rest of the process, and Qt's own diagnostics are kept
+// out of the process's stderr from then on. Call from the main thread.
 RenderOutcome writeReportPdf(const ReportPage& page, const std::string& path);
 
 }  // namespace zm::render

@@ -6,9 +6,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +165,33 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
     EXPECT_NE(render.out.find("page-1.png"), std::string::npos) << render.out;
 }
 
+// Unsets an environment variable for the life of the object.
+class WithoutEnvironmentVariable {
+public:
+    explicit WithoutEnvironmentVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) saved_ = value;
+        ::unsetenv(name);
+    }
+    ~WithoutEnvironmentVariable() {
+        if (saved_) ::setenv(name_, saved_->c_str(), 1);
+    }
+    WithoutEnvironmentVariable(const WithoutEnvironmentVariable&) = delete;
+    WithoutEnvironmentVariable& operator=(const WithoutEnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// Lines of `text` that do not begin with `prefix`.
+std::vector<std::string> linesNotBeginningWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> others;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) != 0) others.push_back(line);
+    return others;
+}
+
 // The text output says how each set point's measurement ended, in words;
 // the state's number is the JSON's.
 TEST(SweepCliTest, TheTextSaysInWordsHowEachSetPointEnded) {
@@ -170,6 +200,20 @@ TEST(SweepCliTest, TheTextSaysInWordsHowEachSetPointEnded) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Set point 25.00: finished, ambient "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("state"), std::string::npos) << run.out;
+}
+
+// Where Qt finds no runtime folder (a root shell, a service) it says so on
+// stderr while the PDF's drawing starts: the tool's stderr carries only its
+// own messages, here the progress lines.
+TEST(SweepCliTest, WritingThePdfReportAddsNothingToStderr) {
+    ScratchFolder folder;
+    const std::string pdf = folder.file("report.pdf");
+    const WithoutEnvironmentVariable noRuntimeFolder("XDG_RUNTIME_DIR");
+    const CliResult run = runCli(benchArgs({"--setpoints", "25", "--report-pdf", pdf}), folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fileExists(pdf));
+    EXPECT_NE(run.err.find("Set point 1 of 1"), std::string::npos) << run.err;
+    EXPECT_TRUE(linesNotBeginningWith(run.err, "Set point 1 of 1 ").empty()) << run.err;
 }
 
 TEST(SweepCliTest, ASignalStopsTheThermostatAndKeepsWhatWasMeasured) {
