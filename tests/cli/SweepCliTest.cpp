@@ -113,6 +113,23 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
         ASSERT_EQ(tsets.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(tsets[i], ambients[i], 0.005);
     }
+    // The modules' resistance rises with the temperature, 0.4 to 0.5 % per
+    // K (R is referred to the ambient, and has two decimals here), and
+    // their time constant changes with it, slowly.
+    std::map<int, std::vector<const Json*>> rowsByChannel;
+    for (const Json& r : rows) rowsByChannel[static_cast<int>(r["Channel"].number())].push_back(&r);
+    for (const auto& [channel, byTSet] : rowsByChannel) {
+        SCOPED_TRACE(channel);
+        ASSERT_EQ(byTSet.size(), 3u);
+        const Json &coldest = *byTSet.front(), &warmest = *byTSet.back();
+        const double kelvins = warmest["TSet"].number() - coldest["TSet"].number();
+        ASSERT_GT(kelvins, 10.0);
+        const double perK = (warmest["R"].number() - coldest["R"].number()) / kelvins / coldest["R"].number();
+        EXPECT_GT(perK, 0.0035);
+        EXPECT_LT(perK, 0.0055);
+        EXPECT_GT(warmest["Tau"].number(), coldest["Tau"].number());
+        EXPECT_LT(warmest["Tau"].number(), 1.1 * coldest["Tau"].number());
+    }
 
     // The thermostat was sent each set point, started, and stopped at the end.
     const std::string commands = readBytes(thermostatLog);

@@ -45,10 +45,15 @@ std::string_view trimmed(std::string_view s) {
 
 ZMeterSimulator::ZMeterSimulator(std::string model, std::uint32_t seed)
     : model_(std::move(model)), identityLine_("D-Udivu Z-meter " + model_ + ".02"), rng_(seed) {
-    // Slightly different modules, so a mix-up of channels shows in tests.
+    // Slightly different modules, so a mix-up of channels shows in tests,
+    // and a set-point run draws a curve of its own for each.
     for (int ch = 0; ch < kChannels; ++ch) {
-        modules_[ch].resistanceOhm = 1.8 + 0.05 * ch;
-        modules_[ch].timeConstantS = 6.0 + 0.5 * ch;
+        Module& m = modules_[ch];
+        m.resistanceOhm = 1.8 + 0.05 * ch;
+        m.timeConstantS = 6.0 + 0.5 * ch;
+        m.resistancePerK = 0.0041 + 0.0001 * ch;    // 0.41 to 0.50 % per K
+        m.zPeakCelsius = 22.0 + ch;                  // 22 to 31 °C
+        m.timeConstantPerK = 0.0010 + 0.0001 * ch;  // 0.10 to 0.19 % per K
     }
 }
 
@@ -186,12 +191,7 @@ void ZMeterSimulator::execute(const std::string& line, double nowMs) {
         replyLine(name, "[ " + formatNumber(ambientReading()) + " ]", nowMs);
     } else if (name == "gr") {
         std::string text = "[ ";
-        for (const Module& m : modules_) {
-            const double reading = m.connection == Connection::Open      ? kOpenReadingOhm
-                                   : m.connection == Connection::Shorted ? kShortedReadingOhm
-                                                                         : m.resistanceOhm;
-            text += formatNumber(reading) + " ";
-        }
+        for (int ch = 0; ch < kChannels; ++ch) text += formatNumber(resistanceReading(ch)) + " ";
         replyLine(name, text + "]", nowMs);
     } else if (faults_.replyText.count(name)) {
         replyLine(name, {}, nowMs);
@@ -204,12 +204,23 @@ void ZMeterSimulator::replyLine(const std::string& command, std::string text, do
     send(nowMs + faults_.replyDelayMs, std::move(text));
 }
 
-double ZMeterSimulator::ambientReading() const {
-    // The nearest double to a whole number of steps: its shortest text has
-    // no more decimals than the step.
-    const double steps = std::round(ambientCelsius() / kThermometerResolutionC);
+// The nearest double to a whole number of steps: its shortest text has no
+// more decimals than the step.
+double ZMeterSimulator::reading(double value, double resolution) {
+    const double steps = std::round(value / resolution);
     if (steps == 0.0) return 0.0;  // never "-0"
-    return steps / std::round(1.0 / kThermometerResolutionC);
+    return steps / std::round(1.0 / resolution);
+}
+
+double ZMeterSimulator::ambientReading() const { return reading(ambientCelsius(), kThermometerResolutionC); }
+
+double ZMeterSimulator::resistanceReading(int channel) const {
+    switch (modules_.at(channel).connection) {
+        case Connection::Open: return kOpenReadingOhm;
+        case Connection::Shorted: return kShortedReadingOhm;
+        case Connection::Module: break;
+    }
+    return reading(resistanceNow(channel), kResistanceResolutionOhm);
 }
 
 double ZMeterSimulator::heaterLevel(double nowMs) const {
@@ -227,15 +238,16 @@ double ZMeterSimulator::ohmicVoltage(int channel) const {
         case Connection::Shorted: return currentMa_ * kShortedReadingOhm;
         case Connection::Module: break;
     }
-    return currentMa_ * m.resistanceOhm;  // mA x Ohm = mV
+    return currentMa_ * resistanceNow(channel);  // mA x Ohm = mV
 }
 
 std::pair<double, double> ZMeterSimulator::idealSample(int channel, double tMs) const {
     const Module& m = modules_.at(channel);
     const double vr = ohmicVoltage(channel);
     if (m.connection != Connection::Module) return {vr, 0.0};
-    const double amplitude = m.zPerKelvin * (ambientCelsius() + kKelvinOffset) * vr;
-    const double tauMs = m.timeConstantS * 1000.0;
+    const double celsius = ambientCelsius();
+    const double amplitude = m.zAt(celsius) * (celsius + kKelvinOffset) * vr;
+    const double tauMs = m.timeConstantAt(celsius) * 1000.0;
     const double rise = tauMs > 0.0 ? 1.0 - std::exp(-tMs / tauMs) : 1.0;
     const double heaterSign = m.reversed ? -1.0 : 1.0;
     const double ua = amplitude * rise + heaterSign * heaterFraction_ * amplitude * heaterLevel(goAtMs_ + tMs);

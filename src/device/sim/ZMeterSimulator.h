@@ -39,7 +39,10 @@
 // Physics per channel: the test current I (mA, from "sc") gives the ohmic
 // voltage V_R = I x R (mV); the Seebeck amplitude is A = Z x T x V_R with
 // T the ambient temperature in K; after "go" Ua(t) = A (1 - e^(-t/tau)) plus
-// seeded Gaussian noise, and U = V_R + Ua. While the heater output is on
+// seeded Gaussian noise, and U = V_R + Ua. R, Z and tau are the module's at
+// the ambient temperature (SimulatedModule): the modules of a new model
+// differ slightly in their temperature dependence too, as real ones do,
+// and "gr" reports R to kResistanceResolutionOhm. While the heater output is on
 // ("ht 1") a correctly oriented module's Ua rises by a fraction of A with
 // the heater's own time constant; a reversed module's Ua falls by as much.
 //
@@ -61,6 +64,7 @@
 
 #include "common/Clock.h"
 #include "device/SimulatedInstrument.h"
+#include "device/sim/SimulatedModule.h"
 
 namespace zm::device {
 
@@ -70,15 +74,11 @@ public:
     // The step of the fixture thermometer's readings, °C.
     static constexpr double kThermometerResolutionC = 0.01;
 
-    enum class Connection { Module, Open, Shorted };
+    // The step of the resistance readings of "gr", Ohm.
+    static constexpr double kResistanceResolutionOhm = 1e-4;
 
-    struct Module {
-        double resistanceOhm = 2.0;
-        double zPerKelvin = 2.6e-3;
-        double timeConstantS = 8.0;
-        bool reversed = false;
-        Connection connection = Connection::Module;
-    };
+    using Connection = ModuleConnection;
+    using Module = SimulatedModule;
 
     enum class EchoMode { Echo, Prompt, None };
 
@@ -152,6 +152,12 @@ public:
     double ambientReading() const;
     void setModule(int channel, const Module& m) { modules_.at(channel) = m; }
     const Module& module(int channel) const { return modules_.at(channel); }
+    // A module's figures at the ambient temperature now.
+    double resistanceNow(int channel) const { return modules_.at(channel).resistanceAt(ambientCelsius()); }
+    double zNow(int channel) const { return modules_.at(channel).zAt(ambientCelsius()); }
+    double timeConstantNow(int channel) const { return modules_.at(channel).timeConstantAt(ambientCelsius()); }
+    // What "gr" reports for a channel now.
+    double resistanceReading(int channel) const;
     void setNoiseMv(double sigma) { noiseMv_ = sigma; }
     // Heater effect: fraction of A and its time constant.
     void setHeater(double fraction, double timeConstantS) {
@@ -191,6 +197,7 @@ public:
     bool unplugged() const override;
 
 private:
+    static double reading(double value, double resolution);
     double instrumentMs(Clock::TimePoint now);
     void send(double atMs, std::string bytes);
     void flush(double nowMs, std::string& out);

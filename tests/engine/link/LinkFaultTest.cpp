@@ -120,7 +120,7 @@ protected:
         link.setReplyKind(ReplyKind::Value);
         s.setupDelivered = link.sendCommand("gt") && link.ambient() == 23.4 && s.setupDelivered;
         link.setReplyKind(ReplyKind::ChannelValues);
-        s.setupDelivered = link.sendCommand("gr") && link.resistances()[9] == sim->module(9).resistanceOhm &&
+        s.setupDelivered = link.sendCommand("gr") && link.resistances()[9] == sim->resistanceReading(9) &&
                            s.setupDelivered;
         link.setAwaitReply(-1);
         link.setReplyKind(ReplyKind::None);

@@ -71,6 +71,7 @@ TEST_F(SendCommand, ReplyEndsAtCarriageReturnAndTheRestIsPurgedByTheNextCommand)
 
 TEST_F(SendCommand, ValueAndChannelReplies) {
     device::ZMeterSimulator::Module m;
+    m.resistancePerK = 0.0;  // the boundary values exactly, at any ambient
     const double ohms[] = {1.5, 2.0, 0.02, 100.0, 100.01, 0.5, 3.0, 4.0, 5.0, 6.0};
     for (int ch = 0; ch < 10; ++ch) {
         m.resistanceOhm = ohms[ch];
@@ -143,7 +144,7 @@ TEST_F(SendCommand, IdentityUnderACommaLocaleShowsCommas) {
     EXPECT_EQ(commaLink.ambient(), 21.5);
     commaLink.setReplyKind(ReplyKind::ChannelValues);
     EXPECT_TRUE(commaLink.sendCommand("gr"));
-    EXPECT_EQ(commaLink.resistances()[1], sim->module(1).resistanceOhm);
+    EXPECT_EQ(commaLink.resistances()[1], sim->resistanceReading(1));
 }
 
 TEST_F(SendCommand, IdentityMadeOfSeveralWordsKeepsTheLast) {
@@ -190,7 +191,7 @@ TEST_F(SendCommand, PromptsInsideRepliesAreDropped) {
         EXPECT_EQ(link.ambient(), 23.25);
         link.setReplyKind(ReplyKind::ChannelValues);
         EXPECT_TRUE(link.sendCommand("gr"));
-        for (int ch = 0; ch < 10; ++ch) EXPECT_EQ(link.resistances()[ch], sim->module(ch).resistanceOhm) << ch;
+        for (int ch = 0; ch < 10; ++ch) EXPECT_EQ(link.resistances()[ch], sim->resistanceReading(ch)) << ch;
     }
     sim->faults().promptEvery = 0;
     sim->faults().replyText["gt"] = ">[ 2>1>.5 >]>";

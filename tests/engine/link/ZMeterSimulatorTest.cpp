@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ TEST_F(Simulator, ReplyLines) {
     shorted.connection = Sim::Connection::Shorted;
     Sim::Module m;
     m.resistanceOhm = 100.01;
+    m.resistancePerK = 0.0;  // reads 100.01 at any ambient
     sim.setModule(0, open);
     sim.setModule(1, shorted);
     sim.setModule(2, m);
@@ -124,7 +126,8 @@ TEST_F(Simulator, ReplyLines) {
     EXPECT_EQ(ohms[0], 1000.0);
     EXPECT_EQ(ohms[1], 0.01);
     EXPECT_EQ(ohms[2], 100.01);
-    EXPECT_EQ(ohms[3], sim.module(3).resistanceOhm);
+    EXPECT_EQ(ohms[3], sim.resistanceReading(3));
+    EXPECT_NEAR(ohms[3], sim.resistanceNow(3), Sim::kResistanceResolutionOhm / 2);
 
     sim.faults().unterminatedReplies = true;
     sim.faults().replyText["gt"] = "[ x ]";
@@ -181,11 +184,16 @@ TEST_F(Simulator, StreamsOneBlockPerScaledPeriodUntilStop) {
     for (std::string line; std::getline(lines, line, '\n');) EXPECT_EQ(numbersOf(line + "\n", '{', '}').size(), 20u);
 }
 
+// The transient of a module whose figures do not change with temperature;
+// how they change is the next test's.
 TEST_F(Simulator, BlocksFollowTheModulePhysics) {
     Sim::Module m;
     m.resistanceOhm = 2.0;
     m.zPerKelvin = 2.5e-3;
     m.timeConstantS = 1.0;
+    m.resistancePerK = 0.0;
+    m.zWidthK = 0.0;
+    m.timeConstantPerK = 0.0;
     sim.setModule(0, m);
     m.connection = Sim::Connection::Open;
     sim.setModule(1, m);
@@ -209,6 +217,72 @@ TEST_F(Simulator, BlocksFollowTheModulePhysics) {
     const auto before = sim.idealSample(0, 1000.0);
     send("di 1\r");
     EXPECT_EQ(sim.idealSample(0, 1000.0), before);
+}
+
+// The modules of a new model change with the fixture's temperature as
+// Bi2Te3 modules do, each a little differently, and the same in every model.
+TEST_F(Simulator, ModulesFollowTheTemperatureAsBi2Te3ModulesDo) {
+    const auto resistancesAt = [&](double celsius) {
+        sim.setAmbientCelsius(celsius);
+        const std::string gr = send("gr\r");
+        return numbersOf(gr.substr(2), '[', ']');
+    };
+    const auto r20 = resistancesAt(20.0), r25 = resistancesAt(25.0), r50 = resistancesAt(50.0);
+    ASSERT_EQ(r20.size(), 10u);
+    ASSERT_EQ(r50.size(), 10u);
+    send("sc 25\r");
+    std::set<double> slopes;
+    for (int ch = 0; ch < Sim::kChannels; ++ch) {
+        SCOPED_TRACE(ch);
+        // R rises 0.4 to 0.5 % per K of its value at 25 °C.
+        const double slope = (r50[ch] - r20[ch]) / 30.0 / r25[ch];
+        EXPECT_GE(slope, 0.004);
+        EXPECT_LE(slope, 0.005);
+        slopes.insert(slope);
+
+        // Z has a broad maximum near room temperature.
+        double zMax = 0.0, peakC = 0.0;
+        for (int c = -10; c <= 80; ++c) {
+            sim.setAmbientCelsius(c);
+            if (sim.zNow(ch) > zMax) zMax = sim.zNow(ch), peakC = c;
+        }
+        EXPECT_GE(peakC, 20.0);
+        EXPECT_LE(peakC, 32.0);
+        sim.setAmbientCelsius(50.0);
+        EXPECT_GT(sim.zNow(ch) / zMax, 0.85);
+        EXPECT_LT(sim.zNow(ch) / zMax, 0.99);
+
+        // The time constant changes slowly, but it changes.
+        const double tau50 = sim.timeConstantNow(ch);
+        sim.setAmbientCelsius(20.0);
+        const double tau20 = sim.timeConstantNow(ch);
+        EXPECT_GT(tau50 / tau20, 1.01);
+        EXPECT_LT(tau50 / tau20, 1.10);
+
+        // The samples carry all three: U - Ua = I R(T), A = Z(T) T I R(T),
+        // and Ua reaches 1 - 1/e of A after tau(T).
+        for (const double celsius : {20.0, 50.0}) {
+            sim.setAmbientCelsius(celsius);
+            const double vr = 25.0 * sim.resistanceNow(ch);
+            const auto [u, a] = sim.idealSample(ch, 1e9);
+            EXPECT_NEAR(u - a, vr, 1e-9);
+            EXPECT_NEAR(a, sim.zNow(ch) * (celsius + 273.15) * vr, 1e-9);
+            EXPECT_NEAR(sim.idealSample(ch, sim.timeConstantNow(ch) * 1000.0).second, a * (1.0 - std::exp(-1.0)), 1e-9);
+        }
+    }
+    EXPECT_EQ(slopes.size(), 10u) << "each module has its own coefficient";
+
+    // Another model, other seed: the same modules.
+    Sim other("KT5305", 99);
+    for (const double celsius : {20.0, 50.0}) {
+        sim.setAmbientCelsius(celsius);
+        other.setAmbientCelsius(celsius);
+        for (int ch = 0; ch < Sim::kChannels; ++ch) {
+            EXPECT_EQ(other.resistanceReading(ch), sim.resistanceReading(ch));
+            EXPECT_EQ(other.zNow(ch), sim.zNow(ch));
+            EXPECT_EQ(other.timeConstantNow(ch), sim.timeConstantNow(ch));
+        }
+    }
 }
 
 TEST_F(Simulator, ASignedInstrumentNegatesUAndUaInTheSecondDirection) {

@@ -55,9 +55,10 @@ TEST_F(SimulatedRun, RecoversEachModulesTimeConstantAndAmplitude) {
             EXPECT_FALSE(h.presenter.errorMark(ch));
             for (int pol = 0; pol < 2; ++pol) {
                 EXPECT_TRUE(r[ch].valid[pol]);
-                EXPECT_NEAR(r[ch].timeConstant[pol], taus[ch], 0.02);
+                // The modules' figures at the ambient of 23.4 °C.
+                EXPECT_NEAR(r[ch].timeConstant[pol], sim->timeConstantNow(ch), 0.02);
                 EXPECT_NEAR(r[ch].amplitude[pol], amplitude, 0.01 * amplitude);
-                EXPECT_NEAR(r[ch].ohmicVoltage[pol], 25.0 * sim->module(ch).resistanceOhm, 0.05);
+                EXPECT_NEAR(r[ch].ohmicVoltage[pol], 25.0 * sim->resistanceNow(ch), 0.05);
             }
         }
         for (int ch : {7, 8}) {
