@@ -1,0 +1,294 @@
+#include "results/SqliteResultsStore.h"
+
+#include <sqlite3.h>
+
+#include "results/ResultsSchema.h"
+#include "results/SqliteStatement.h"
+
+namespace zm {
+
+namespace {
+
+// How long a write waits for another writer (a second program on the same
+// file) before it gives up and the run goes to the queue.
+constexpr int kBusyTimeoutMs = 2000;
+
+std::string messageOf(sqlite3* db) { return sqlite3_errmsg(db); }
+
+struct FileFacts {
+    std::int64_t applicationId = 0, version = 0, objects = 0;
+};
+
+// Reads what the file says about itself without writing to it.
+Result<FileFacts> readFacts(sqlite3* db) {
+    FileFacts facts;
+    SqliteStatement id(db, "PRAGMA application_id");
+    if (!id.ok() || id.step() != SqliteStatement::Step::Row) return Result<FileFacts>::failure(messageOf(db));
+    facts.applicationId = id.integer(0);
+    SqliteStatement version(db, "PRAGMA user_version");
+    if (!version.ok() || version.step() != SqliteStatement::Step::Row) return Result<FileFacts>::failure(messageOf(db));
+    facts.version = version.integer(0);
+    SqliteStatement objects(db, "SELECT count(*) FROM sqlite_master");
+    if (!objects.ok() || objects.step() != SqliteStatement::Step::Row) return Result<FileFacts>::failure(messageOf(db));
+    facts.objects = objects.integer(0);
+    return facts;
+}
+
+// The exclusive upper bound of the strings that start with `prefix`, in
+// SQLite's byte order; empty when there is none (every byte 0xFF).
+std::optional<std::string> prefixEnd(std::string prefix) {
+    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
+    if (prefix.empty()) return std::nullopt;
+    prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SqliteResultsStore>> SqliteResultsStore::open(const std::string& path) {
+    using Opened = Result<std::unique_ptr<SqliteResultsStore>>;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string why = db ? messageOf(db) : "out of memory";
+        sqlite3_close(db);
+        return Opened::failure("The results database " + path + " cannot be opened: " + why);
+    }
+    std::unique_ptr<SqliteResultsStore> store(new SqliteResultsStore(db, path));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+
+    const Result<FileFacts> facts = readFacts(db);
+    if (!facts) return Opened::failure("The file " + path + " is not a results database or is damaged: " + facts.error());
+    const bool empty = facts.value().applicationId == 0 && facts.value().objects == 0;
+    if (!empty && facts.value().applicationId != kResultsApplicationId)
+        return Opened::failure("The file " + path + " is a database of another program; it is left as it is");
+    const int known = currentResultsSchemaVersion();
+    if (facts.value().version > known)
+        return Opened::failure("The results database " + path + " was written by a newer version of the program (schema " +
+                               std::to_string(facts.value().version) + ", this one knows up to " + std::to_string(known) +
+                               "); it is left as it is");
+
+    if (Outcome o = store->execute("PRAGMA foreign_keys = ON"); !o) return Opened::failure(o.error);
+    {
+        SqliteStatement wal(db, "PRAGMA journal_mode = WAL");
+        if (!wal.ok() || wal.step() != SqliteStatement::Step::Row)
+            return Opened::failure("The results database " + path + " cannot be opened: " + messageOf(db));
+    }
+    if (facts.value().version < known) {
+        if (Outcome o = store->execute("BEGIN IMMEDIATE"); !o) return Opened::failure(o.error);
+        for (int step = static_cast<int>(facts.value().version); step < known; ++step) {
+            const std::string sql(resultsMigrations()[static_cast<std::size_t>(step)]);
+            if (Outcome o = store->execute(sql.c_str()); !o) {
+                (void)store->execute("ROLLBACK");
+                return Opened::failure(o.error);
+            }
+        }
+        const std::string stamp = "PRAGMA application_id = " + std::to_string(kResultsApplicationId) +
+                                  "; PRAGMA user_version = " + std::to_string(known);
+        if (Outcome o = store->execute(stamp.c_str()); !o) {
+            (void)store->execute("ROLLBACK");
+            return Opened::failure(o.error);
+        }
+        if (Outcome o = store->execute("COMMIT"); !o) {
+            (void)store->execute("ROLLBACK");
+            return Opened::failure(o.error);
+        }
+    }
+    return Opened(std::move(store));
+}
+
+SqliteResultsStore::SqliteResultsStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+SqliteResultsStore::~SqliteResultsStore() { sqlite3_close(db_); }
+
+Outcome SqliteResultsStore::execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return Outcome::success();
+    const std::string why = message ? message : messageOf(db_);
+    sqlite3_free(message);
+    return Outcome::failure("The results database " + path_ + ": " + why);
+}
+
+Outcome SqliteResultsStore::fail(const std::string& doing) {
+    const std::string why = messageOf(db_);
+    (void)execute("ROLLBACK");
+    return Outcome::failure("The results database " + path_ + " could not " + doing + ": " + why);
+}
+
+Outcome SqliteResultsStore::store(const StoredRun& run) {
+    if (Outcome o = execute("BEGIN IMMEDIATE"); !o) return o;
+    {
+        SqliteStatement known(db_, "SELECT 1 FROM run WHERE uuid = ?");
+        if (!known.ok()) return fail("store the run");
+        known.bind(1, std::string_view(run.id));
+        const auto found = known.step();
+        if (found == SqliteStatement::Step::Failed) return fail("store the run");
+        if (found == SqliteStatement::Step::Row) return execute("COMMIT");  // stored before
+    }
+    if (Outcome o = insertRun(run); !o) return o;
+    if (Outcome o = execute("COMMIT"); !o) {
+        (void)execute("ROLLBACK");
+        return o;
+    }
+    return Outcome::success();
+}
+
+Outcome SqliteResultsStore::insertRun(const StoredRun& run) {
+    SqliteStatement insert(db_, R"sql(
+INSERT INTO run (uuid, started_utc, ended_utc, host, instrument, program_version, operator, batch,
+  cooler_type, cooler_record, mode, tool, current_ma, measuring_time_s, time_step_ms,
+  reference_temperature, ambient_temperature, correction_mode, correction_coefficient,
+  set_point, sweep_id, imported, end_state, end_text)
+VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql");
+    if (!insert.ok()) return fail("store the run");
+    int i = 0;
+    insert.bind(++i, std::string_view(run.id));
+    insert.bind(++i, std::string_view(run.startedUtc));
+    insert.bind(++i, std::string_view(run.endedUtc));
+    insert.bind(++i, std::string_view(run.host));
+    insert.bind(++i, std::string_view(run.instrument));
+    insert.bind(++i, std::string_view(run.programVersion));
+    insert.bind(++i, std::string_view(run.operatorName));
+    insert.bind(++i, run.batch);
+    insert.bind(++i, std::string_view(run.coolerType));
+    insert.bind(++i, std::string_view(run.coolerRecord));
+    insert.bind(++i, std::string_view(run.mode));
+    insert.bind(++i, std::string_view(run.tool));
+    insert.bind(++i, static_cast<std::int64_t>(run.currentMilliamperes));
+    insert.bind(++i, static_cast<std::int64_t>(run.measuringTimeSeconds));
+    insert.bind(++i, static_cast<std::int64_t>(run.timeStepMilliseconds));
+    insert.bind(++i, run.referenceTemperature);
+    insert.bind(++i, run.ambientTemperature);
+    insert.bind(++i, std::string_view(run.correctionMode));
+    insert.bind(++i, run.correctionCoefficient);
+    insert.bind(++i, run.setPoint);
+    insert.bind(++i, run.sweepId);
+    insert.bind(++i, static_cast<std::int64_t>(run.imported ? 1 : 0));
+    insert.bind(++i, static_cast<std::int64_t>(run.endState));
+    insert.bind(++i, std::string_view(run.endText));
+    if (!insert.run()) return fail("store the run");
+    const std::int64_t runKey = sqlite3_last_insert_rowid(db_);
+
+    SqliteStatement limit(db_, "INSERT INTO run_limit (run_id, position, quantity, lower, upper) VALUES (?, ?, ?, ?, ?)");
+    if (!limit.ok()) return fail("store the run's limits");
+    for (std::size_t n = 0; n < run.limits.size(); ++n) {
+        const LimitInForce& l = run.limits[n];
+        limit.bind(1, runKey);
+        limit.bind(2, static_cast<std::int64_t>(n));
+        limit.bind(3, std::string_view(l.quantity));
+        limit.bind(4, l.lower);
+        limit.bind(5, l.upper);
+        if (!limit.run()) return fail("store the run's limits");
+        limit.reset();
+    }
+    for (const StoredModule& module : run.modules)
+        if (Outcome o = insertModule(runKey, module); !o) return o;
+    return Outcome::success();
+}
+
+Outcome SqliteResultsStore::insertModule(std::int64_t runKey, const StoredModule& m) {
+    SqliteStatement insert(db_, R"sql(
+INSERT INTO module (run_id, channel, serial, valid, r_measured, r_reference,
+  dtmax_minus, dtmax_plus, dtmax_mean, z_minus, z_plus, z_mean, tau_minus, tau_plus, tau_mean,
+  fit_minus_a, fit_minus_vr, fit_minus_residual, fit_plus_a, fit_plus_vr, fit_plus_residual,
+  passed, polarity_correct, correction_coefficient)
+VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql");
+    if (!insert.ok()) return fail("store a module");
+    int i = 0;
+    insert.bind(++i, runKey);
+    insert.bind(++i, static_cast<std::int64_t>(m.channel));
+    insert.bind(++i, m.serial);
+    insert.bind(++i, static_cast<std::int64_t>(m.valid ? 1 : 0));
+    insert.bind(++i, m.resistanceMeasured);
+    insert.bind(++i, m.resistanceAtReference);
+    for (const PolarityFigures* f : {&m.deltaTMax, &m.figureOfMerit, &m.timeConstant}) {
+        insert.bind(++i, f->minus);
+        insert.bind(++i, f->plus);
+        insert.bind(++i, f->mean);
+    }
+    for (const FitFigures* f : {&m.fitMinus, &m.fitPlus}) {
+        insert.bind(++i, f->amplitude);
+        insert.bind(++i, f->resistiveVoltage);
+        insert.bind(++i, f->residual);
+    }
+    insert.bind(++i, m.passed);
+    insert.bind(++i, m.polarityCorrect);
+    insert.bind(++i, m.correctionCoefficient);
+    if (!insert.run()) return fail("store the module of channel " + std::to_string(m.channel));
+    const std::int64_t moduleKey = sqlite3_last_insert_rowid(db_);
+
+    SqliteStatement check(db_, "INSERT INTO module_check (module_id, position, quantity, passed) VALUES (?, ?, ?, ?)");
+    if (!check.ok()) return fail("store a module's checks");
+    for (std::size_t n = 0; n < m.checks.size(); ++n) {
+        check.bind(1, moduleKey);
+        check.bind(2, static_cast<std::int64_t>(n));
+        check.bind(3, std::string_view(m.checks[n].quantity));
+        check.bind(4, static_cast<std::int64_t>(m.checks[n].passed ? 1 : 0));
+        if (!check.run()) return fail("store a module's checks");
+        check.reset();
+    }
+    return Outcome::success();
+}
+
+Result<std::vector<ModuleListing>> SqliteResultsStore::listModules(const ModuleFilter& filter) {
+    using Listed = Result<std::vector<ModuleListing>>;
+    // The SQL is fixed text; each filter adds a fixed condition with its
+    // value bound as a parameter.
+    std::string sql = R"sql(
+SELECT r.uuid, r.started_utc, r.host, r.cooler_type, r.batch, m.channel, m.serial,
+       m.r_reference, m.z_mean, m.dtmax_mean, m.tau_mean, m.passed
+FROM module m JOIN run r ON r.id = m.run_id WHERE 1)sql";
+    std::vector<std::string> values;
+    auto where = [&](const char* condition, std::string value) {
+        sql += condition;
+        values.push_back(std::move(value));
+    };
+    if (filter.coolerType) where(" AND r.cooler_type = ?", *filter.coolerType);
+    if (filter.batch) where(" AND r.batch = ?", *filter.batch);
+    if (filter.host) where(" AND r.host = ?", *filter.host);
+    if (filter.since) where(" AND r.started_utc >= ?", *filter.since);
+    // A date alone takes in its whole day: "~" sorts after "T23:59:59Z".
+    if (filter.until) where(" AND r.started_utc <= ?", filter.until->size() == 10 ? *filter.until + "~" : *filter.until);
+    if (filter.serial) {
+        const std::string& serial = *filter.serial;
+        if (!serial.empty() && serial.back() == '*') {
+            const std::string prefix = serial.substr(0, serial.size() - 1);
+            where(" AND m.serial >= ?", prefix);
+            if (const auto end = prefixEnd(prefix)) where(" AND m.serial < ?", *end);
+            else sql += " AND m.serial IS NOT NULL";
+        } else {
+            where(" AND m.serial = ?", serial);
+        }
+    }
+    if (filter.failedOnly) sql += " AND m.passed = 0";
+    sql += " ORDER BY r.started_utc DESC, r.id DESC, m.channel";
+    if (filter.limit) sql += " LIMIT " + std::to_string(*filter.limit);
+
+    SqliteStatement query(db_, sql);
+    if (!query.ok()) return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    for (std::size_t n = 0; n < values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(values[n]));
+    std::vector<ModuleListing> rows;
+    SqliteStatement::Step step;
+    while ((step = query.step()) == SqliteStatement::Step::Row) {
+        ModuleListing row;
+        row.runId = query.text(0);
+        row.startedUtc = query.text(1);
+        row.host = query.text(2);
+        row.coolerType = query.text(3);
+        row.batch = query.optionalText(4);
+        row.channel = static_cast<int>(query.integer(5));
+        row.serial = query.optionalText(6);
+        row.resistance = query.optionalNumber(7);
+        row.figureOfMerit = query.optionalNumber(8);
+        row.deltaTMax = query.optionalNumber(9);
+        row.timeConstant = query.optionalNumber(10);
+        row.passed = query.optionalBool(11);
+        rows.push_back(std::move(row));
+    }
+    if (step == SqliteStatement::Step::Failed)
+        return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    return rows;
+}
+
+}  // namespace zm

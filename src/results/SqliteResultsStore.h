@@ -1,0 +1,38 @@
+#pragma once
+// The results database on a SQLite file (one bench).
+#include <memory>
+#include <string>
+
+#include "results/ResultsStore.h"
+
+struct sqlite3;
+
+namespace zm {
+
+class SqliteResultsStore final : public ResultsStore {
+public:
+    // Opens the database at `path`, creating it when the file is missing or
+    // empty and bringing an older schema up to date. A file that is not a
+    // SQLite database, belongs to another program, has a newer schema or is
+    // damaged is refused with its path and the reason, and left untouched.
+    static Result<std::unique_ptr<SqliteResultsStore>> open(const std::string& path);
+    ~SqliteResultsStore() override;
+
+    Outcome store(const StoredRun& run) override;
+    Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) override;
+    Result<std::optional<StoredRun>> findRun(const std::string& id) override;
+
+    const std::string& path() const { return path_; }
+
+private:
+    SqliteResultsStore(sqlite3* db, std::string path);
+    Outcome execute(const char* sql);
+    Outcome fail(const std::string& doing);
+    Outcome insertRun(const StoredRun& run);
+    Outcome insertModule(std::int64_t runKey, const StoredModule& module);
+
+    sqlite3* db_;
+    std::string path_;
+};
+
+}  // namespace zm

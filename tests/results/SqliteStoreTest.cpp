@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <set>
+
+#include "SampleRuns.h"
+#include "results/ResultsSchema.h"
+#include "results/RunText.h"
+#include "results/SqliteResultsStore.h"
+
+namespace zm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::sampleRun;
+
+class SqliteStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("zm-results-" + newRunId());
+        fs::create_directories(folder_);
+        path_ = (folder_ / "results.sqlite").string();
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::unique_ptr<SqliteResultsStore> open() {
+        auto opened = SqliteResultsStore::open(path_);
+        EXPECT_TRUE(opened.ok()) << opened.error();
+        return opened ? std::move(opened).value() : nullptr;
+    }
+
+    fs::path folder_;
+    std::string path_;
+};
+
+// Every field, including empty optionals and text no SQL should see as
+// such, comes back exactly; the queue's text form keeps it exactly too.
+TEST_F(SqliteStore, ARunComesBackWithEveryField) {
+    StoredRun run = sampleRun();
+    run.setPoint = -12.5;
+    run.sweepId = newRunId();
+    run.modules[0].serial = std::string("a'; DROP TABLE run; --\"|%\n\t") + std::string("\xff\xfe\xc3", 3);
+    run.modules[1].serial = std::string(10 * 1024, 'x');
+    run.modules[2].serial.reset();
+    run.modules[2].valid = false;
+    run.modules[2].figureOfMerit = {};
+    run.modules[2].passed.reset();
+    run.modules[2].checks.clear();
+    run.batch = "LOT \"17\"; DELETE FROM module";
+    run.ambientTemperature.reset();
+
+    ASSERT_EQ(runFromText(runToText(run)).value(), run);
+    auto store = open();
+    ASSERT_TRUE(store->store(run).ok);
+    const auto found = store->findRun(run.id);
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_TRUE(found.value().has_value());
+    EXPECT_EQ(*found.value(), run);
+
+    ModuleFilter bySerial;
+    bySerial.serial = run.modules[0].serial;
+    const auto listed = store->listModules(bySerial);
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed.value().size(), 1u);
+    EXPECT_EQ(listed.value()[0].serial, run.modules[0].serial);
+    EXPECT_EQ(listed.value()[0].batch, run.batch);
+    EXPECT_FALSE(store->findRun(newRunId()).value().has_value());
+}
+
+TEST_F(SqliteStore, ARunStoredTwiceIsKeptOnce) {
+    const StoredRun run = sampleRun();
+    auto store = open();
+    ASSERT_TRUE(store->store(run).ok);
+    ASSERT_TRUE(store->store(run).ok);
+    EXPECT_EQ(store->listModules({}).value().size(), 10u);
+}
+
+TEST_F(SqliteStore, FiltersSelectTheModulesTheySay) {
+    auto store = open();
+    StoredRun early = sampleRun("2026-11-30T23:59:00Z", "TEC1-12706 40x40");
+    StoredRun late = sampleRun("2026-12-01T08:00:00Z", "TEC2-25408 40x40");
+    late.batch = "LOT-18";
+    late.host = "bench-2";
+    late.modules.resize(2);
+    late.modules[0].serial = "TB128-0001";
+    late.modules[1].serial = "TB128-0002";
+    ASSERT_TRUE(store->store(early).ok);
+    ASSERT_TRUE(store->store(late).ok);
+
+    struct Case {
+        const char* name;
+        ModuleFilter filter;
+        std::size_t modules;
+    };
+    auto with = [](auto set) { ModuleFilter f; set(f); return f; };
+    const Case cases[] = {
+        {"everything", {}, 12},
+        {"type", with([](ModuleFilter& f) { f.coolerType = "TEC2-25408 40x40"; }), 2},
+        {"batch", with([](ModuleFilter& f) { f.batch = "LOT-17"; }), 10},
+        {"bench", with([](ModuleFilter& f) { f.host = "bench-2"; }), 2},
+        {"serial exact", with([](ModuleFilter& f) { f.serial = "TB127-1004"; }), 1},
+        {"serial prefix", with([](ModuleFilter& f) { f.serial = "TB128-*"; }), 2},
+        {"serial prefix of all", with([](ModuleFilter& f) { f.serial = "TB12*"; }), 12},
+        {"a star alone", with([](ModuleFilter& f) { f.serial = "*"; }), 12},
+        {"since a date", with([](ModuleFilter& f) { f.since = "2026-12-01"; }), 2},
+        {"until a date takes its whole day", with([](ModuleFilter& f) { f.until = "2026-11-30"; }), 10},
+        {"until a time", with([](ModuleFilter& f) { f.until = "2026-11-30T23:00:00Z"; }), 0},
+        {"failed only", with([](ModuleFilter& f) { f.failedOnly = true; }), 1},
+        {"limit", with([](ModuleFilter& f) { f.limit = 3; }), 3},
+        {"type and batch that never met", with([](ModuleFilter& f) { f.coolerType = "TEC2-25408 40x40"; f.batch = "LOT-17"; }), 0},
+    };
+    for (const Case& c : cases) {
+        const auto listed = store->listModules(c.filter);
+        ASSERT_TRUE(listed.ok()) << c.name << ": " << listed.error();
+        EXPECT_EQ(listed.value().size(), c.modules) << c.name;
+    }
+    const auto all = store->listModules({}).value();
+    EXPECT_EQ(all.front().runId, late.id) << "newest run first";
+    EXPECT_EQ(all.front().channel, 1);
+    EXPECT_EQ(all.front().resistance, late.modules[0].resistanceAtReference);
+}
+
+// A database of the first schema version is brought up to date and keeps
+// its runs.
+TEST_F(SqliteStore, AFirstVersionDatabaseIsMigrated) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        const std::string first(resultsMigrations()[0]);
+        ASSERT_EQ(sqlite3_exec(db, first.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const std::string stamp = "PRAGMA application_id = " + std::to_string(kResultsApplicationId) + "; PRAGMA user_version = 1;"
+                                  "INSERT INTO run (uuid, started_utc, ended_utc, host, instrument, program_version, operator,"
+                                  " cooler_type, cooler_record, mode, tool, current_ma, measuring_time_s, time_step_ms,"
+                                  " correction_mode, end_state, end_text) VALUES ('old-run', '2025-01-01T00:00:00Z', '', 'b', 'i',"
+                                  " '0.9', 'o', 'T', '', 'Single Stage', 'Heat Sink', 50, 4, 20, 'Default', 0, 'Done');"
+                                  "INSERT INTO module (run_id, channel, serial, valid) VALUES (1, 4, 'OLD-4', 1);";
+        ASSERT_EQ(sqlite3_exec(db, stamp.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto store = open();
+    ASSERT_TRUE(store);
+    ModuleFilter old;
+    old.serial = "OLD-4";
+    ASSERT_EQ(store->listModules(old).value().size(), 1u);
+    ASSERT_TRUE(store->store(sampleRun()).ok);
+    store.reset();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index'", -1, &query, nullptr), SQLITE_OK);
+    std::set<std::string> indexes;
+    while (sqlite3_step(query) == SQLITE_ROW) indexes.insert(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    sqlite3_finalize(query);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(query, 0), currentResultsSchemaVersion());
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    EXPECT_TRUE(indexes.count("module_by_serial"));
+    EXPECT_TRUE(indexes.count("run_by_type"));
+}
+
+}  // namespace
+}  // namespace zm
