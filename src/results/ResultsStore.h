@@ -1,5 +1,6 @@
 #pragma once
 // The one interface of a results database engine.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ public:
 
     // The modules the filter selects, newest run first, channels in order.
     virtual Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) = 0;
+
+    // The limits in force in each run the filter selects, by run id.
+    virtual Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) = 0;
 
     // The run with every field and its modules; empty when no run has `id`.
     virtual Result<std::optional<StoredRun>> findRun(const std::string& id) = 0;

@@ -43,6 +43,33 @@ std::optional<std::string> prefixEnd(std::string prefix) {
     return prefix;
 }
 
+// Appends the filter's conditions to `sql` (a query over module m joined to
+// run r): fixed text with a "?" for each value, which goes to `values`.
+void appendFilter(const ModuleFilter& filter, std::string& sql, std::vector<std::string>& values) {
+    auto where = [&](const char* condition, std::string value) {
+        sql += condition;
+        values.push_back(std::move(value));
+    };
+    if (filter.coolerType) where(" AND r.cooler_type = ?", *filter.coolerType);
+    if (filter.batch) where(" AND r.batch = ?", *filter.batch);
+    if (filter.host) where(" AND r.host = ?", *filter.host);
+    if (filter.since) where(" AND r.started_utc >= ?", *filter.since);
+    // A date alone takes in its whole day: "~" sorts after "T23:59:59Z".
+    if (filter.until) where(" AND r.started_utc <= ?", filter.until->size() == 10 ? *filter.until + "~" : *filter.until);
+    if (filter.serial) {
+        const std::string& serial = *filter.serial;
+        if (!serial.empty() && serial.back() == '*') {
+            const std::string prefix = serial.substr(0, serial.size() - 1);
+            where(" AND m.serial >= ?", prefix);
+            if (const auto end = prefixEnd(prefix)) where(" AND m.serial < ?", *end);
+            else sql += " AND m.serial IS NOT NULL";
+        } else {
+            where(" AND m.serial = ?", serial);
+        }
+    }
+    if (filter.failedOnly) sql += " AND m.passed = 0";
+}
+
 }  // namespace
 
 Result<std::unique_ptr<SqliteResultsStore>> SqliteResultsStore::open(const std::string& path) {
@@ -240,28 +267,7 @@ SELECT r.uuid, r.started_utc, r.host, r.cooler_type, r.batch, m.channel, m.seria
        m.r_reference, m.z_mean, m.dtmax_mean, m.tau_mean, m.passed
 FROM module m JOIN run r ON r.id = m.run_id WHERE 1)sql";
     std::vector<std::string> values;
-    auto where = [&](const char* condition, std::string value) {
-        sql += condition;
-        values.push_back(std::move(value));
-    };
-    if (filter.coolerType) where(" AND r.cooler_type = ?", *filter.coolerType);
-    if (filter.batch) where(" AND r.batch = ?", *filter.batch);
-    if (filter.host) where(" AND r.host = ?", *filter.host);
-    if (filter.since) where(" AND r.started_utc >= ?", *filter.since);
-    // A date alone takes in its whole day: "~" sorts after "T23:59:59Z".
-    if (filter.until) where(" AND r.started_utc <= ?", filter.until->size() == 10 ? *filter.until + "~" : *filter.until);
-    if (filter.serial) {
-        const std::string& serial = *filter.serial;
-        if (!serial.empty() && serial.back() == '*') {
-            const std::string prefix = serial.substr(0, serial.size() - 1);
-            where(" AND m.serial >= ?", prefix);
-            if (const auto end = prefixEnd(prefix)) where(" AND m.serial < ?", *end);
-            else sql += " AND m.serial IS NOT NULL";
-        } else {
-            where(" AND m.serial = ?", serial);
-        }
-    }
-    if (filter.failedOnly) sql += " AND m.passed = 0";
+    appendFilter(filter, sql, values);
     sql += " ORDER BY r.started_utc DESC, r.id DESC, m.channel";
     if (filter.limit) sql += " LIMIT " + std::to_string(*filter.limit);
 
@@ -289,6 +295,28 @@ FROM module m JOIN run r ON r.id = m.run_id WHERE 1)sql";
     if (step == SqliteStatement::Step::Failed)
         return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
     return rows;
+}
+
+Result<std::map<std::string, std::vector<LimitInForce>>> SqliteResultsStore::limitsOfRuns(const ModuleFilter& filter) {
+    using Limits = Result<std::map<std::string, std::vector<LimitInForce>>>;
+    std::string sql = R"sql(
+SELECT r.uuid, l.quantity, l.lower, l.upper FROM run r JOIN run_limit l ON l.run_id = r.id
+WHERE r.id IN (SELECT m.run_id FROM module m JOIN run r ON r.id = m.run_id WHERE 1)sql";
+    std::vector<std::string> values;
+    ModuleFilter unlimited = filter;
+    unlimited.limit.reset();
+    appendFilter(unlimited, sql, values);
+    sql += ") ORDER BY r.id, l.position";
+    SqliteStatement query(db_, sql);
+    if (!query.ok()) return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    for (std::size_t n = 0; n < values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(values[n]));
+    std::map<std::string, std::vector<LimitInForce>> limits;
+    SqliteStatement::Step step;
+    while ((step = query.step()) == SqliteStatement::Step::Row)
+        limits[query.text(0)].push_back({query.text(1), query.optionalNumber(2), query.optionalNumber(3)});
+    if (step == SqliteStatement::Step::Failed)
+        return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    return limits;
 }
 
 }  // namespace zm

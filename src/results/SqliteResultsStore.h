@@ -20,6 +20,7 @@ public:
 
     Outcome store(const StoredRun& run) override;
     Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) override;
+    Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) override;
     Result<std::optional<StoredRun>> findRun(const std::string& id) override;
 
     const std::string& path() const { return path_; }

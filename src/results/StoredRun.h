@@ -24,9 +24,14 @@ struct FitFigures {
     bool operator==(const FitFigures&) const = default;
 };
 
-// One result check in force for the run: the quantity it checks (the
-// history's column name, e.g. "R", "Z") and its limits; a limit not set is
-// empty.
+// The quantities a result check judges, as limits and verdicts name them.
+inline constexpr const char* kQuantityR = "R";
+inline constexpr const char* kQuantityDeltaTMax = "dTmax";
+inline constexpr const char* kQuantityZ = "Z";
+inline constexpr const char* kQuantityTau = "Tau";
+
+// One result check in force for the run: the quantity it checks and its
+// limits, in the units of the module's figures; a limit not set is empty.
 struct LimitInForce {
     std::string quantity;
     OptionalNumber lower, upper;
@@ -46,7 +51,7 @@ struct StoredModule {
     bool valid = false;  // the fit gave figures
     OptionalNumber resistanceMeasured, resistanceAtReference;  // Ohm
     PolarityFigures deltaTMax;  // K
-    PolarityFigures figureOfMerit;  // Z, 1/K
+    PolarityFigures figureOfMerit;  // Z, 10^-3/K as the grid shows it and its limits are set
     PolarityFigures timeConstant;  // s
     FitFigures fitMinus, fitPlus;
     std::vector<CheckVerdict> checks;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "SampleRuns.h"
+#include "TempFolder.h"
 #include "results/Capability.h"
+#include "results/ResultsStatistics.h"
+#include "results/SqliteResultsStore.h"
 
 namespace zm {
 namespace {
@@ -45,6 +49,52 @@ TEST(Capability, FewOrEqualValuesGiveNoSpreadAndNoCapability) {
     const auto same = figureStatistics({1.5, 1.5, 1.5}, 1.0, 2.0);
     EXPECT_EQ(same->standardDeviation, 0.0);
     EXPECT_FALSE(same->cpk) << "no spread: capability is not a number";
+}
+
+}  // namespace
+}  // namespace zm
+
+namespace zm {
+namespace {
+
+// Yield over the judged modules, and Cp/Cpk only where every run of the
+// group had the same two limits.
+TEST(ResultsStatistics, YieldAndCapabilityPerCoolerType) {
+    test::TempFolder folder;
+    auto store = std::move(SqliteResultsStore::open(folder.file("results.sqlite"))).value();
+    auto runOf = [](const char* type, std::vector<double> resistances, std::vector<LimitInForce> limits) {
+        StoredRun run = test::sampleRun("2026-12-13T10:00:00Z", type);
+        run.modules.resize(resistances.size());
+        for (std::size_t i = 0; i < resistances.size(); ++i) {
+            run.modules[i].resistanceAtReference = resistances[i];
+            run.modules[i].passed = resistances[i] >= 1.75;
+        }
+        run.limits = std::move(limits);
+        return run;
+    };
+    const std::vector<LimitInForce> rLimits = {{kQuantityR, 1.5, 2.1}, {kQuantityZ, 2.5, std::nullopt}};
+    ASSERT_TRUE(store->store(runOf("A", {1.8, 1.7}, rLimits)).ok);
+    ASSERT_TRUE(store->store(runOf("A", {1.9, 1.8}, rLimits)).ok);
+    ASSERT_TRUE(store->store(runOf("B", {1.8, 1.9}, rLimits)).ok);
+    ASSERT_TRUE(store->store(runOf("B", {1.8, 1.9}, {{kQuantityR, 1.6, 2.0}})).ok);
+
+    const auto summaries = summarizeModules(*store, {}, StatisticsGroup::CoolerType);
+    ASSERT_TRUE(summaries.ok()) << summaries.error();
+    ASSERT_EQ(summaries.value().size(), 2u);
+    const GroupSummary& a = summaries.value()[0];
+    EXPECT_EQ(a.group, "A");
+    EXPECT_EQ(a.modules, 4u);
+    EXPECT_DOUBLE_EQ(*a.yieldPercent, 75.0);
+    const FigureSummary& r = a.figures[0];
+    EXPECT_STREQ(r.quantity, kQuantityR);
+    const double s = 0.0816496580927726;
+    EXPECT_NEAR(*r.statistics->cpk, 0.3 / (3 * s), 1e-9);
+    EXPECT_EQ(r.capabilityNote, "");
+    EXPECT_EQ(a.figures[2].capabilityNote, "one limit only") << "Z has a lower limit only";
+    EXPECT_EQ(a.figures[3].capabilityNote, "no limits");
+    const GroupSummary& b = summaries.value()[1];
+    EXPECT_EQ(b.figures[0].capabilityNote, "limits differ between runs");
+    EXPECT_FALSE(b.figures[0].statistics->cpk);
 }
 
 }  // namespace

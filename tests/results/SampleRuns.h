@@ -14,7 +14,7 @@ inline StoredModule sampleModule(int channel) {
     m.resistanceMeasured = 1.8 + channel * 0.001;
     m.resistanceAtReference = 1.77 + channel * 0.001;
     m.deltaTMax = {66.1, 66.9, 66.5};
-    m.figureOfMerit = {2.59e-3, 2.61e-3, 2.6e-3};
+    m.figureOfMerit = {2.59, 2.61, 2.6};
     m.timeConstant = {8.9, 9.1, 9.0};
     m.fitMinus = {0.051, 0.412, 1.5e-6};
     m.fitPlus = {0.049, 0.414, 1.7e-6};
@@ -46,7 +46,7 @@ inline StoredRun sampleRun(const std::string& started = "2026-12-13T10:00:00Z", 
     run.ambientTemperature = 24.5;
     run.correctionMode = "Default";
     run.correctionCoefficient = 1.0735;
-    run.limits = {{"R", 1.7, 1.9}, {"Z", 2.5e-3, std::nullopt}};
+    run.limits = {{kQuantityR, 1.7, 1.9}, {kQuantityZ, 2.5, std::nullopt}};
     run.endState = 0;
     run.endText = "Done";
     for (int channel = 1; channel <= 10; ++channel) run.modules.push_back(sampleModule(channel));
