@@ -14,6 +14,7 @@ int runMeasure(const Args& args);
 int runHistory(const Args& args);
 int runThermostat(const Args& args);
 int runSweep(const Args& args);
+int runResults(const Args& args);
 
 // Each subcommand's usage text, for `--help` (stdout) and for a wrong
 // option (stderr).
@@ -22,5 +23,10 @@ void measureUsage(std::FILE* out);
 void historyUsage(std::FILE* out);
 void thermostatUsage(std::FILE* out);
 void sweepUsage(std::FILE* out);
+void resultsUsage(std::FILE* out);
+
+// The results database of a user folder.
+inline constexpr const char* kResultsDatabaseFile = "results.sqlite";
+std::string resultsDatabasePath(const std::string& userFolder);
 
 }  // namespace zm::cli

@@ -11,6 +11,7 @@
 #include "cli/MeasureOptions.h"
 #include "cli/MeasureOutput.h"
 #include "cli/MeasureRun.h"
+#include "cli/RunRecording.h"
 #include "cli/UserSetup.h"
 #include "vocabulary/ChannelResult.h"
 #include "vocabulary/RunCommand.h"
@@ -22,6 +23,14 @@ void print(const MeasureOptions& o, const RunOutcome& outcome, const CorrectedRe
     if (o.format == "json") printJson(outcome, corrected);
     else if (o.format == "csv") printCsv(outcome, corrected);
     else printText(outcome, corrected);
+}
+
+// A run that left a figure on any channel: worth keeping in the results
+// database, also when it ended in an error.
+bool measuredAnything(const ChannelResults& results) {
+    for (const ChannelResult& r : results)
+        if (r.present && (r.valid[0] || r.valid[1] || r.resistance != 0.0)) return true;
+    return false;
 }
 
 // A full run that left no channel with results in both polarities.
@@ -106,14 +115,17 @@ int measureWithSettings(const MeasureOptions& o) {
     const auto parameters = resolveRunParameters(o, setup->parameters);
     if (!parameters) return 2;
 
+    RunFrame frame{utcNow(), {}, parameters->current, parameters->time, parameters->step, o.heaterSeconds.has_value(), {}, {}};
     std::optional<RunOutcome> outcome = performRun(o, *parameters);
     if (!outcome) return 1;
+    frame.endedUtc = utcNow();
     setup->inputs.ambientC = outcome->ambient.value_or(0.0);
     setup->inputs.currentMa = parameters->current;
     const CorrectedResults corrected = applyCorrections(outcome->results, setup->corrections, setup->inputs);
     const CorrectedReport report{corrected, setup->typeId, setup->inputs.mode,
                                  setup->inputs.referenceC};
     print(o, *outcome, &report);
+    if (measuredAnything(outcome->results)) (void)recordRun(o.userFolder, storedRunOf(*setup, o.identity, frame, *outcome, corrected));
 
     const bool historyOk = o.historyFile.empty() || addToHistory(o, *setup, *outcome, corrected);
     return exitCode(o, *outcome, historyOk);

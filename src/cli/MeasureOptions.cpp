@@ -49,6 +49,12 @@ void measureUsage(std::FILE* out) {
                  "                       results; current, time and step default to the settings\n"
                  "  --type ID            cooler type of the TEC base (default \"Default\")\n"
                  "  --history FILE       append the run as a block to a history file\n"
+                 "  --serial CH=SERIAL   the serial of the module on channel CH (1 to 10); repeatable\n"
+                 "  --serials FILE       serials from a file of \"CHANNEL SERIAL\" lines\n"
+                 "  --batch NAME         the batch (lot) of the modules\n"
+                 "  --operator NAME      who measured (default: the login name)\n"
+                 "With --user-folder each run that measured anything is kept in the results\n"
+                 "database \"results.sqlite\" of that folder (see zmeter-cli results).\n"
                  "%s"
                  "The run ends at once when SIGINT or SIGTERM arrives; the instrument is stopped\n"
                  "and what was measured is printed. Exit status: 0 for a complete run with at\n"
@@ -99,6 +105,15 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
             o.simulatedFaults.push_back(std::move(*fault));
         } else if (a == "--simulate-log" && hasValue) {
             o.simulateLog = args[++i];
+        } else if (a == "--serial" && hasValue) {
+            if (const Outcome set = addSerial(o.identity, args[++i]); !set) return fail(set.error.c_str(), args[i]);
+        } else if (a == "--serials" && hasValue) {
+            if (const Outcome set = addSerialsFromFile(o.identity, args[++i]); !set) return fail(set.error.c_str(), args[i]);
+        } else if (a == "--batch" && hasValue) {
+            o.identity.batch = args[++i];
+            if (o.identity.batch->empty()) o.identity.batch.reset();
+        } else if (a == "--operator" && hasValue) {
+            o.identity.operatorName = args[++i];
         } else {
             return fail("bad or incomplete option", a);
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/ModuleIdentity.h"
 #include "cli/MeasureRunSimulation.h"
 #include "device/BackendSelect.h"
 
@@ -27,6 +28,7 @@ struct MeasureOptions {
     std::string historyFile;        // empty: no history
     std::vector<SimulatedFault> simulatedFaults;  // with --simulate only
     std::string simulateLog;        // empty: none
+    ModuleIdentity identity;        // serials, batch and operator for the results database
 };
 
 // What a run uses when the command line leaves a value open.

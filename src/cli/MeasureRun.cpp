@@ -148,6 +148,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
         outcome.state = presenter.runCommand();
         outcome.status = presenter.statusText();
         outcome.ambientCaption = presenter.tamLabel();
+        outcome.identity = presenter.identityText();
         outcome.results = presenter.results();
         outcome.storedBlocks = {static_cast<int>(presenter.chart().series(TraceModel::kSamplesFirst).size()),
                                 static_cast<int>(presenter.chart().series(TraceModel::kSamplesSecond).size())};

@@ -18,6 +18,7 @@ struct RunOutcome {
     std::string status;
     std::optional<double> ambient;  // as reported; unset when never reported
     std::string ambientCaption;     // the ambient label as the main window shows it
+    std::string identity;           // the Z-meter's identity as it answered
     ChannelResults results{};
     std::array<std::array<double, kPolarityCount>, kChannelCount> residual{};
     std::array<int, kPolarityCount> storedBlocks{};

@@ -20,6 +20,7 @@ const Subcommand kSubcommands[] = {
     {"history", zm::cli::runHistory, zm::cli::historyUsage, "statistics and CSV export of a history file"},
     {"thermostat", zm::cli::runThermostat, zm::cli::thermostatUsage, "status, set point and stop of the thermostat"},
     {"sweep", zm::cli::runSweep, zm::cli::sweepUsage, "measure at every thermostat set point, with reports"},
+    {"results", zm::cli::runResults, zm::cli::resultsUsage, "find, count and export the modules measured before"},
 };
 
 void usage(std::FILE* out) {
