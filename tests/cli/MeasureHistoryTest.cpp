@@ -98,12 +98,14 @@ protected:
                       folder);
     }
 
-    // Everything in the folder but the files the fixture and runCli keep there.
+    // Everything in the folder but the files the fixture, runCli and the
+    // results database keep there.
     std::vector<std::string> strayFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder.path())) {
             const std::string name = entry.path().filename().string();
-            if (name != "Parameters.ini" && name != "vekltd.tec" && name != "h.txt" && !name.starts_with("cli-"))
+            if (name != "Parameters.ini" && name != "vekltd.tec" && name != "h.txt" && name != "results.sqlite" &&
+                !name.starts_with("cli-"))
                 names.push_back(name);
         }
         return names;
