@@ -1,0 +1,115 @@
+// Figures of the results database on a file of 100,000 runs (1,000,000
+// module rows): how long a run takes to write, a filtered list and the
+// statistics take to read, and how large the file grows per run.
+//   bench_results [RUNS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "results/ResultsStatistics.h"
+#include "results/SqliteResultsStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+zm::StoredRun runAt(int n) {
+    zm::StoredRun run;
+    run.id = zm::newRunId();
+    char started[32];
+    // One run every five minutes from the start of 2026.
+    const int minutes = n * 5;
+    std::snprintf(started, sizeof started, "2026-%02d-%02dT%02d:%02d:00Z", 1 + (minutes / (60 * 24 * 28)) % 12,
+                  1 + (minutes / (60 * 24)) % 28, (minutes / 60) % 24, minutes % 60);
+    run.startedUtc = run.endedUtc = started;
+    run.host = "bench-" + std::to_string(n % 4);
+    run.instrument = "D-Udivu Model: KT5310";
+    run.programVersion = "1.0";
+    run.operatorName = "operator";
+    run.batch = "LOT-" + std::to_string(n / 50);
+    run.coolerType = "TYPE-" + std::to_string(n % 20);
+    run.mode = "Single Stage";
+    run.tool = "None";
+    run.currentMilliamperes = 25;
+    run.measuringTimeSeconds = 10;
+    run.timeStepMilliseconds = 20;
+    run.referenceTemperature = 25;
+    run.ambientTemperature = 24.3;
+    run.correctionMode = "Default";
+    run.limits = {{zm::kQuantityR, 1.5, 2.1}, {zm::kQuantityZ, 2.4, 2.9}};
+    run.endState = -1;
+    run.endText = "";
+    for (int channel = 1; channel <= 10; ++channel) {
+        zm::StoredModule m;
+        m.channel = channel;
+        m.serial = "SN" + std::to_string(n * 10 + channel);
+        m.valid = true;
+        const double spread = ((n * 7 + channel * 13) % 100) / 1000.0;
+        m.resistanceMeasured = 1.75 + spread;
+        m.resistanceAtReference = 1.74 + spread;
+        m.deltaTMax = {66.0 + spread, 66.2 + spread, 66.1 + spread};
+        m.figureOfMerit = {2.6 + spread, 2.62 + spread, 2.61 + spread};
+        m.timeConstant = {9.0 + spread, 9.1 + spread, 9.05 + spread};
+        m.fitMinus = {45.0, 64.0, 0.003};
+        m.fitPlus = {45.1, 64.1, 0.003};
+        m.checks = {{zm::kQuantityR, true}, {zm::kQuantityZ, spread < 0.09}};
+        m.passed = spread < 0.09;
+        m.correctionCoefficient = 1.04;
+        run.modules.push_back(std::move(m));
+    }
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const auto folder = std::filesystem::temp_directory_path() / ("zm-bench-results-" + zm::newRunId());
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "results.sqlite").string();
+    {
+        auto opened = zm::SqliteResultsStore::open(path);
+        if (!opened) {
+            std::fprintf(stderr, "%s\n", opened.error().c_str());
+            return 1;
+        }
+        zm::SqliteResultsStore& store = *opened.value();
+
+        // Filling: each run is its own transaction, as at the end of a real run.
+        const auto fillStart = Clock::now();
+        double slowest = 0;
+        for (int n = 0; n < runs; ++n) {
+            const zm::StoredRun run = runAt(n);
+            const auto start = Clock::now();
+            if (!store.store(run)) return 1;
+            slowest = std::max(slowest, millisecondsSince(start));
+        }
+        const double fill = millisecondsSince(fillStart);
+        std::printf("runs: %d (%d module rows)\n", runs, runs * 10);
+        std::printf("write one run of 10 modules: %.2f ms on average, %.2f ms at most\n", fill / runs, slowest);
+
+        zm::ModuleFilter filter;
+        filter.coolerType = "TYPE-7";
+        filter.since = "2026-06-01";
+        auto start = Clock::now();
+        const auto listed = store.listModules(filter);
+        std::printf("list --type TYPE-7 --since 2026-06-01: %zu modules in %.1f ms\n",
+                    listed ? listed.value().size() : 0, millisecondsSince(start));
+
+        start = Clock::now();
+        const auto summaries = zm::summarizeModules(store, {}, zm::StatisticsGroup::CoolerType);
+        std::printf("stats over every module (%zu types): %.1f ms\n", summaries ? summaries.value().size() : 0,
+                    millisecondsSince(start));
+    }
+    const auto size = std::filesystem::file_size(path);
+    std::printf("database: %.1f MB, %.0f bytes per 10-module run\n", static_cast<double>(size) / 1e6,
+                static_cast<double>(size) / runs);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
