@@ -10,9 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 namespace zm {
@@ -65,13 +63,7 @@ private:
     int fd_;
 };
 
-// The file a write really has to replace: the target of a symbolic link.
-std::string resolveLinks(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(path, ec)) return path;
-    const auto target = fs::weakly_canonical(path, ec);
-    return ec ? path : target.string();
-}
+constexpr int kMostLinksFollowed = 40;  // as the kernel's own limit
 
 std::string folderOf(const std::string& path) {
     const auto parent = fs::path(path).parent_path();
@@ -147,10 +139,14 @@ bool mayWrite(const std::string& path, const struct stat& st) {
 }
 
 // Fills the temporary file; false with the reason in `error`.
-using Filler = std::function<bool(int fd, const std::string& target, std::string& error)>;
+using Filler =
+    std::function<bool(int fd, const std::string& target, const std::string& temporaryPath, std::string& error)>;
 
 WriteOutcome replaceAtomically(const std::string& path, const Filler& fill) {
-    const std::string target = resolveLinks(path);
+    if (path.empty()) return {false, "no file name given"};
+    const std::string target = writeTarget(path);
+    std::error_code linkEc;
+    if (fs::is_symlink(target, linkEc)) return {false, path + ": too many symbolic links"};
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
@@ -167,15 +163,17 @@ WriteOutcome replaceAtomically(const std::string& path, const Filler& fill) {
     if (fd < 0) return {false, systemError("cannot create a temporary file beside " + target)};
     TemporaryFile temp(fd, tempPath);
     if (exists) {
-        ::fchmod(temp.fd(), existing.st_mode & 07777);
-        // Only the superuser may give a file away; elsewhere the group may still follow.
+        // Only the superuser may give a file away; elsewhere the group may
+        // still follow. The owner goes first: a change of owner may clear
+        // set-id bits that the mode then puts back.
         if (::fchown(temp.fd(), existing.st_uid, existing.st_gid) != 0 &&
             ::fchown(temp.fd(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
         }
+        ::fchmod(temp.fd(), existing.st_mode & 07777);
     }
 
     std::string error;
-    if (!fill(temp.fd(), target, error)) return {false, error};
+    if (!fill(temp.fd(), target, temp.path(), error)) return {false, error};
     if (::fsync(temp.fd()) != 0) return {false, systemError("cannot flush " + tempPath)};
     if (!temp.close()) return {false, systemError("cannot close " + tempPath)};
     if (::rename(temp.path().c_str(), target.c_str()) != 0) return {false, systemError("cannot replace " + target)};
@@ -217,31 +215,66 @@ bool copyBytes(int in, int out, std::int64_t length) {
 
 }  // namespace
 
-FileText readWholeFile(const std::string& path) {
+FileText readWholeFile(const std::string& path, std::int64_t limit) {
     FileText out;
-    std::error_code dirEc;
-    if (fs::is_directory(path, dirEc)) {
-        out.status = FileText::Status::Failed;
+    out.status = FileText::Status::Failed;
+    // Not blocking: a FIFO must not hang the read; it is refused below.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) {
+        if (errno == ENOENT) out.status = FileText::Status::Missing;
+        else out.error = systemError("cannot open " + path);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) {
+        out.error = systemError("cannot read " + path);
+        return out;
+    }
+    if (S_ISDIR(st.st_mode)) {
         out.error = path + " is a folder";
         return out;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        const bool exists = fs::exists(path, ec);
-        out.status = exists || ec ? FileText::Status::Failed : FileText::Status::Missing;
-        if (out.status == FileText::Status::Failed) out.error = "cannot open " + path;
+    if (!S_ISREG(st.st_mode)) {
+        out.error = path + " is not a regular file";
         return out;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        out.status = FileText::Status::Failed;
-        out.error = "cannot read " + path;
+    const auto tooLarge = [&] {
+        const bool megabytes = limit >= (1 << 20);
+        out.error = path + " is larger than " + std::to_string(megabytes ? limit >> 20 : limit >> 10) +
+                    (megabytes ? " MB" : " KB");
+    };
+    if (st.st_size > limit) {
+        tooLarge();
         return out;
     }
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    for (;;) {
+        // The file may have grown since fstat: read on up to the limit.
+        if (have == text.size()) {
+            if (static_cast<std::int64_t>(text.size()) > limit) {
+                tooLarge();
+                return out;
+            }
+            text.resize(std::min<std::size_t>(static_cast<std::size_t>(limit) + 1, text.size() + kCopyChunk));
+        }
+        const ssize_t n = ::read(file.get(), text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            out.error = systemError("cannot read " + path);
+            return out;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    if (static_cast<std::int64_t>(have) > limit) {
+        tooLarge();
+        return out;
+    }
+    text.resize(have);
     out.status = FileText::Status::Ok;
-    out.text = std::move(buffer).str();
+    out.text = std::move(text);
     return out;
 }
 
@@ -253,13 +286,34 @@ bool stampOfOpenFile(int fd, FileStamp& stamp) {
 }
 
 bool mayWriteFile(const std::string& path) {
-    const std::string target = resolveLinks(path);
+    const std::string target = writeTarget(path);
     struct stat st {};
     return ::stat(target.c_str(), &st) == 0 && mayWrite(target, st);
 }
 
+std::string writeTarget(const std::string& path) {
+    fs::path current = path;
+    for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(current, ec)) break;
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current.string();
+}
+
+WriteOutcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill) {
+    return replaceAtomically(path, [&fill](int fd, const std::string&, const std::string& temporaryPath,
+                                           std::string& error) {
+        Outcome filled = fill(fd, temporaryPath);
+        if (!filled) error = std::move(filled.error);
+        return filled.ok;
+    });
+}
+
 WriteOutcome writeFileAtomically(const std::string& path, std::string_view content) {
-    return replaceAtomically(path, [content](int fd, const std::string&, std::string& error) {
+    return replaceAtomically(path, [content](int fd, const std::string&, const std::string&, std::string& error) {
         if (writeAll(fd, content)) return true;
         error = systemError("cannot write a temporary file");
         return false;
@@ -267,7 +321,8 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
 }
 
 WriteOutcome appendFileAtomically(const std::string& path, std::string_view tail, const FileStamp* expected) {
-    return replaceAtomically(path, [tail, expected](int fd, const std::string& target, std::string& error) {
+    return replaceAtomically(path, [tail, expected](int fd, const std::string& target, const std::string&,
+                                                    std::string& error) {
         const Descriptor source(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
         FileStamp before;
         if (source.get() < 0 || !stampOfOpenFile(source.get(), before)) {

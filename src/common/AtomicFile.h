@@ -8,6 +8,7 @@
 // never a truncated mix. Temporary files that an interrupted write left
 // behind are removed by the next write of the same target.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,14 @@ struct [[nodiscard]] FileText {
     std::string error;  // why it failed when Failed
 };
 
-// Reads the whole file. A file that does not exist is Missing, not Failed.
-FileText readWholeFile(const std::string& path);
+// Files read whole are the program's own small files: a larger one is no
+// such file (and reading /dev/zero must not eat the memory).
+inline constexpr std::int64_t kWholeFileLimit = 64 << 20;
+
+// Reads the whole file. A file that does not exist is Missing, not Failed;
+// anything but a regular file (a folder, a device, a FIFO) and a file
+// larger than `limit` bytes are Failed.
+FileText readWholeFile(const std::string& path, std::int64_t limit = kWholeFileLimit);
 
 // A write's outcome: ok, or the system's message.
 using WriteOutcome = Outcome;
@@ -49,12 +56,26 @@ struct FileStamp {
 // for the superuser too, as editors treat it.
 bool mayWriteFile(const std::string& path);
 
+// The file a write to `path` replaces: a symbolic link is followed to its
+// final target (a relative target taken from the link's folder), also when
+// that target does not exist yet. Other paths are returned as they are.
+std::string writeTarget(const std::string& path);
+
 // Replaces the file at `path` (which may not exist yet) by `content`.
-// The folder must exist. An existing file keeps its permission bits (and its
-// owner where the system allows); a file the user may not write is refused
-// and left as it is; a path that is a symbolic link has the link's target
-// replaced.
+// The folder must exist. Only a regular file is ever replaced: a folder, a
+// device or a FIFO is refused. An existing file keeps its permission bits
+// (and its owner where the system allows); a file the user may not write is
+// refused and left as it is; a path that is a symbolic link has the link's
+// final target replaced, the temporary file lying beside that target.
 WriteOutcome writeFileAtomically(const std::string& path, std::string_view content);
+
+// Fills the temporary file that is to replace a target: through the open
+// descriptor, or by its path (for a library that opens the file itself, and
+// may write it more than once). The outcome's error says what went wrong.
+using FileFiller = std::function<Outcome(int fd, const std::string& temporaryPath)>;
+
+// writeFileAtomically for content produced by `fill`, under the same rules.
+WriteOutcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill);
 
 // Appends `tail` to the existing file at `path` the same crash-safe way: a
 // copy of the file's bytes followed by `tail` replaces it, so the old bytes
