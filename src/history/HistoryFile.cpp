@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kCellEnd = '\t';
 constexpr char kLineEnd = '\n';
+constexpr int kCheckColumn = 11;  // free text; the other cells of a data row are numbers
 
 bool endsLine(char c) { return c == '\n' || c == '\0'; }
 
@@ -24,6 +25,16 @@ HistoryCells splitLine(std::string_view line) {
         line.remove_prefix(tab + 1);
     }
     return cells;
+}
+
+// The NAN and INF of older files stand for figures that could not be
+// formed: an empty cell, as such a figure is written today.
+void clearNoFigureCells(std::vector<HistoryCells>& rows) {
+    for (HistoryCells& cells : rows) {
+        if (HistoryRow{cells, 0}.isHeader()) continue;
+        for (int column = kTitleColumn; column < kHistoryColumns; ++column)
+            if (column != kCheckColumn && isNoFigureText(cells[column])) cells[column].clear();
+    }
 }
 
 }  // namespace
@@ -82,12 +93,20 @@ HistoryFileRows readHistoryFile(const std::string& path, const NumberFormat& nf)
         case FileText::Status::Ok:
             break;
     }
+    // What an append to the file checks, a load checks too: text, the
+    // shape of the rows, numbers where numbers belong, the line length.
+    const HistoryFileCheck check = checkHistoryBytes(file.text);
+    if (!check.ok) return {false, "The history file " + path + " is not a history file: " + check.problem, {}};
+    std::vector<HistoryCells> rows;
     if (hasUtf16Bom(file.text)) {
         const std::optional<std::string> text = decodeUtf16(file.text);
         if (!text) return {false, "The history file " + path + " holds damaged UTF-16 text", {}};
-        return {true, {}, parseHistoryText(*text, nf)};
+        rows = parseHistoryText(*text, nf);
+    } else {
+        rows = parseHistoryText(textFileToUtf8(file.text), nf);
     }
-    return {true, {}, parseHistoryText(textFileToUtf8(file.text), nf)};
+    clearNoFigureCells(rows);
+    return {true, {}, std::move(rows)};
 }
 
 }  // namespace zm

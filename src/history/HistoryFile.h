@@ -40,7 +40,10 @@ struct HistoryFileRows {
 };
 
 // Reads a history file written here or by the Windows program (whose files
-// are in its 8-bit code page), or saved as UTF-16 by an editor.
+// are in its 8-bit code page), or saved as UTF-16 by an editor. A file that
+// is no history file by checkHistoryBytes (HistoryFileStyle.h), that is not
+// a regular file or is larger than kWholeFileLimit is refused, with the
+// reason. NAN and INF cells of older files are read as empty cells.
 HistoryFileRows readHistoryFile(const std::string& path, const NumberFormat& nf);
 
 }  // namespace zm

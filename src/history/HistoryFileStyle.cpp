@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -43,14 +44,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Files written before figures that could not be formed were left empty
-// hold NAN or INF in their place.
-bool isNotANumberText(std::string_view cell) {
-    cell = trimmed(cell);
-    if (!cell.empty() && (cell.front() == '-' || cell.front() == '+')) cell.remove_prefix(1);
-    return equalsIgnoringCase(cell, "nan") || equalsIgnoringCase(cell, "inf") || equalsIgnoringCase(cell, "infinity");
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "-12.34" or "12,34": the shape nearly every cell has, told quickly.
@@ -68,7 +61,19 @@ bool isPlainNumber(std::string_view cell) {
 
 bool isNumberCell(std::string_view cell) {
     return cell.empty() || isPlainNumber(cell) || trimmed(cell).empty() || parseDoubleAnySeparator(cell).has_value() ||
-           isNotANumberText(cell);
+           isNoFigureText(cell);
+}
+
+// A number beyond any figure the instrument yields (1e308 and the like,
+// whose squares the statistics could not even hold). A plain number of at
+// most this many characters is below the bound: the quick shape needs no
+// conversion.
+constexpr std::size_t kShortPlainNumber = 15;
+
+bool isBeyondAnyFigure(std::string_view cell) {
+    if (cell.size() <= kShortPlainNumber && isPlainNumber(cell)) return false;
+    const std::optional<double> value = parseDoubleAnySeparator(cell);
+    return value && !(std::fabs(*value) <= kLargestFigure);
 }
 
 // ---- Unicode ---------------------------------------------------------------------------
@@ -202,6 +207,9 @@ private:
                 if (!isNumberCell(cell))
                     return fail(where() + ", column " + std::to_string(column) + " holds \"" + std::string(cell) +
                                 "\" where a number belongs");
+                if (isBeyondAnyFigure(cell))
+                    return fail(where() + ", column " + std::to_string(column) + " holds \"" + std::string(cell) +
+                                "\", beyond any figure of a module");
                 countSeparators(cell);
             }
             if (tab == std::string_view::npos) return true;
@@ -281,6 +289,12 @@ HistoryFileCheck checkUtf16(std::string_view bytes) {
 }
 
 }  // namespace
+
+bool isNoFigureText(std::string_view cell) {
+    cell = trimmed(cell);
+    if (!cell.empty() && (cell.front() == '-' || cell.front() == '+')) cell.remove_prefix(1);
+    return equalsIgnoringCase(cell, "nan") || equalsIgnoringCase(cell, "inf") || equalsIgnoringCase(cell, "infinity");
+}
 
 bool hasUtf16Bom(std::string_view bytes) {
     return bytes.size() >= 2 &&

@@ -30,10 +30,21 @@ struct HistoryFileCheck {
     FileStamp stamp;  // the file as it was checked
 };
 
+// The largest magnitude a number cell may hold: far beyond any resistance,
+// dTmax, Z, time constant or coefficient, far below what breaks the
+// statistics.
+inline constexpr double kLargestFigure = 1e15;
+
+// "NAN", "INF" and the like: what older files (and the Windows program)
+// hold where a figure could not be formed, which is an empty cell today.
+bool isNoFigureText(std::string_view cell);
+
 // A history file is text (UTF-8, Windows-1251 or -1252, or UTF-16 with a
 // byte order mark) whose lines are empty, block titles (a "#" in the first
 // cell) or rows of TAB-separated cells whose number cells (columns 1 to 10
-// and 12) are empty or numbers. Cells past column 12 are allowed. The file
+// and 12) are empty, numbers up to kLargestFigure in magnitude, or the no-
+// figure texts. Lines are at most 1 MB long. Cells past column 12 are
+// allowed. The file
 // is read once, in pieces: memory does not grow with its size (UTF-16 files
 // excepted, which are read whole).
 HistoryFileCheck checkHistoryFile(const std::string& path);

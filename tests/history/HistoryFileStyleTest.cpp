@@ -71,6 +71,9 @@ TEST(HistoryFileStyle, WhatIsNoHistoryIsToldWithTheLine) {
         {"UTF-16 of odd length", std::string("\xFF\xFE#\0\t", 5), "UTF-16 text is damaged"},
         {"UTF-16 lone surrogate", std::string("\xFF\xFE\x00\xDC\t\0", 6), "UTF-16 text is damaged"},
         {"UTF-16 binary", std::string("\xFF\xFE\x01\0\t\0", 6), "line 1 holds binary data"},
+        {"a figure no module has", row("#T1") + row("1e308\t67.10"), "line 2, column 1 holds \"1e308\", beyond any"},
+        {"a long plain figure", row("#T1") + row("1.5\t-12345678901234567.0"), "line 2, column 2 holds"},
+        {"beyond a double", row("#T1") + row("1.5\t1e400"), "line 2, column 2 holds \"1e400\" where a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +81,8 @@ TEST(HistoryFileStyle, WhatIsNoHistoryIsToldWithTheLine) {
         EXPECT_FALSE(check.ok);
         EXPECT_NE(check.problem.find(c.problem), std::string::npos) << check.problem;
     }
+    // Figures up to the largest, in any notation.
+    EXPECT_TRUE(checkHistoryBytes(row("1e15\t-999999999999999\t1.75E-5\t1,5e3")).ok);
     // The check column holds any text.
     EXPECT_TRUE(checkHistoryBytes(row(kModule.substr(0, kModule.find("OK")) + "n/a\t1.0")).ok);
 }
