@@ -72,8 +72,10 @@ constexpr std::size_t kShortPlainNumber = 15;
 
 bool isBeyondAnyFigure(std::string_view cell) {
     if (cell.size() <= kShortPlainNumber && isPlainNumber(cell)) return false;
+    if (trimmed(cell).empty() || isNoFigureText(cell)) return false;
+    // A number cell that does not convert has too many digits for a double.
     const std::optional<double> value = parseDoubleAnySeparator(cell);
-    return value && !(std::fabs(*value) <= kLargestFigure);
+    return !value || !(std::fabs(*value) <= kLargestFigure);
 }
 
 // ---- Unicode ---------------------------------------------------------------------------
@@ -126,6 +128,7 @@ public:
     // One line without its LF; `ended` tells whether a LF followed it.
     bool line(std::string_view text, bool ended) {
         ++lineNumber_;
+        if (text.size() > kLongestLine) return fail(where() + " is longer than any history row");
         sawText_ = true;
         endedLast_ = ended;
         if (ended && !text.empty() && text.back() == '\r') {
@@ -271,7 +274,7 @@ bool feedLines(LineChecker& checker, std::string& carry, std::string_view text) 
         text.remove_prefix(lf + 1);
     }
     carry.append(text);
-    if (carry.size() > kLongestLine) return checker.fail("a line is longer than any history row");
+    if (carry.size() > kLongestLine) return checker.line(carry, false);  // told as too long
     return true;
 }
 

@@ -74,12 +74,14 @@ TEST(HistoryFileStyle, WhatIsNoHistoryIsToldWithTheLine) {
         {"a figure no module has", row("#T1") + row("1e308\t67.10"), "line 2, column 1 holds \"1e308\", beyond any"},
         {"a long plain figure", row("#T1") + row("1.5\t-12345678901234567.0"), "line 2, column 2 holds"},
         {"beyond a double", row("#T1") + row("1.5\t1e400"), "line 2, column 2 holds \"1e400\" where a number"},
+        {"digits beyond a double", row("#T1") + row(std::string(500, '7')), "line 2, column 1 holds"},
+        {"a line of 2 MB", row("#T1") + std::string(2 << 20, '1') + "\t\n", "line 2 is longer than any history row"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const HistoryFileCheck check = checkHistoryBytes(c.bytes);
         EXPECT_FALSE(check.ok);
-        EXPECT_NE(check.problem.find(c.problem), std::string::npos) << check.problem;
+        EXPECT_NE(check.problem.find(c.problem), std::string::npos) << check.problem.substr(0, 300);
     }
     // Figures up to the largest, in any notation.
     EXPECT_TRUE(checkHistoryBytes(row("1e15\t-999999999999999\t1.75E-5\t1,5e3")).ok);
