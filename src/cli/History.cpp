@@ -1,12 +1,11 @@
 // zmeter-cli history: the statistics of a history file, and its export as
 // CSV, as the history window produces them.
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "cli/Commands.h"
+#include "common/CommandFiles.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryStatistics.h"
@@ -60,13 +59,6 @@ void printStatistics(const HistoryStatistics& statistics, const NumberFormat& nf
         for (const std::string& cell : cells[q]) std::printf(" %10s", cell.c_str());
         std::printf("\n");
     }
-}
-
-// Whether the two paths name one file: the same path, another path to it,
-// a symbolic or a hard link.
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
 }
 
 }  // namespace

@@ -104,6 +104,14 @@ bool addToHistory(const MeasureOptions& o, const UserSetup& setup, RunOutcome& o
     return true;
 }
 
+// False (reported) when an output would replace an input or another
+// output, or cannot be a regular file: then nothing is run or written.
+bool filesApart(const std::vector<NamedFile>& inputs, const MeasureOptions& o) {
+    const Outcome checked = checkCommandFiles(inputs, measureOutputs(o));
+    if (!checked) std::fprintf(stderr, "zmeter-cli measure: %s; nothing was written\n", checked.error.c_str());
+    return checked.ok;
+}
+
 int measureWithSettings(const MeasureOptions& o) {
     std::string error;
     std::optional<UserSetup> setup = loadUserSetup(o.userFolder, o.typeId, error);
@@ -111,6 +119,7 @@ int measureWithSettings(const MeasureOptions& o) {
         std::fprintf(stderr, "zmeter-cli measure: %s\n", error.c_str());
         return 2;
     }
+    if (!filesApart(setup->filesRead, o)) return 2;
     if (!setup->notice.empty()) std::fprintf(stderr, "%s\n", setup->notice.c_str());
     const auto parameters = resolveRunParameters(o, setup->parameters);
     if (!parameters) return 2;
@@ -132,6 +141,7 @@ int measureWithSettings(const MeasureOptions& o) {
 }
 
 int measureRaw(const MeasureOptions& o) {
+    if (!filesApart({}, o)) return 2;
     const auto parameters = resolveRunParameters(o, RunParameters{});
     if (!parameters) return 2;
     std::optional<RunOutcome> outcome = performRun(o, *parameters);

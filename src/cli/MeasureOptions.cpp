@@ -27,6 +27,11 @@ std::optional<int> intArg(const Args& args, std::size_t& i, Range range) {
 
 bool isFormat(const std::string& s) { return s == "text" || s == "csv" || s == "json"; }
 
+// Options whose value is a file or folder: an empty one names none.
+bool isFileOption(const std::string& a) {
+    return a == "--dump-samples" || a == "--user-folder" || a == "--history" || a == "--simulate-log";
+}
+
 bool fail(const char* message, const std::string& what) {
     std::fprintf(stderr, "zmeter-cli measure: %s \"%s\"\n", message, what.c_str());
     return false;
@@ -69,6 +74,10 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         std::optional<int> n;
+        if (hasValue && args[i + 1].empty() && isFileOption(a)) {
+            std::fprintf(stderr, "zmeter-cli measure: %s names no file\n", a.c_str());
+            return false;
+        }
         if (a == "--simulate") {
             o.devices.simulate = true;
         } else if (a == "--port" && hasValue) {
@@ -127,6 +136,14 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
         return false;
     }
     return true;
+}
+
+std::vector<NamedFile> measureOutputs(const MeasureOptions& o) {
+    std::vector<NamedFile> outputs;
+    if (!o.historyFile.empty()) outputs.push_back({"--history", o.historyFile});
+    if (!o.dumpFile.empty()) outputs.push_back({"--dump-samples", o.dumpFile});
+    if (!o.simulateLog.empty()) outputs.push_back({"--simulate-log", o.simulateLog});
+    return outputs;
 }
 
 std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const RunParameters& defaults) {

@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/ModuleIdentity.h"
 #include "cli/MeasureRunSimulation.h"
+#include "common/CommandFiles.h"
 #include "device/BackendSelect.h"
 
 namespace zm::cli {
@@ -38,10 +39,13 @@ struct RunParameters {
     int step = 20;     // ms
 };
 
-
-
-// Fills `o` from the arguments; false (with a message) on anything wrong.
+// Fills `o` from the arguments; false (with a message) on anything wrong,
+// an empty file name included.
 bool parseMeasureArgs(const Args& args, MeasureOptions& o);
+
+// The files the run writes, by option: --history (appended), --dump-samples
+// and --simulate-log, those given.
+std::vector<NamedFile> measureOutputs(const MeasureOptions& o);
 
 // The command line's values over `defaults`; nullopt (with a message)
 // when the result is out of range or leaves too few samples to analyse.

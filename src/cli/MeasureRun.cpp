@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/Interrupts.h"
+#include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
@@ -54,19 +55,30 @@ private:
     std::optional<RunCommand> state_;
 };
 
-// Every stored sample: channel, polarity, index, time, U, Ua.
+// Every stored sample: channel, polarity, index, time, U, Ua. Streamed
+// through the crash-safe write in pieces: a long run holds millions.
 bool dumpSamples(const std::string& path, const WorkerData& data, const RunOutcome& o) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f, "channel,polarity,index,time,U,Ua\n");
-    for (int ch = 0; ch < kChannelCount; ++ch)
-        for (int pol = 0; pol < kPolarityCount; ++pol)
-            for (int i = 0; i < o.storedBlocks[pol]; ++i)
-                std::fprintf(f, "%d,%d,%d,%.17g,%.17g,%.17g\n", ch + 1, pol, i, i * data.params.timeStep / 1000.0,
-                             data.store[ch].u[pol][i], data.store[ch].ua[pol][i]);
-    return std::fclose(f) == 0;
+    constexpr std::size_t kPiece = 1 << 20;
+    const WriteOutcome written = writeFileAtomicallyWith(path, [&](int fd, const std::string&) {
+        std::string text = "channel,polarity,index,time,U,Ua\n";
+        char line[160];
+        for (int ch = 0; ch < kChannelCount; ++ch)
+            for (int pol = 0; pol < kPolarityCount; ++pol)
+                for (int i = 0; i < o.storedBlocks[pol]; ++i) {
+                    const int n = std::snprintf(line, sizeof line, "%d,%d,%d,%.17g,%.17g,%.17g\n", ch + 1, pol, i,
+                                                i * data.params.timeStep / 1000.0, data.store[ch].u[pol][i],
+                                                data.store[ch].ua[pol][i]);
+                    text.append(line, static_cast<std::size_t>(n));
+                    if (text.size() >= kPiece) {
+                        if (!writeAll(fd, text)) return Outcome::failure("cannot write the samples");
+                        text.clear();
+                    }
+                }
+        return writeAll(fd, text) ? Outcome::success() : Outcome::failure("cannot write the samples");
+    });
+    if (!written) std::fprintf(stderr, "zmeter-cli measure: %s\n", written.error.c_str());
+    return written.ok;
 }
-
 
 MeasurementInputs measurementInputs(const MeasureOptions& o, const RunParameters& p) {
     MeasurementInputs inputs;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/AtomicFile.h"
 #include "common/NumberFormat.h"
 #include "device/sim/ZMeterSimulator.h"
 
@@ -97,11 +98,9 @@ bool reportSimulatedZMeter(const Sim& sim, const std::string& logPath) {
         std::fprintf(stderr, "simulated Z-meter: %llu sample blocks dropped, the program fell behind the stream\n",
                      static_cast<unsigned long long>(sim.blocksDropped()));
     if (logPath.empty()) return true;
-    std::FILE* f = std::fopen(logPath.c_str(), "w");
-    if (!f) return false;
-    for (const std::string& command : sim.commandLog()) std::fprintf(f, "%s\n", command.c_str());
-    const bool written = !std::ferror(f);
-    return std::fclose(f) == 0 && written;
+    std::string text;
+    for (const std::string& command : sim.commandLog()) text += command + "\n";
+    return writeFileAtomically(logPath, text).ok;
 }
 
 }  // namespace zm::cli

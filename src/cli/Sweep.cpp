@@ -191,6 +191,13 @@ int runSweep(const Args& args) {
     const std::optional<Prepared> prepared = prepare(o);
     if (!prepared) return kSweepUsage;
     Prepared p = *prepared;
+    // Before the thermostat moves: an hour's sweep must not end in a report
+    // that cannot be written or that destroys the history it came from.
+    const std::vector<NamedFile> inputs = p.setup ? p.setup->filesRead : std::vector<NamedFile>{};
+    if (const Outcome checked = checkCommandFiles(inputs, sweepOutputs(o)); !checked) {
+        problem(checked.error + "; nothing was written");
+        return kSweepUsage;
+    }
     p.settings.addStep = addStep(o, p);
     installInterruptHandlers();
     const SweepOutcome outcome = performSweep(o, p.settings);

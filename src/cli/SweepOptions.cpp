@@ -68,6 +68,14 @@ void sweepUsage(std::FILE* out) {
                  simulatedFaultsUsage());
 }
 
+std::vector<NamedFile> sweepOutputs(const SweepOptions& o) {
+    std::vector<NamedFile> outputs = measureOutputs(o.measure);
+    if (!o.reportXlsx.empty()) outputs.push_back({"--report-xlsx", o.reportXlsx});
+    if (!o.reportPdf.empty()) outputs.push_back({"--report-pdf", o.reportPdf});
+    if (!o.thermostatLog.empty()) outputs.push_back({"--sim-thermostat-log", o.thermostatLog});
+    return outputs;
+}
+
 std::optional<std::vector<double>> parseSetPointList(const std::string& text) {
     std::vector<double> out;
     for (const std::string& part : split(text, ',')) {
@@ -97,6 +105,10 @@ bool parseSweepArgs(const Args& args, SweepOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        if (hasValue && args[i + 1].empty() && (a == "--report-xlsx" || a == "--report-pdf" || a == "--sim-thermostat-log")) {
+            std::fprintf(stderr, "zmeter-cli sweep: %s names no file\n", a.c_str());
+            return false;
+        }
         if (a == "--setpoints" && hasValue) {
             const auto list = parseSetPointList(args[++i]);
             if (!list) return fail("bad set-point list", args[i]);

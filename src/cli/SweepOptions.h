@@ -41,6 +41,10 @@ enum SweepExit {
 // Fills `o` from the arguments; false (with a message) on anything wrong.
 bool parseSweepArgs(const Args& args, SweepOptions& o);
 
+// The files the sweep writes, by option: those of measure, the reports and
+// the simulated thermostat's log, those given.
+std::vector<NamedFile> sweepOutputs(const SweepOptions& o);
+
 // "25,30,35" in any order; nothing for an empty list or a value that is no
 // number.
 std::optional<std::vector<double>> parseSetPointList(const std::string& text);

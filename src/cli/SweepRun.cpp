@@ -9,6 +9,7 @@
 
 #include "cli/Interrupts.h"
 #include "cli/MeasureRunSimulation.h"
+#include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
 #include "device/BackendSelect.h"
@@ -116,11 +117,9 @@ device::SimulatedBench simulatedBench(const SweepOptions& o, Clock& clock) {
 }
 
 bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    for (const std::string& line : lines) std::fprintf(f, "%s\n", line.c_str());
-    const bool written = !std::ferror(f);
-    return std::fclose(f) == 0 && written;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return writeFileAtomically(path, text).ok;
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
     const CoolerMode coolerMode = coolerModeFromCode(startup.general.coolerType);
 
     UserSetup setup;
+    setup.filesRead.push_back({"--user-folder", settingsFile.path()});
     for (const std::string& warning : startup.problems.warnings) addNotice(setup.notice, settingsFile.path() + ": " + warning);
     setup.corrections = correctionState(startup.general);
     setup.inputs.mode = coolerMode;
@@ -71,6 +72,7 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
         error = "the TEC base of \"" + startup.general.defBase + "\": " + baseFile.error;
         return std::nullopt;
     }
+    setup.filesRead.push_back({"--user-folder", baseFile.path});
     const TecBase base(baseFile.path);
     if (const IniRead stored = base.read(); stored.failed()) {
         error = "the TEC base cannot be read: " + stored.error;

@@ -5,8 +5,10 @@
 // force, and the reference temperature.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/MeasureOptions.h"
+#include "common/CommandFiles.h"
 #include "corrections/CorrectionState.h"
 
 namespace zm::cli {
@@ -19,6 +21,9 @@ struct UserSetup {
     // For the operator: a record with missing parameters, stored values
     // that were not taken (one per line).
     std::string notice;
+    // The files of the folder that were read (the settings, the TEC base),
+    // which no output of the command may replace.
+    std::vector<NamedFile> filesRead;
 };
 
 // `typeId` unset takes the type selected at start-up, "Default". Nothing

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/AtomicFile.h"
 #include "setpoint/ReportCharts.h"
 
 namespace zm::report {
@@ -100,12 +101,11 @@ void addChart(lxw_workbook* book, lxw_worksheet* sheet, const setpoint::ReportCh
     worksheet_insert_chart_opt(sheet, row, col, chart, &placement);
 }
 
-}  // namespace
-
-WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
-                                const ReportHeading& heading) {
+// The workbook written to `path` by the library, which opens the file itself.
+Outcome writeWorkbookFile(const std::string& path, const std::string& target, const setpoint::RunResults& results,
+                          const ReportHeading& heading) {
     lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) return Outcome::failure("cannot create \"" + path + "\"");
+    if (!book) return Outcome::failure("cannot create \"" + target + "\"");
     lxw_worksheet* report = workbook_add_worksheet(book, kReportSheet);
     lxw_worksheet* history = workbook_add_worksheet(book, kHistorySheet);
     lxw_worksheet* channels = workbook_add_worksheet(book, kChannelsSheet);
@@ -126,8 +126,22 @@ WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResu
                      static_cast<lxw_col_t>((i % 2) * 9));
 
     const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR) return Outcome::failure("cannot write \"" + path + "\": " + lxw_strerror(error));
+    if (error != LXW_NO_ERROR) return Outcome::failure("cannot write \"" + target + "\": " + lxw_strerror(error));
     return Outcome::success();
+}
+
+}  // namespace
+
+WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
+                                const ReportHeading& heading) {
+    // The library writes into the temporary file of the one crash-safe
+    // write path, never into the target itself.
+    const WriteOutcome written = writeFileAtomicallyWith(path, [&](int, const std::string& temporaryPath) {
+        return writeWorkbookFile(temporaryPath, path, results, heading);
+    });
+    if (written) return written;
+    if (written.error.starts_with("cannot ")) return written;
+    return Outcome::failure("cannot write \"" + path + "\": " + written.error);
 }
 
 }  // namespace zm::report

@@ -24,7 +24,9 @@ struct ReportHeading {
 // The error says why the file could not be written.
 using WriteResult = Outcome;
 
-// Writes the workbook; an existing file is replaced. Nothing is drawn for
+// Writes the workbook through common/AtomicFile.h: complete or not at all,
+// only over a regular file, through a symbolic link to its target, keeping
+// an existing file's owner and mode. Nothing is drawn for
 // results without rows: the sheets are written with their headers only.
 WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
                                 const ReportHeading& heading);

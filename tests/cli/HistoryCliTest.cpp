@@ -110,6 +110,52 @@ TEST_F(HistoryCliTest, CsvIsNeverWrittenOverTheHistoryItself) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.txt")));
 }
 
+// Every read of a history checks what an append to it checks, and stops at
+// the same limits: a device, noise, figures no module has and endless
+// lines are refused with the reason, and nothing is written.
+TEST_F(HistoryCliTest, WhatIsNoHistoryIsRefusedWithTheReason) {
+    const std::string row = "1.613\t67.10\t67.20\t67.15\t2.51\t2.52\t2.52\t0.81\t0.82\t0.82\tOK\t1.04110\t\n";
+    const auto withR = [](const std::string& r) {
+        return "#T1\t\n" + r + "\t67.10\t67.20\t67.15\t2.51\t2.52\t2.52\t0.81\t0.82\t0.82\tOK\t1.04110\t\n";
+    };
+    std::string noise;
+    for (int i = 0; i < 200000; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+    struct Case {
+        const char* what;
+        std::string bytes;  // written to the history; empty: `path` as it is
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"an endless device", "", "/dev/zero", "is not a regular file"},
+        {"noise", noise, history, "is not a history file"},
+        {"a figure beyond any module", withR("1e308"), history, "beyond any figure"},
+        {"a figure beyond any number", withR("1e400"), history, "where a number belongs"},
+        {"text for a figure", withR("good"), history, "where a number belongs"},
+        {"a line of 10 MB", "#T1\t\n" + std::string(10 << 20, '1') + "\t\n", history, "longer than any history row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.bytes.empty()) writeBytes(history, c.bytes);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"history", c.path, "--stats"},
+                                                     std::vector<std::string>{"history", c.path, "--csv", csv}}) {
+            const CliResult run = runCli(args, folder);
+            EXPECT_EQ(run.exitCode, 1) << run.err.substr(0, 500);
+            EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err.substr(0, 500);
+            EXPECT_LT(run.err.size(), 500u);  // the reason, not the file's bytes
+            EXPECT_EQ(run.out, "");
+            EXPECT_FALSE(fileExists(csv));
+        }
+    }
+    // NAN and INF, what older files hold for a figure not formed, read as
+    // empty cells: the statistics go on over the others.
+    writeBytes(history, "#T1\t\n" + row + "NAN\tINF\t67.20\t67.15\t2.51\t2.52\t2.52\t0.81\t0.82\t0.82\tOK\t1.04110\t\n");
+    const CliResult stats = runCli({"history", history, "--stats"}, folder);
+    EXPECT_EQ(stats.exitCode, 0) << stats.err;
+    EXPECT_NE(stats.out.find("1.613"), std::string::npos) << stats.out;  // the mean R of one module
+    EXPECT_EQ(loaded().row(3).cells[1], "");
+}
+
 // Modules whose figures could not be formed keep their place in the export.
 TEST_F(HistoryCliTest, CsvKeepsModulesWithEmptyFigures) {
     HistoryTable table;

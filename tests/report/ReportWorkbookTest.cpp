@@ -2,6 +2,7 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,6 +52,41 @@ TEST_F(ReportWorkbookFile, AFolderThatDoesNotExistIsReportedByPath) {
     EXPECT_FALSE(written);
     EXPECT_NE(written.error.find(path), std::string::npos) << written.error;
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+
+// The workbook is written only as a regular file: the library never writes
+// into a FIFO or a device, and nothing is left beside them.
+TEST_F(ReportWorkbookFile, OnlyARegularFileIsWrittenOver) {
+    const std::string fifo = (folder / "fifo.xlsx").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, folder / "link.xlsx");
+    for (const std::string& path : {fifo, (folder / "link.xlsx").string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const Outcome written = writeReportWorkbook(path, results, heading);
+        EXPECT_FALSE(written);
+        EXPECT_NE(written.error.find("is not a regular file"), std::string::npos) << written.error;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+}
+
+// Through a link the workbook replaces the link's target, which keeps its mode.
+TEST_F(ReportWorkbookFile, ALinkLeadsToTheFileItNames) {
+    const std::filesystem::path target = folder / "real.xlsx";
+    std::ofstream(target) << "old";
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("real.xlsx", folder / "link.xlsx");
+    const Outcome written = writeReportWorkbook((folder / "link.xlsx").string(), results, heading);
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.xlsx"));
+    std::ifstream in(target, std::ios::binary);
+    std::string head(2, '\0');
+    in.read(head.data(), 2);
+    EXPECT_EQ(head, "PK");
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace
