@@ -3,6 +3,7 @@
 // page, block titles, and the statistics at the end.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -165,6 +166,74 @@ TEST_F(HistoryDocumentTest, RowsThatFillThePageExactlyLeaveNoPageWithOnlyTheHead
     ASSERT_EQ(two.size(), 2u);
     EXPECT_NE(two[1].find("Check"), std::string::npos);
     EXPECT_NE(two[1].find("Statistic"), std::string::npos);
+}
+
+// A word of a PDF page and how far down it ends, in points from the top.
+struct PlacedWord {
+    int page;
+    std::string text;
+    double bottom;
+};
+
+struct PlacedWords {
+    double pageHeight = 0;
+    std::vector<PlacedWord> words;
+};
+
+// The words of every page with their boxes, as pdftotext -bbox gives them.
+PlacedWords placedWords(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral(PDFTOTEXT), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    const std::string html = QString::fromUtf8(process.readAllStandardOutput()).toStdString();
+    static const std::regex page(R"re(<page width="[0-9.]+" height="([0-9.]+)">)re");
+    static const std::regex word(R"re(<word xMin="[0-9.]+" yMin="[0-9.]+" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+    PlacedWords placed;
+    int pageNumber = 0;
+    std::istringstream lines(html);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, page)) {
+            ++pageNumber;
+            placed.pageHeight = std::stod(m[1]);
+        } else if (std::regex_search(line, m, word)) {
+            placed.words.push_back({pageNumber, m[2], std::stod(m[1])});
+        }
+    }
+    return placed;
+}
+
+// A comment longer than the first page goes on over the next pages; neither
+// it nor the header row below it ever runs into the bottom margin.
+TEST_F(HistoryDocumentTest, ALongCommentContinuesOnTheNextPageAndTheHeaderStaysAboveTheMargin) {
+    constexpr double kMarginPoints = 5 / 25.4 * 72;
+    for (const int lines : {60, 85, 88, 90, 95, 250}) {
+        SCOPED_TRACE(std::to_string(lines) + " comment lines");
+        HistoryPrintout printout;
+        for (int i = 1; i <= lines; ++i) printout.comment << QStringLiteral("Remark%1").arg(i);
+        const QString path = dir.filePath(QStringLiteral("comment.pdf"));
+        ASSERT_TRUE(printHistoryToPdf(path, oneBlock(3), printout).ok);
+        const PlacedWords placed = placedWords(path);
+        ASSERT_GT(placed.pageHeight, 0);
+        int expected = 1, lastPage = 1;
+        for (const PlacedWord& w : placed.words) {
+            const bool remark = w.text.rfind("Remark", 0) == 0;
+            if (!remark && w.text != "Check" && w.text != "Coef") continue;
+            EXPECT_LE(w.bottom, placed.pageHeight - kMarginPoints) << w.text << " on page " << w.page;
+            if (!remark) continue;
+            // Every line once, in order, pages never going back.
+            EXPECT_EQ(w.text, "Remark" + std::to_string(expected));
+            EXPECT_GE(w.page, lastPage);
+            lastPage = w.page;
+            ++expected;
+        }
+        EXPECT_EQ(expected, lines + 1);
+        const std::vector<std::string> pages = pdfPages(path);
+        std::size_t rows = 0;
+        for (const std::string& page : pages) rows += printedRows(page).size();
+        EXPECT_EQ(rows, 3u);
+        EXPECT_NE(pages.back().find("Check"), std::string::npos);
+    }
 }
 
 TEST_F(HistoryDocumentTest, AnOutputThatCannotBeWrittenLeavesNoFile) {

@@ -1,13 +1,15 @@
 #include "app/printing/HistoryDocument.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFontMetrics>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "app/widgets/MarkupPainter.h"
+#include "common/AtomicFile.h"
 #include "history/HistoryStatistics.h"
 
 namespace zm::app {
@@ -44,6 +46,12 @@ void outline(QPainter& painter, const QRect& rect, const QBrush& fill) {
 }
 
 }  // namespace
+
+std::int64_t commentBytes(const QStringList& lines) {
+    std::int64_t bytes = 0;
+    for (const QString& line : lines) bytes += line.toUtf8().size() + 1;
+    return bytes;
+}
 
 int millimetresToPixels(double mm, double resolution) { return static_cast<int>(mm / kMmPerInch * resolution); }
 
@@ -146,17 +154,20 @@ void HistoryRowPainter::drawStatistics(const StatisticsTexts& statistics) {
     painter_.restore();
 }
 
-void HistoryRowPainter::drawCommentLines(const QStringList& lines) {
+void HistoryRowPainter::drawCommentLines(const QStringList& lines, const std::function<bool(int)>& makeRoom) {
     const QFontMetrics fm(painter_.font(), painter_.device());
-    painter_.save();
-    painter_.setPen(Qt::black);
     for (const QString& line : lines) {
         if (line.isEmpty()) continue;
+        if (makeRoom) makeRoom(fm.height());
+        painter_.save();
+        painter_.setPen(Qt::black);
         painter_.drawText(QPoint(state_.left, state_.y + fm.ascent()), line);
+        painter_.restore();
         state_.y += fm.height();
     }
-    painter_.restore();
 }
+
+int HistoryRowPainter::headerHeight() const { return rowBottom() - state_.y; }
 
 std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf,
                                                std::string* error) {
@@ -195,7 +206,17 @@ bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const Hi
     painter.setBrush(Qt::white);
     painter.setPen(QPen(Qt::black, 0));
     HistoryRowPainter rows(painter, table, state);
-    rows.drawCommentLines(printout.comment);
+    const int continuationTop = millimetresToPixels(kPageEndMm, state.resolutionY);
+    // A comment line or the header row that would end below the page end
+    // goes on a new page: a long comment continues there, never cut off.
+    const auto makeRoom = [&](int height) {
+        if (state.y + height <= pageEnd || state.y <= continuationTop) return false;
+        device.newPage();
+        state.y = continuationTop;
+        return true;
+    };
+    rows.drawCommentLines(printout.comment, makeRoom);
+    makeRoom(rows.headerHeight());
     rows.drawHeaderRow();
     // A full page is followed by a new one (header repeated) only when
     // something is left to print on it: the last row never leaves a page
@@ -204,7 +225,7 @@ bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const Hi
     const auto continueOnNewPageIfFull = [&] {
         if (!pageFull) return;
         device.newPage();
-        state.y = millimetresToPixels(kPageEndMm, state.resolutionY);
+        state.y = continuationTop;
         rows.drawHeaderRow();
         pageFull = false;
     };
@@ -225,24 +246,24 @@ bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const Hi
 }
 
 PdfOutcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()};
+    // Printed in memory first, then written the one crash-safe way every
+    // file of the program is written.
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setCreator(QStringLiteral("zmeter"));
         writer.setTitle(QStringLiteral("History"));
         PrintState state;
-        if (!printHistory(writer, table, printout, state)) {
-            file.cancelWriting();
-            return {false, "cannot print into " + path.toStdString()};
-        }
+        if (!printHistory(writer, table, printout, state)) return {false, "cannot print into " + path.toStdString()};
     }
-    if (!file.commit())
-        return {false, "cannot write " + path.toStdString() + ": " + file.errorString().toStdString()};
+    const WriteOutcome written =
+        writeFileAtomically(path.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (!written) return {false, "cannot write " + path.toStdString() + ": " + written.error};
     return {true, {}};
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -61,8 +63,11 @@ public:
     void printRow(int row);
     // "Statistic" and the 8 x 4 table below it; y does not move.
     void drawStatistics(const StatisticsTexts& statistics);
-    // The non-empty lines, one below the other.
-    void drawCommentLines(const QStringList& lines);
+    // The non-empty lines, one below the other; before each,
+    // makeRoom(line height) may start a new page and move y.
+    void drawCommentLines(const QStringList& lines, const std::function<bool(int)>& makeRoom = {});
+    // The height drawHeaderRow takes at the current font.
+    int headerHeight() const;
 
 private:
     int rowBottom() const;
@@ -72,6 +77,14 @@ private:
     PrintState& state_;
     std::array<int, kPrintedColumns.size()> widths_{};
 };
+
+// A comment longer than this (in UTF-8 bytes) is no comment for a printed
+// history: printing refuses it rather than spend minutes and gigabytes on
+// hundreds of pages of it.
+inline constexpr std::int64_t kLongestComment = 64 * 1024;
+
+// The comment's size in UTF-8 bytes.
+std::int64_t commentBytes(const QStringList& lines);
 
 struct HistoryPrintout {
     QStringList comment;
@@ -84,7 +97,8 @@ std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const 
                                                std::string* error = nullptr);
 
 // Prints the whole document on `device`, starting a new page whenever the
-// page is full. `state` is re-initialised for the device. False when the
+// page is full: the comment continues on the next page when it is longer
+// than the first, and the header row never runs past the page end. `state` is re-initialised for the device. False when the
 // device cannot be painted on.
 bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const HistoryPrintout& printout,
                   PrintState& state);
@@ -94,8 +108,10 @@ struct PdfOutcome {
     std::string error;
 };
 
-// Prints into a PDF file at 600 dpi on A4 without margins. The file appears
-// complete or not at all: written beside the target and renamed.
+// Prints into a PDF file at 600 dpi on A4 without margins, written through
+// common/AtomicFile.h: complete or not at all, only over a regular file,
+// through a symbolic link to its target, keeping an existing file's owner
+// and mode.
 PdfOutcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout);
 
 }  // namespace zm::app

@@ -76,6 +76,13 @@ HistoryPrintout PrintMenu::printout() const {
 
 void PrintMenu::print() {
     const HistoryPrintout out = printout();
+    if (commentBytes(out.comment) > kLongestComment) {
+        QMessageBox::warning(window_, QApplication::applicationName(),
+                             QStringLiteral("The comment is longer than %1 KB, more than a printed history can carry: "
+                                            "shorten it to print.")
+                                 .arg(kLongestComment / 1024));
+        return;
+    }
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         const auto path = chooseFileToSave(window_, QString::fromLatin1(kPdfFileFilter), QStringLiteral("pdf"));
         if (!path) return;
