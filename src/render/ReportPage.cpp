@@ -1,18 +1,17 @@
 #include "render/ReportPage.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
-#include <cstdio>
 
+#include "common/AtomicFile.h"
 #include "render/ReportPainter.h"
 
 namespace zm::render {
@@ -55,17 +54,13 @@ std::string reportDateText() {
 RenderOutcome writeReportPdf(const ReportPage& page, const std::string& path) {
     RenderOutcome outcome;
     if (!ensureGuiApplication(outcome.error)) return outcome;
-    const QString target = QString::fromStdString(path);
-    const QFileInfo info(target);
-    // The temporary file lies beside the target, so the rename stays on one
-    // file system and replaces the target in one step.
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        outcome.error = "cannot write " + path + ": " + temp.errorString().toStdString();
-        return outcome;
-    }
+    // Drawn in memory first (a page of vectors is small), then written the
+    // one crash-safe way every file of the program is written.
+    QByteArray pdf;
     {
-        QPdfWriter writer(&temp);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setResolution(600);
         writer.setTitle(QStringLiteral("Thermostat report"));
@@ -81,18 +76,12 @@ RenderOutcome writeReportPdf(const ReportPage& page, const std::string& path) {
             return outcome;
         }
     }
-    if (!temp.flush()) {
-        outcome.error = "cannot write " + path + ": " + temp.errorString().toStdString();
+    const WriteOutcome written =
+        writeFileAtomically(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    if (!written) {
+        outcome.error = "cannot write " + path + ": " + written.error;
         return outcome;
     }
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    temp.close();
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        outcome.error = "cannot write " + path + ": the file could not be put in place";
-        return outcome;
-    }
-    temp.setAutoRemove(false);
     outcome.ok = true;
     return outcome;
 }

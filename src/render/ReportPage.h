@@ -30,9 +30,10 @@ std::string reportDateText();
 // The error says why the file could not be written.
 using RenderOutcome = Outcome;
 
-// Writes the page as a one-page vector PDF (A4 portrait) to `path`: into a
-// temporary file beside it, renamed over `path` once complete, so a failed
-// write leaves an existing file as it was. Works without a display: where no
+// Writes the page as a one-page vector PDF (A4 portrait) to `path` through
+// common/AtomicFile.h: complete or not at all, only over a regular file,
+// through a symbolic link to its target, keeping an existing file's owner
+// and mode. Works without a display: where no
 // Qt GUI application exists yet, one is created on the "offscreen" platform
 // and kept for the rest of the process, and Qt's own diagnostics are kept
 // out of the process's stderr from then on. Call from the main thread.

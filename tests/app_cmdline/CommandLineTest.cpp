@@ -1,12 +1,15 @@
 // The desktop program's options, and the program refusing wrong ones before
 // it needs a display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/main/CommandLine.h"
@@ -137,6 +140,9 @@ TEST(CommandLine, PrintHistoryOptions) {
         {{"--pdf", "out.pdf"}, "--pdf needs --print-history"},
         {{"--statistics"}, "--statistics needs --print-history"},
         {{"--comment", "c.txt", "--simulate"}, "--comment needs --print-history"},
+        {{"--print-history", "h.txt", "--pdf", ""}, "--pdf wants a PDF file name"},
+        {{"--print-history", "", "--pdf", "out.pdf"}, "--print-history wants a history file"},
+        {{"--print-history", "h.txt", "--pdf", "out.pdf", "--comment", ""}, "--comment wants a text file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.args.begin());
@@ -243,4 +249,131 @@ TEST(CommandLine, PrintHistoryFailuresLeaveNoPdf) {
     for (const auto& entry : fs::directory_iterator(folder.path)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2);
     EXPECT_TRUE(fs::is_empty(folder.path / "folder"));
+}
+
+namespace {
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The PDF never replaces the history or the comment, whatever path leads to
+// them, and is written only as a regular file.
+TEST(CommandLine, PrintHistoryNeverWritesOverItsInputsOrADevice) {
+    const PrintFolder folder;
+    fs::create_symlink(folder.path / "comment.txt", folder.path / "comment-link.pdf");
+    fs::create_hard_link(folder.path / "history.txt", folder.path / "history-hard.pdf");
+    const std::string history = bytesOf(folder.path / "history.txt"), comment = bytesOf(folder.path / "comment.txt");
+    const std::string print = "--print-history " + folder.arg("history.txt") + " --comment " + folder.arg("comment.txt");
+    struct Case {
+        const char* what;
+        std::string pdf;
+        std::vector<const char*> named;
+    };
+    const Case cases[] = {
+        {"the history itself", folder.arg("history.txt"), {"--pdf", "--print-history"}},
+        {"a hard link of the history", folder.arg("history-hard.pdf"), {"--pdf", "--print-history"}},
+        {"the comment", folder.arg("comment.txt"), {"--pdf", "--comment"}},
+        {"a link to the comment", folder.arg("comment-link.pdf"), {"--pdf", "--comment"}},
+        {"a device", "/dev/null", {"is not a regular file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runProgram(print + " --pdf " + c.pdf);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        for (const char* named : c.named) EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("no PDF was written"), std::string::npos) << run.output;
+        EXPECT_EQ(bytesOf(folder.path / "history.txt"), history);
+        EXPECT_EQ(bytesOf(folder.path / "comment.txt"), comment);
+        EXPECT_TRUE(fs::is_symlink(folder.path / "comment-link.pdf"));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    }
+}
+
+// The history read as an append reads it, the comment as the UTF-8 text
+// file the help promises, both within their sizes.
+TEST(CommandLine, PrintHistoryRefusesWhatIsNoHistoryOrNoComment) {
+    const PrintFolder folder;
+    const auto withR = [](const std::string& r) {
+        return "#T1\t\n" + r + "\t70.10\t71.20\t70.65\t2.50\t2.60\t2.55\t9.00\t9.10\t9.05\tOK\t1.00000\t\n";
+    };
+    std::string noise;
+    for (int i = 0; i < 200000; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+    struct Case {
+        const char* what;
+        std::string history;  // bytes of bad.txt, printed when not empty
+        std::string comment;  // bytes of bad-comment.txt, given when not empty
+        const char* why;
+    };
+    const Case cases[] = {
+        {"noise", noise, "", "is not a history file"},
+        {"text for a figure", withR("good"), "", "where a number belongs"},
+        {"a figure beyond any module", withR("1e308"), "", "beyond any figure"},
+        {"a figure beyond any number", withR("1e400"), "", "where a number belongs"},
+        {"a line of 10 MB", "#T1\t\n" + std::string(10 << 20, '1') + "\t\n", "", "longer than any history row"},
+        {"a binary comment", "", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "is not a UTF-8 text file"},
+        {"a comment in another code page", "", "Operator: M\xFCller\n", "is not a UTF-8 text file"},
+        {"a comment of 1 MB", "", std::string(1 << 20, 'c'), "is larger than 64 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string args = "--pdf " + folder.arg("out.pdf");
+        if (!c.history.empty()) {
+            writeText(folder.path / "bad.txt", c.history);
+            args += " --print-history " + folder.arg("bad.txt");
+        } else {
+            args += " --print-history " + folder.arg("history.txt");
+        }
+        if (!c.comment.empty()) {
+            writeText(folder.path / "bad-comment.txt", c.comment);
+            args += " --comment " + folder.arg("bad-comment.txt");
+        }
+        const ProgramRun run = runProgram(args);
+        EXPECT_EQ(run.exitCode, 1) << run.output.substr(0, 2000);
+        EXPECT_NE(run.output.find(c.why), std::string::npos) << run.output.substr(0, 2000);
+        EXPECT_NE(run.output.find("no PDF was written"), std::string::npos) << run.output.substr(0, 2000);
+        EXPECT_FALSE(fs::exists(folder.path / "out.pdf"));
+    }
+    const ProgramRun zero = runProgram("--print-history /dev/zero --pdf " + folder.arg("out.pdf"));
+    EXPECT_EQ(zero.exitCode, 1) << zero.output;
+    EXPECT_NE(zero.output.find("is not a regular file"), std::string::npos) << zero.output;
+    EXPECT_FALSE(fs::exists(folder.path / "out.pdf"));
+
+    // "nan", what older files hold for a figure not formed, prints as the
+    // empty cell such a figure is today, never verbatim.
+    writeText(folder.path / "old.txt", withR("1.777") + withR("nan"));
+    const ProgramRun old = runProgram("--print-history " + folder.arg("old.txt") + " --pdf " + folder.arg("old.pdf"));
+    EXPECT_EQ(old.exitCode, 0) << old.output;
+    const std::string text = pdfText(folder.path / "old.pdf");
+    EXPECT_NE(text.find("1.777"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+}
+
+// Written over as the superuser, a user's PDF stays the user's, and a link
+// leads to the file it names.
+TEST(CommandLine, PrintHistoryKeepsTheOwnerAndWritesThroughALink) {
+    const PrintFolder folder;
+    fs::create_directories(folder.path / "real");
+    const fs::path target = folder.path / "real" / "user.pdf";
+    writeText(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);  // nobody
+    }
+    fs::create_symlink("real/user.pdf", folder.path / "link.pdf");
+    const ProgramRun run = runProgram("--print-history " + folder.arg("history.txt") + " --pdf " + folder.arg("link.pdf"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_symlink(folder.path / "link.pdf"));
+    EXPECT_NE(pdfText(target).find("2.048"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
 }

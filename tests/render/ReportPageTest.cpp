@@ -1,6 +1,7 @@
 // The report page: what the PDF holds, that it renders, and that every
 // enabled channel's series can be told apart by its colour.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +139,29 @@ TEST(ReportPdf, AFailedWriteLeavesTheOldFileAsItWas) {
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+// The page is written only as a regular file, and through a link into the
+// file the link names (the link stays).
+TEST(ReportPdf, OnlyARegularFileIsWrittenOverAndLinksAreFollowed) {
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("fifo.pdf").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const RenderOutcome outcome = writeReportPdf(samplePage(), path);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_NE(outcome.error.find("is not a regular file"), std::string::npos) << outcome.error;
+    }
+    QDir(dir.path()).mkdir(QStringLiteral("real"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/report.pdf"), dir.filePath(QStringLiteral("link.pdf"))));
+    const RenderOutcome written = writeReportPdf(samplePage(), dir.filePath(QStringLiteral("link.pdf")).toStdString());
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("link.pdf"))).isSymLink());
+    QFile pdf(dir.filePath(QStringLiteral("real/report.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == QByteArray("%PDF-"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);  // fifo and link
 }
 
 class ReportImage : public ::testing::Test {

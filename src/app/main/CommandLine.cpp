@@ -88,7 +88,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             }
             result.device.ports.push_back(*mapping);
         } else if (const auto print = printOption(arg)) {
-            if (print->takesValue && !hasNext) {
+            if (print->takesValue && (!hasNext || arguments[i + 1].isEmpty())) {
                 result.error = arg.toStdString() + " wants " + print->value;
                 return result;
             }
