@@ -38,6 +38,10 @@ std::optional<HistoryOptions> parseHistoryArgs(const Args& args) {
             o.stats = true;
         } else if (a == "--csv" && i + 1 < args.size()) {
             o.csvFile = args[++i];
+            if (o.csvFile.empty()) {
+                std::fprintf(stderr, "zmeter-cli history: --csv names no file\n");
+                return std::nullopt;
+            }
         } else if (o.file.empty() && !a.starts_with("--")) {
             o.file = a;
         } else {

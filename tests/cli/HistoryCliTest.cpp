@@ -215,6 +215,7 @@ TEST_F(HistoryCliTest, RefusesWhatItCannotDo) {
         {{"history", "--stats"}, 2},
         {{"history", history, "--csv"}, 2},
         {{"history", history, "--stats", "--bogus"}, 2},
+        {{"history", history, "--stats", "--csv", ""}, 2},  // an empty name is no file
     };
     for (const auto& c : cases) {
         const CliResult run = runCli(c.args, folder);
