@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QShortcut>
 #include <QTableWidget>
@@ -150,6 +152,22 @@ TEST_F(PrintMenuTest, WithoutAPrinterPrintWritesThePdfChosen) {
             EXPECT_NE(all.find(averageR.toStdString(), all.find("Statistic")), std::string::npos);
         }
     }
+}
+
+// A comment of more than 64 KB is refused with a message before any file
+// or printer is asked for.
+TEST_F(PrintMenuTest, AnOversizedCommentIsRefusedWithAMessage) {
+    comment = QStringList(QString(70 * 1024, QLatin1Char('c')));
+    ModalAnswer<QMessageBox> refusal([](QMessageBox& box) {
+        EXPECT_NE(box.text().indexOf(QStringLiteral("64 KB")), -1) << box.text().toStdString();
+        box.accept();
+    });
+    ModalAnswer<QFileDialog> choice([](QFileDialog& d) { d.reject(); });
+    ModalAnswer<QPrintDialog> printer([](QPrintDialog& d) { d.reject(); });
+    printMenu->printAction()->trigger();
+    EXPECT_EQ(refusal.shown(), 1);
+    EXPECT_EQ(choice.shown(), 0);
+    EXPECT_EQ(printer.shown(), 0);
 }
 
 TEST_F(PrintMenuTest, ACancelledPdfChoiceWritesNothing) {
