@@ -105,9 +105,11 @@ bool addToHistory(const MeasureOptions& o, const UserSetup& setup, RunOutcome& o
 }
 
 // False (reported) when an output would replace an input or another
-// output, or cannot be a regular file: then nothing is run or written.
+// output: then nothing is run or written. An output that cannot be written
+// (no folder, a device) fails after the run, whose results are printed all
+// the same.
 bool filesApart(const std::vector<NamedFile>& inputs, const MeasureOptions& o) {
-    const Outcome checked = checkCommandFiles(inputs, measureOutputs(o));
+    const Outcome checked = checkFilesApart(inputs, measureOutputs(o));
     if (!checked) std::fprintf(stderr, "zmeter-cli measure: %s; nothing was written\n", checked.error.c_str());
     return checked.ok;
 }

@@ -67,6 +67,13 @@ std::optional<std::string> unusableOutput(const NamedFile& output) {
 bool sameFile(const std::string& a, const std::string& b) { return identityOf(a) == identityOf(b); }
 
 Outcome checkCommandFiles(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs) {
+    if (Outcome apart = checkFilesApart(inputs, outputs); !apart) return apart;
+    for (const NamedFile& output : outputs)
+        if (const auto why = unusableOutput(output)) return Outcome::failure(*why);
+    return Outcome::success();
+}
+
+Outcome checkFilesApart(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs) {
     for (const std::vector<NamedFile>* files : {&inputs, &outputs})
         for (const NamedFile& f : *files)
             if (f.path.empty()) return Outcome::failure(f.option + " names no file");
@@ -81,7 +88,6 @@ Outcome checkCommandFiles(const std::vector<NamedFile>& inputs, const std::vecto
         for (std::size_t k = 0; k < outputIds.size(); ++k)
             if (id == outputIds[k])
                 return Outcome::failure(named(outputs[i]) + " and " + named(outputs[k]) + " are the same file");
-        if (const auto why = unusableOutput(outputs[i])) return Outcome::failure(*why);
         outputIds.push_back(id);
     }
     return Outcome::success();

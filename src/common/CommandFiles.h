@@ -22,11 +22,13 @@ struct NamedFile {
 // that do not exist yet are the same when their paths, links followed, are.
 bool sameFile(const std::string& a, const std::string& b);
 
-// Refuses, with a message naming the options and files:
-// - an empty file name;
-// - an output that is the same file as an input or as another output;
-// - an output that exists but is not a regular file (a folder, a device, a
-//   FIFO), or whose folder does not exist.
+// Refuses, with a message naming the options and files, an empty file name
+// and an output that is the same file as an input or as another output.
+Outcome checkFilesApart(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);
+
+// checkFilesApart, and refuses as well an output that exists but is not a
+// regular file (a folder, a device, a FIFO), or whose folder does not exist:
+// for a command that should learn it before a long run rather than after.
 // An input is not checked further: reading it tells what is wrong with it.
 Outcome checkCommandFiles(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);
 

@@ -67,7 +67,6 @@ TEST_F(OutputFiles, AnOutputNamingAnInputOrAnotherOutputIsRefusedBeforeAnythingI
          measure({"--history", history, "--dump-samples", folder.file("hard.txt")}), {"--dump-samples", "--history"}},
         {"measure: samples over the settings", measure({"--dump-samples", settings}),
          {"--dump-samples", "--user-folder"}},
-        {"measure: samples into a device", measure({"--dump-samples", "/dev/null"}), {"is not a regular file"}},
         {"measure: an empty samples name", measure({"--dump-samples", ""}), {"--dump-samples names no file"}},
         {"sweep: PDF report over the history",
          sweep({"--user-folder", folder.path(), "--history", history, "--report-pdf", history}),
