@@ -30,17 +30,19 @@ test -f "$work/root/usr/share/zmeter/vekltd.tec"
 echo "== cmake --install"
 cmake --install "$dir" --prefix "$work/prefix" >/dev/null
 "$work/prefix/bin/zmeter-cli" --version
-# First start of the installed program on the simulated instruments: its new
-# user folder (the program's folder when writable, as for root here, else
-# the per-user data folder) gets the settings and the sample TEC base.
+# First start of the installed program on the simulated instruments, as
+# root here: the user folder is the per-user data folder, never the
+# program's own folder (which root could write into), and it gets the
+# settings and the sample TEC base.
 mkdir -p "$work/home"
 HOME="$work/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen timeout 5 "$work/prefix/bin/zmeter" --simulate \
   >/dev/null 2>&1 || [ $? -eq 124 ]
-found=no
-for folder in "$work/prefix/bin" "$work/home/.local/share/zmeter"; do
-  if [ -f "$folder/Parameters.ini" ] && cmp -s "$folder/vekltd.tec" "$work/prefix/share/zmeter/vekltd.tec"; then found=yes; fi
-done
-[ $found = yes ] || { echo "the first start did not fill the user folder"; exit 1; }
+folder="$work/home/.local/share/zmeter"
+if [ ! -f "$folder/Parameters.ini" ] || ! cmp -s "$folder/vekltd.tec" "$work/prefix/share/zmeter/vekltd.tec"; then
+  echo "the first start did not fill the user folder $folder"; exit 1
+fi
+written=$(find "$work/prefix/bin" -mindepth 1 ! -name zmeter ! -name zmeter-cli)
+if [ -n "$written" ]; then echo "the first start wrote into the program folder:"; echo "$written"; exit 1; fi
 desktop-file-validate "$work/prefix/share/applications/zmeter.desktop"
 appstreamcli validate --no-net "$work/prefix/share/metainfo/org.zmeter.zmeter.metainfo.xml"
 rules="$work/prefix/lib/udev/rules.d/60-zmeter.rules"

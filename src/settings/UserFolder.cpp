@@ -1,7 +1,5 @@
 #include "settings/UserFolder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -73,6 +71,14 @@ std::optional<std::string> xdgDataFolder(const ProcessEnvironment& env) {
     return std::nullopt;
 }
 
+// The program folder holds the settings file or the pointer file (in any
+// spelling of the name, as a copy from Windows may have it).
+bool isPortableCopy(const std::string& exeFolder) {
+    for (std::string_view name : {kSettingsFileName, kPointerFileName})
+        if (entryFor(fs::path(exeFolder), std::string(name))) return true;
+    return false;
+}
+
 }  // namespace
 
 ProcessEnvironment currentProcessEnvironment() {
@@ -89,7 +95,10 @@ ProcessEnvironment currentProcessEnvironment() {
 std::string resolveUserFolder(const ProcessEnvironment& env) {
     const std::string exeFolder = executableFolder(env);
     if (auto named = pointerFileFolder(exeFolder)) return *named;
-    if (::access(exeFolder.c_str(), W_OK) == 0) return exeFolder;
+    // Whether the folder is writable says nothing: root can write into
+    // /usr/bin. Only a copy that already keeps its files beside itself, as
+    // the lab PCs' copies do, is a portable one.
+    if (isPortableCopy(exeFolder)) return exeFolder;
     if (auto data = xdgDataFolder(env)) {
         std::error_code ec;
         fs::create_directories(*data, ec);

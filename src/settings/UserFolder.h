@@ -3,9 +3,11 @@
 // the "history" folder live. Fixed once at start-up:
 //   1. the folder named by "install.log" beside the executable
 //      (section `install`, key `UserFolder`);
-//   2. otherwise the executable's own folder, when it is writable;
-//   3. otherwise (an installed program) the per-user data folder
-//      $XDG_DATA_HOME/zmeter, or ~/.local/share/zmeter, created if missing.
+//   2. otherwise the executable's own folder, when it already holds
+//      "Parameters.ini" or "install.log" (a portable copy);
+//   3. otherwise (an installed program, whoever runs it, root too) the
+//      per-user data folder $XDG_DATA_HOME/zmeter, or ~/.local/share/zmeter,
+//      created if missing; the executable's folder only when there is none.
 #include <functional>
 #include <optional>
 #include <string>

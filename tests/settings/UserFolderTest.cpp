@@ -40,7 +40,6 @@ TEST_F(UserFolderTest, WritableProgramFolderIsUsedWithoutPointerFile) {
 }
 
 TEST_F(UserFolderTest, InstalledProgramUsesTheXdgDataFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root can write into any folder";
     makeProgramFolderReadOnly();
     EXPECT_EQ(resolveUserFolder(environment(exe(), {{"HOME", dir.file("home")}})), dir.file("home/.local/share/zmeter"));
     EXPECT_TRUE(fs::is_directory(dir.file("home/.local/share/zmeter")));
@@ -49,6 +48,43 @@ TEST_F(UserFolderTest, InstalledProgramUsesTheXdgDataFolder) {
     // A relative XDG_DATA_HOME is ignored, as the convention says.
     EXPECT_EQ(resolveUserFolder(environment(exe(), {{"HOME", dir.file("home")}, {"XDG_DATA_HOME", "rel"}})),
               dir.file("home/.local/share/zmeter"));
+}
+
+// Root can write into /usr/bin, and a program folder one can write into is
+// still no user folder: only the files a portable copy keeps beside itself
+// make it one.
+struct ProgramFolderCase {
+    const char* name;
+    const char* file;  // written beside the program; nullptr: none
+    bool portable;     // the program folder is the user folder
+};
+
+const ProgramFolderCase kProgramFolders[] = {
+    {"NothingBesideTheProgram", nullptr, false},
+    {"OtherFilesBesideTheProgram", "vekltd.tec", false},
+    {"SettingsBesideTheProgram", "Parameters.ini", true},
+    {"SettingsSpelledAsOnWindows", "PARAMETERS.INI", true},
+    {"PointerFileWithoutFolder", "install.log", true},
+};
+
+void PrintTo(const ProgramFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class WritableProgramFolderTest : public UserFolderTest, public ::testing::WithParamInterface<ProgramFolderCase> {};
+
+TEST_P(WritableProgramFolderTest, IsTheUserFolderOnlyForAPortableCopy) {
+    const ProgramFolderCase& c = GetParam();
+    if (c.file) dir.write(std::string("bin/") + c.file, "[General]\n");
+    const std::string xdg = dir.file("home/.local/share/zmeter");
+    const std::string folder = resolveUserFolder(environment(exe(), {{"HOME", dir.file("home")}}));
+    EXPECT_EQ(folder, c.portable ? dir.file("bin") : xdg);
+    EXPECT_EQ(fs::exists(xdg), !c.portable) << "the data folder is made only when it is used";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WritableProgramFolderTest, ::testing::ValuesIn(kProgramFolders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserFolderTest, WithoutAHomeTheProgramFolderStillServesForReading) {
+    EXPECT_EQ(resolveUserFolder(environment(exe(), {})), dir.file("bin"));
 }
 
 TEST(JoinPath, UsesOneSeparator) {
