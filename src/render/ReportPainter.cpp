@@ -8,9 +8,10 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <vector>
+
+#include "render/ChartAxes.h"
 
 namespace zm::render {
 
@@ -19,7 +20,6 @@ using setpoint::kSetPointAxisCaption;
 using setpoint::kTecPrefix;
 using setpoint::ReportChart;
 using setpoint::ReportQuantity;
-using setpoint::axisOf;
 using setpoint::valuesOf;
 
 namespace {
@@ -51,63 +51,6 @@ QFont pixelFont(double pixels, bool bold = false) {
     return font;
 }
 
-struct Range {
-    double low = 0.0;
-    double high = 1.0;
-};
-
-// A range that can be drawn: finite, and of some width (a single value is
-// widened around itself).
-Range drawable(double low, double high) {
-    if (!std::isfinite(low) || !std::isfinite(high) || low > high) return {0.0, 1.0};
-    if (high - low < 1e-9) {
-        const double pad = std::max(1.0, std::fabs(low) * 0.05);
-        return {low - pad, high + pad};
-    }
-    return {low, high};
-}
-
-// The left axis: the limits the run's figures give (largest and smallest
-// widened by 1.05 times their distance).
-Range valueRange(const setpoint::QuantityAxis& axis, const setpoint::ReportData& d, ReportQuantity q) {
-    bool any = false;
-    for (const auto& s : d.series)
-        for (double v : valuesOf(s, q)) any = any || std::isfinite(v);
-    if (!any) return {0.0, 1.0};
-    return drawable(axis.minimum, axis.maximum);
-}
-
-// The bottom axis: the set points of all series, with a margin.
-Range setPointRange(const setpoint::ReportData& d) {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    for (const auto& s : d.series)
-        for (double t : s.TSet)
-            if (std::isfinite(t)) {
-                low = std::min(low, t);
-                high = std::max(high, t);
-            }
-    if (!std::isfinite(low)) return {0.0, 1.0};
-    const double pad = (high - low) * 0.06;
-    return drawable(low - pad, high + pad);
-}
-
-// Tick spacing of 1, 2 or 5 times a power of ten, about `wanted` ticks.
-double tickStep(const Range& r, int wanted) {
-    const double raw = (r.high - r.low) / wanted;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double norm = raw / magnitude;
-    const double factor = norm < 1.5 ? 1.0 : norm < 3.0 ? 2.0 : norm < 7.0 ? 5.0 : 10.0;
-    return factor * magnitude;
-}
-
-std::vector<double> ticks(const Range& r, double step) {
-    std::vector<double> out;
-    for (double v = std::ceil(r.low / step - 1e-9) * step; v <= r.high + step * 1e-9; v += step)
-        out.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
-    return out;
-}
-
 QString tickText(double v, double step) {
     const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 6);
     return QLocale().toString(v, 'f', decimals);
@@ -126,8 +69,8 @@ void drawChart(QPainter& p, const QRectF& cell, const ReportChart& chart, const 
 
     const QRectF plot(cell.left() + 190, titleRect.bottom() + 30, cell.width() - 190 - 45,
                       cell.bottom() - titleRect.bottom() - 30 - 150);
-    const Range yr = valueRange(axisOf(d, chart.quantity), d, chart.quantity);
-    const Range xr = setPointRange(d);
+    const AxisRange yr = valueAxisRange(d, chart.quantity);
+    const AxisRange xr = setPointAxisRange(d);
     const auto xAt = [&](double x) { return plot.left() + (x - xr.low) / (xr.high - xr.low) * plot.width(); };
     const auto yAt = [&](double y) { return plot.bottom() - (y - yr.low) / (yr.high - yr.low) * plot.height(); };
 
@@ -135,7 +78,7 @@ void drawChart(QPainter& p, const QRectF& cell, const ReportChart& chart, const 
     p.setFont(pixelFont(kLabelPixels));
     const QFontMetricsF fm(p.font());
     const double yStep = tickStep(yr, 6);
-    for (double v : ticks(yr, yStep)) {
+    for (double v : tickValues(yr, yStep)) {
         const double y = yAt(v);
         p.setPen(QPen(kGridColour, 2, Qt::DashLine));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
@@ -144,7 +87,7 @@ void drawChart(QPainter& p, const QRectF& cell, const ReportChart& chart, const 
                    tickText(v, yStep));
     }
     const double xStep = tickStep(xr, 5);
-    for (double v : ticks(xr, xStep)) {
+    for (double v : tickValues(xr, xStep)) {
         const double x = xAt(v);
         p.setPen(QPen(kGridColour, 2, Qt::DashLine));
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));

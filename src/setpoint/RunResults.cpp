@@ -1,5 +1,6 @@
 #include "setpoint/RunResults.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/NumberFormat.h"
@@ -20,6 +21,9 @@ void setLimits(QuantityAxis& axis) {
     const double span = std::fabs(axis.largest - axis.smallest);
     axis.maximum = axis.largest + 1.05 * span;
     axis.minimum = axis.smallest - 1.05 * span;
+    // R, dTmax, Z and Tau cannot be negative: the margin below stops at 0,
+    // unless a (faulty) negative figure has to stay in view.
+    if (axis.smallest >= 0.0) axis.minimum = std::max(axis.minimum, 0.0);
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ private:
 
 // What the report draws: per enabled channel, in channel order, the set
 // points as X and the four quantities as Y, and per quantity the axis
-// limits: largest + 1.05 x |largest - smallest| and smallest - the same,
-// where the largest starts at 0 and the smallest at 1000 over all channels.
+// limits: largest + 1.05 x |largest - smallest| and smallest - the same
+// but not below 0 while the smallest is not negative, where the largest
+// starts at 0 and the smallest at 1000 over all channels.
 struct QuantityAxis {
     double smallest = 1000.0;
     double largest = 0.0;

@@ -105,6 +105,21 @@ TEST(RunResults, ReportRangesStartAtZeroAndAThousand) {
     EXPECT_DOUBLE_EQ(data.R.smallest, 1000.0);
 }
 
+TEST(RunResults, AxesOfFiguresThatAreNotNegativeStopAtZero) {
+    RunResults r;
+    // Spread wide against their size: 1.05 times the spread below the
+    // smallest would be negative for every quantity but Z.
+    r.add(20, std::vector<ChannelFigures>{{1, 0.5, 10.0, -0.5, 0.1}});
+    r.add(30, std::vector<ChannelFigures>{{1, 2.0, 60.0, 0.75, 2.0}});
+    const ReportData data = reportData(r);
+    EXPECT_DOUBLE_EQ(data.R.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(data.DeltaT.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(data.Tau.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(data.R.maximum, 2.0 + 1.05 * 1.5);
+    // A negative figure stays in view with the whole margin.
+    EXPECT_DOUBLE_EQ(data.Z.minimum, -0.5 - 1.05 * 1.25);
+}
+
 TEST(RunResults, NoRowsNoReportAndNoFigureLeavesTheRangesAlone) {
     RunResults r;
     EXPECT_TRUE(reportData(r).series.empty());
