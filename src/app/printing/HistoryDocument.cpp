@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 #include "app/widgets/MarkupPainter.h"
 #include "common/AtomicFile.h"
@@ -27,6 +28,9 @@ constexpr int kNumberCellBases = 5;
 // A printed column is (title length + 1) / this many "N" wide.
 constexpr double kTitleLengthPerBase = 1.45;
 constexpr int kPrintFontPoints = 8;
+// The space between a title and its cell's outline, as a share of the
+// width of "N" (left and right) and of the text height (top and bottom).
+constexpr double kTitleMarginPerBase = 0.15;
 // The row titles' column, then one column per kStatisticsColumnTitles.
 constexpr int kStatisticsColumns = 1 + static_cast<int>(kStatisticsColumnTitles.size());
 constexpr int kStatisticsCellBases = 4;  // "W" widths per statistics column
@@ -85,20 +89,36 @@ int HistoryRowPainter::rowBottom() const {
     return static_cast<int>(state_.y + kRowHeightFactor * state_.cellHeightBase);
 }
 
+std::vector<TitleCell> HistoryRowPainter::titleCells() const {
+    const int height = rowBottom() - state_.y;
+    // Clear of the outline: a pixel or two on the screen, a fraction of a
+    // millimetre on paper.
+    const int marginX = std::max(1, static_cast<int>(state_.cellWidthBase * kTitleMarginPerBase));
+    const int marginY = std::max(1, static_cast<int>(state_.cellHeightBase * kTitleMarginPerBase));
+    std::vector<TitleCell> cells;
+    int x = state_.left + kNumberCellBases * state_.cellWidthBase;
+    for (std::size_t i = 0; i < kPrintedColumns.size(); ++i) {
+        TitleCell title;
+        title.column = kPrintedColumns[i];
+        title.cell = QRect(x, state_.y, widths_[i], height);
+        title.textArea = title.cell.adjusted(marginX, marginY, -marginX, -marginY);
+        const QString text =
+            MarkupPainter::effectiveText(QString::fromStdString(historyColumnTitles().at(title.column)), 0, title.column);
+        title.runs = MarkupPainter::fittedLayout(text, title.textArea, painter_.font(), painter_.device());
+        cells.push_back(std::move(title));
+        x += widths_[i];
+    }
+    return cells;
+}
+
 void HistoryRowPainter::drawHeaderRow() {
     const int bottom = rowBottom();
     const int height = bottom - state_.y;
-    int x = state_.left;
     const int numberWidth = kNumberCellBases * state_.cellWidthBase;
-    outline(painter_, QRect(x, state_.y, numberWidth, height), Qt::NoBrush);
-    x += numberWidth;
-    for (std::size_t i = 0; i < kPrintedColumns.size(); ++i) {
-        const int column = kPrintedColumns[i];
-        const QRect cell(x, state_.y, widths_[i], height);
-        outline(painter_, cell, kTitleFill);
-        MarkupPainter::drawCellText(painter_, cell, QString::fromStdString(historyColumnTitles().at(column)), 0,
-                                    column);
-        x += widths_[i];
+    outline(painter_, QRect(state_.left, state_.y, numberWidth, height), Qt::NoBrush);
+    for (const TitleCell& title : titleCells()) {
+        outline(painter_, title.cell, kTitleFill);
+        MarkupPainter::drawRuns(painter_, title.runs);
     }
     state_.y = bottom;
 }
@@ -156,6 +176,7 @@ void HistoryRowPainter::drawStatistics(const StatisticsTexts& statistics) {
 
 void HistoryRowPainter::drawCommentLines(const QStringList& lines, const std::function<bool(int)>& makeRoom) {
     const QFontMetrics fm(painter_.font(), painter_.device());
+    bool drawn = false;
     for (const QString& line : lines) {
         if (line.isEmpty()) continue;
         if (makeRoom) makeRoom(fm.height());
@@ -164,7 +185,9 @@ void HistoryRowPainter::drawCommentLines(const QStringList& lines, const std::fu
         painter_.drawText(QPoint(state_.left, state_.y + fm.ascent()), line);
         painter_.restore();
         state_.y += fm.height();
+        drawn = true;
     }
+    if (drawn) state_.y += fm.height() / 2;
 }
 
 int HistoryRowPainter::headerHeight() const { return rowBottom() - state_.y; }

@@ -13,7 +13,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/widgets/MarkupPainter.h"
 #include "common/NumberFormat.h"
 #include "history/HistoryTable.h"
 
@@ -50,12 +52,24 @@ using StatisticsTexts = std::array<std::array<QString, 8>, 3>;
 QFont printFont();
 void mapWindowsFonts();
 
+// A cell of the header row: the column's title, fitted into the cell less
+// a margin on every side (in smaller type where it would not fit).
+struct TitleCell {
+    int column = 0;
+    QRect cell;
+    QRect textArea;
+    QList<PlacedRun> runs;
+};
+
 // Draws header rows and history rows at the state's position: shared by the
 // printed document and the preview.
 class HistoryRowPainter {
 public:
     HistoryRowPainter(QPainter& painter, const HistoryTable& table, PrintState& state);
 
+    // The printed columns' cells of a header row drawn at the state's
+    // position, with their titles laid out.
+    std::vector<TitleCell> titleCells() const;
     // The number cell outline and the printed columns' titles on a grey fill.
     void drawHeaderRow();
     // One row: data rows get the next printed number and outlined white
@@ -63,7 +77,8 @@ public:
     void printRow(int row);
     // "Statistic" and the 8 x 4 table below it; y does not move.
     void drawStatistics(const StatisticsTexts& statistics);
-    // The non-empty lines, one below the other; before each,
+    // The non-empty lines, one below the other, and half a line of space
+    // below the last, so that the table does not touch it; before each line,
     // makeRoom(line height) may start a new page and move y.
     void drawCommentLines(const QStringList& lines, const std::function<bool(int)>& makeRoom = {});
     // The height drawHeaderRow takes at the current font.

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/widgets/HeaderCaptions.h"
 #include "app/widgets/MarkupText.h"
@@ -14,6 +15,10 @@ constexpr int kMarkupLeftPadding = 2;
 constexpr int kHashTextLeftPadding = 5;
 // A superscript is raised by its own height divided by this.
 constexpr double kSuperscriptRaise = 1.5;
+// Fitting a markup text into a cell: how often its sizes are shrunk at
+// most, and the share of the exact fit taken each time (a little under it).
+constexpr int kFitAttempts = 6;
+constexpr double kFitShrink = 0.97;
 
 // Families tried for the Greek letters of the "Symbol" font, serif first so
 // they match the Times-like titles around them.
@@ -45,11 +50,12 @@ void MarkupPainter::applyFontName(QFont& font, const QString& name) {
 }
 
 QList<PlacedRun> MarkupPainter::layout(const QString& markup, const QRect& rect, const QFont& baseFont,
-                                       QPaintDevice* device) {
+                                       QPaintDevice* device, double scale) {
     QList<PlacedRun> runs;
     LayoutState state{baseFont, false, rect.left() + kMarkupLeftPadding, rect.top()};
     state.font.setBold(false);
     state.font.setItalic(false);
+    if (scale != 1.0 && state.font.pointSizeF() > 0) state.font.setPointSizeF(state.font.pointSizeF() * scale);
     auto place = [&](const QString& text, QPoint at) {
         const QString shown = runText(state, text);
         const int width = QFontMetrics(state.font, device).horizontalAdvance(shown);
@@ -63,7 +69,10 @@ QList<PlacedRun> MarkupPainter::layout(const QString& markup, const QRect& rect,
             applyFontName(state.font, op.text);
             break;
         case MarkupOp::Size:
-            state.font.setPointSize(op.size);
+            if (scale == 1.0)
+                state.font.setPointSize(op.size);
+            else
+                state.font.setPointSizeF(op.size * scale);
             break;
         case MarkupOp::Upper:
             place(op.text, {state.x, state.y});
@@ -82,6 +91,42 @@ QList<PlacedRun> MarkupPainter::layout(const QString& markup, const QRect& rect,
     return runs;
 }
 
+QRect MarkupPainter::extent(const QList<PlacedRun>& runs, QPaintDevice* device) {
+    QRect covered;
+    for (const PlacedRun& run : runs)
+        covered |= QRect(run.topLeft, QSize(run.width, QFontMetrics(run.font, device).height()));
+    return covered;
+}
+
+QList<PlacedRun> MarkupPainter::fittedLayout(const QString& markup, const QRect& area, const QFont& baseFont,
+                                             QPaintDevice* device) {
+    double scale = 1.0;
+    QList<PlacedRun> runs = layout(markup, area, baseFont, device);
+    // Font sizes do not scale the metrics exactly (whole pixels, hinting):
+    // shrink again until the runs fit, a few times at most.
+    for (int attempt = 0; attempt < kFitAttempts; ++attempt) {
+        const QRect covered = extent(runs, device);
+        if (covered.isEmpty() || area.contains(covered)) break;
+        const double wide = static_cast<double>(area.right() + 1 - area.left()) / (covered.right() + 1 - area.left());
+        const double high = static_cast<double>(area.height()) / covered.height();
+        scale *= std::min({wide, high, 1.0}) * kFitShrink;
+        runs = layout(markup, area, baseFont, device, scale);
+    }
+    return runs;
+}
+
+void MarkupPainter::drawRuns(QPainter& painter, const QList<PlacedRun>& runs) {
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::black);
+    for (const PlacedRun& run : runs) {
+        painter.setFont(run.font);
+        const QFontMetrics fm(run.font, painter.device());
+        painter.drawText(run.topLeft + QPoint(0, fm.ascent()), run.text);
+    }
+    painter.restore();
+}
+
 QString MarkupPainter::effectiveText(const QString& text, int row, int column) {
     if (row == 0 && !text.isEmpty() && !isMarkup(text)) return QString::fromUtf8(markupCaptionForColumn(column));
     return text;
@@ -92,12 +137,7 @@ void MarkupPainter::drawCellText(QPainter& painter, const QRect& rect, const QSt
     painter.setBrush(Qt::NoBrush);
     const QString text = effectiveText(cellText, row, column);
     if (isMarkup(text)) {
-        painter.setPen(Qt::black);
-        for (const PlacedRun& run : layout(text, rect, painter.font(), painter.device())) {
-            painter.setFont(run.font);
-            const QFontMetrics fm(run.font, painter.device());
-            painter.drawText(run.topLeft + QPoint(0, fm.ascent()), run.text);
-        }
+        drawRuns(painter, layout(text, rect, painter.font(), painter.device()));
         painter.restore();
         return;
     }

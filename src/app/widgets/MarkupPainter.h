@@ -25,9 +25,21 @@ struct PlacedRun {
 class MarkupPainter {
 public:
     // Where each run of a markup text lands inside `rect`, measured on
-    // `device` (screen or printer) starting from `baseFont`.
+    // `device` (screen or printer) starting from `baseFont`, every font size
+    // (the base font's and the markup's own) multiplied by `scale`.
     static QList<PlacedRun> layout(const QString& markup, const QRect& rect, const QFont& baseFont,
-                                   QPaintDevice* device);
+                                   QPaintDevice* device, double scale = 1.0);
+
+    // The same runs made to fit into `area`: where they would run past it
+    // at their own sizes, every size is scaled down alike.
+    static QList<PlacedRun> fittedLayout(const QString& markup, const QRect& area, const QFont& baseFont,
+                                         QPaintDevice* device);
+
+    // The rectangle the runs cover, each as high as its font's line.
+    static QRect extent(const QList<PlacedRun>& runs, QPaintDevice* device);
+
+    // Draws laid-out runs.
+    static void drawRuns(QPainter& painter, const QList<PlacedRun>& runs);
 
     // Draws `text` of the cell (row, column) into `rect` with the painter's
     // current font as the base font. The background is left alone.
