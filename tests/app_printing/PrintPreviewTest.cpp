@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -79,6 +81,72 @@ TEST(PrintPreview, AHistoryOfOnePageKeepsItsCaption) {
     preview.nextPageAction()->trigger();
     preview.nextPageAction()->trigger();
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("PreviewForm"));
+}
+
+QScrollArea* pageScroll(const PrintPreviewWindow& preview) {
+    return preview.findChild<QScrollArea*>(QStringLiteral("PageScroll"));
+}
+
+bool atTopLeft(const QScrollArea& scroll) {
+    return scroll.horizontalScrollBar()->value() == scroll.horizontalScrollBar()->minimum() &&
+           scroll.verticalScrollBar()->value() == scroll.verticalScrollBar()->minimum();
+}
+
+void scrollToBottomRight(QScrollArea& scroll) {
+    scroll.horizontalScrollBar()->setValue(scroll.horizontalScrollBar()->maximum());
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+}
+
+// Smaller than the sheet, so that there is something to scroll.
+void showSmall(PrintPreviewWindow& preview) {
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(600, 400);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QCoreApplication::processEvents();
+}
+
+// The preview lives as long as the program: a sheet scrolled to its bottom
+// right corner and closed opens again at the top left, with the blank
+// sheet in view before the first page is drawn.
+TEST(PrintPreview, OpensAtTheTopLeftOfTheBlankSheet) {
+    const HistoryTable table = threeBlocks({});
+    PrintPreviewWindow preview(table);
+    ASSERT_NO_FATAL_FAILURE(showSmall(preview));
+    QScrollArea* scroll = pageScroll(preview);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(atTopLeft(*scroll));
+    const QImage sheet = shownPage(preview);
+    EXPECT_EQ(sheet.width(), static_cast<int>(210 / 25.4 * preview.logicalDpiX()));
+    EXPECT_EQ(sheet.height(), static_cast<int>(297 / 25.4 * preview.logicalDpiY()));
+    EXPECT_TRUE(allWhite(sheet));
+    // The sheet's top left corner lies in the view.
+    const QPoint corner = scroll->widget()->mapTo(scroll->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(scroll->viewport()->rect().contains(corner));
+
+    scrollToBottomRight(*scroll);
+    preview.hide();
+    preview.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(atTopLeft(*scroll));
+}
+
+TEST(PrintPreview, EachPageIsShownFromItsTopLeftCorner) {
+    const HistoryTable table = threeBlocks({});
+    PrintPreviewWindow preview(table);
+    ASSERT_NO_FATAL_FAILURE(showSmall(preview));
+    QScrollArea* scroll = pageScroll(preview);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        // Read to the bottom of the sheet, then the next page.
+        scrollToBottomRight(*scroll);
+        preview.nextPageAction()->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(atTopLeft(*scroll));
+        EXPECT_FALSE(allWhite(shownPage(preview)));
+    }
 }
 
 class PrintMenuTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,19 +40,21 @@ PrintPreviewWindow::PrintPreviewWindow(const HistoryTable& table, QWidget* paren
     next_->setToolTip(QString::fromLatin1(kPreviewButtonTip));
     column->addWidget(toolbar);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("PageScroll"));
-    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setWidgetResizable(false);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PageScroll"));
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setWidgetResizable(false);
     image_ = new QLabel;
     image_->setObjectName(QStringLiteral("PageImage"));
     image_->setContentsMargins(0, kImageTopGap, 0, 0);
-    scroll->setWidget(image_);
-    column->addWidget(scroll, 1);
+    scroll_->setWidget(image_);
+    column->addWidget(scroll_, 1);
 
     state_.resolutionX = logicalDpiX();
     state_.resolutionY = logicalDpiY();
     layoutPage();
+    // The blank sheet is there before the first page is drawn on it.
+    image_->setPixmap(QPixmap::fromImage(page_));
     const QFontMetrics fm(printFont(), &page_);
     state_.cellWidthBase = fm.horizontalAdvance(QLatin1Char('N'));
     state_.cellHeightBase = fm.height();
@@ -69,6 +72,18 @@ void PrintPreviewWindow::layoutPage() {
         page_.fill(Qt::white);
     }
     image_->setFixedSize(size + QSize(0, kImageTopGap));
+}
+
+// A sheet is read from its top left corner: the window opens there, and
+// each page drawn is shown from there, wherever the last one was scrolled.
+void PrintPreviewWindow::showSheetFromTopLeft() {
+    scroll_->horizontalScrollBar()->setValue(scroll_->horizontalScrollBar()->minimum());
+    scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->minimum());
+}
+
+void PrintPreviewWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showSheetFromTopLeft();
 }
 
 void PrintPreviewWindow::restartPages() {
@@ -109,6 +124,7 @@ void PrintPreviewWindow::drawNextPage() {
         }
     }
     image_->setPixmap(QPixmap::fromImage(page_));
+    showSheetFromTopLeft();
 }
 
 }  // namespace zm::app

@@ -1,9 +1,10 @@
 #pragma once
 // The print preview: the printed history drawn page by page on an A4 sheet
 // at the screen's resolution. Each press of the toolbar button draws the
-// next page; the page's last row opens the next page again. Every row is
-// drawn, marked and empty ones included; neither the comment nor the
-// statistics are. The numbers run on from page to page; a row repeated at
+// next page; the page's last row opens the next page again. The window
+// opens, and shows each page, at the sheet's top left corner; before the
+// first page the sheet is blank. Every row is drawn, marked and empty ones
+// included; neither the comment nor the statistics are. The numbers run on from page to page; a row repeated at
 // the top of a page, or a page drawn again, shows the numbers it had.
 #include <QImage>
 #include <QWidget>
@@ -13,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QScrollArea;
 
 namespace zm::app {
 
@@ -33,8 +35,12 @@ public slots:
     // After a print the preview starts again at its first page.
     void restartPages();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void layoutPage();
+    void showSheetFromTopLeft();
 
     const HistoryTable& table_;
     PrintState state_;
@@ -43,6 +49,7 @@ private:
     // keep their numbers.
     int pageStartCount_ = 0;
     QImage page_;
+    QScrollArea* scroll_ = nullptr;
     QLabel* image_ = nullptr;
     QAction* next_ = nullptr;
 };
