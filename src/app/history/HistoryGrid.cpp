@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "app/widgets/GridColors.h"
@@ -57,6 +58,11 @@ int HistoryGrid::bodyWidth() const {
     int width = 0;
     for (int column = 1; column < kHistoryColumns; ++column) width += widths_[column] + kGridLineWidth;
     return width;
+}
+
+int HistoryGrid::widthForAllColumns() const {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return fixedWidth() + bodyWidth() + 2 * frameWidth() + scrollBar;
 }
 
 void HistoryGrid::updateScrollBars() {

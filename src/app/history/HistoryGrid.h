@@ -33,6 +33,9 @@ public:
     QColor cellColor(int column, int row) const;
     // Brings a row into view.
     void scrollToRow(int row);
+    // The width that shows every column without scrolling sideways: the
+    // columns, the frame and a vertical scroll bar.
+    int widthForAllColumns() const;
 
 signals:
     void cellReleased(int column, int row, Qt::MouseButton button, QPoint globalPos);

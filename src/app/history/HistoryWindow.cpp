@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,7 +42,6 @@ MouseButton historyButton(Qt::MouseButton button) {
 HistoryWindow::HistoryWindow(MainHistory& history, QWidget* parent) : QWidget(parent, Qt::Window), history_(history) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QString::fromLatin1(kHistoryCaption));
-    resize(kDesignSize);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +58,10 @@ HistoryWindow::HistoryWindow(MainHistory& history, QWidget* parent) : QWidget(pa
     const int captionWidth = saveToCsv_->fontMetrics().horizontalAdvance(saveToCsv_->text()) + kCsvButtonPadding;
     saveToCsv_->setFixedSize(std::max(kCsvButtonSize, captionWidth), kCsvButtonSize);
     column->addWidget(panel);
+    // Wide enough for every column of the grid, within the screen.
+    int width = std::max(kDesignSize.width(), HGrid_->widthForAllColumns());
+    if (const QScreen* shown = screen()) width = std::min(width, shown->availableGeometry().width());
+    resize(width, kDesignSize.height());
 
     popup_ = new QMenu(this);
     QAction* deleteAction = popup_->addAction(QString::fromLatin1(kDeleteCaption));
