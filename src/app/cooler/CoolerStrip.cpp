@@ -1,7 +1,9 @@
 #include "app/cooler/CoolerStrip.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QStyle>
 
 namespace zm::app {
 
@@ -31,6 +33,9 @@ CoolerStrip::CoolerStrip(QWidget* parent)
     typeList_->setInsertPolicy(QComboBox::NoInsert);
     typeList_->setMaxVisibleItems(15);
     typeList_->setMinimumContentsLength(16);
+    // Identifiers such as "TEC2-25408 30x30/40x40" are shown whole, in the
+    // field and in the list that drops down.
+    typeList_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     refTEdit_->setObjectName("RefTEdit");
     refTEdit_->setDecimals(1);
@@ -90,11 +95,18 @@ void CoolerStrip::setTypes(const QStringList& identifiers) {
         const QSignalBlocker quiet(typeList_);
         typeList_->clear();
         typeList_->addItems(sorted(identifiers));
+        fitListToNames();
         typeList_->setCurrentIndex(typeList_->findText(toQString(limits::kDefaultTypeId), Qt::MatchExactly));
         if (typeList_->currentIndex() < 0) typeList_->setEditText(QString());
     }
     // The record of the selection is read in any case, as after every load.
     emit typeTextChanged(typeList_->currentText());
+}
+
+void CoolerStrip::fitListToNames() {
+    QAbstractItemView* list = typeList_->view();
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
 }
 
 void CoolerStrip::reloadKeepingText(const QStringList& identifiers) {

@@ -51,6 +51,9 @@ signals:
     void refTChanged(double celsius);
 
 private:
+    // The dropped-down list as wide as its longest identifier.
+    void fitListToNames();
+
     QComboBox* typeList_;
     QDoubleSpinBox* refTEdit_;
     QLabel* modeLabel_;

@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/tecbase/NumericEdit.h"
 
@@ -29,6 +31,7 @@ constexpr int kOneStageNumbers = 12;
 constexpr int kTwoStageNumbers = 13;
 constexpr int kShortEditWidth = 56;
 constexpr int kWideEditWidth = 96;
+constexpr int kIdListDesignWidth = 110;
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -73,7 +76,7 @@ TecBaseEditor::TecBaseEditor(std::string basePath, NumberFormat nf, QWidget* par
     idList_ = new QListWidget(this);
     idList_->setObjectName(QStringLiteral("IDList"));
     idList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    idList_->setFixedWidth(110);
+    idList_->setFixedWidth(kIdListDesignWidth);
 
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("TECTab"));
@@ -223,11 +226,27 @@ void TecBaseEditor::fillList(Selection selection) {
     const bool firstIsDefault = !ids.isEmpty() && isDefaultId(ids.first());
     ids.removeIf(isDefaultId);
     idList_->addItems(ids);
+    fitListToNames(stored.doc);
     idList_->setCurrentRow(-1);
     idList_->clearSelection();
     if (idList_->count() == 0 || selection == Selection::None) return;
     if (selection == Selection::FirstWithDefault && firstIsDefault) return;
     idList_->setCurrentRow(0);
+}
+
+// The list shows every identifier of the base whole, on either tab (so
+// that switching tabs does not move the fields), with room for a scroll bar.
+void TecBaseEditor::fitListToNames(const IniDocument& doc) {
+    const QFontMetrics fm(idList_->font());
+    int widest = 0;
+    for (std::string_view stage : {kOneStageSection, kTwoStageSection})
+        for (const std::string& id : doc.keys(stage))
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(id)));
+    // The item's own margins, as the list's item delegate lays its text out.
+    const int itemMargins = 2 * (idList_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, idList_) + 1);
+    const int scrollBar = idList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, idList_);
+    const int needed = widest + itemMargins + 2 * idList_->frameWidth() + scrollBar;
+    idList_->setFixedWidth(std::max({kIdListDesignWidth, needed, idList_->width()}));
 }
 
 void TecBaseEditor::loadSelectedRecord() {

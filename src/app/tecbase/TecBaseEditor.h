@@ -58,6 +58,7 @@ private:
     // The list refilled from the section of the current tab, without
     // "Default".
     void fillList(Selection selection);
+    void fitListToNames(const IniDocument& doc);
     void showPelletFields();
     EditorFields fieldValues() const;
     void showFields(const EditorFields& fields);
