@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-#include <QTabBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
