@@ -28,9 +28,10 @@ constexpr int kNumberCellBases = 5;
 // A printed column is (title length + 1) / this many "N" wide.
 constexpr double kTitleLengthPerBase = 1.45;
 constexpr int kPrintFontPoints = 8;
-// The space between a title and its cell's outline, as a share of the
-// width of "N" (left and right) and of the text height (top and bottom).
-constexpr double kTitleMarginPerBase = 0.15;
+// The space between a title and its cell's outline: a share of the width
+// of "N" left and right, of the text height above and below.
+constexpr double kTitleMarginPerWidthBase = 0.25;
+constexpr double kTitleMarginPerHeightBase = 0.15;
 // The row titles' column, then one column per kStatisticsColumnTitles.
 constexpr int kStatisticsColumns = 1 + static_cast<int>(kStatisticsColumnTitles.size());
 constexpr int kStatisticsCellBases = 4;  // "W" widths per statistics column
@@ -93,8 +94,8 @@ std::vector<TitleCell> HistoryRowPainter::titleCells() const {
     const int height = rowBottom() - state_.y;
     // Clear of the outline: a pixel or two on the screen, a fraction of a
     // millimetre on paper.
-    const int marginX = std::max(1, static_cast<int>(state_.cellWidthBase * kTitleMarginPerBase));
-    const int marginY = std::max(1, static_cast<int>(state_.cellHeightBase * kTitleMarginPerBase));
+    const int marginX = std::max(1, static_cast<int>(state_.cellWidthBase * kTitleMarginPerWidthBase));
+    const int marginY = std::max(1, static_cast<int>(state_.cellHeightBase * kTitleMarginPerHeightBase));
     std::vector<TitleCell> cells;
     int x = state_.left + kNumberCellBases * state_.cellWidthBase;
     for (std::size_t i = 0; i < kPrintedColumns.size(); ++i) {
