@@ -24,6 +24,7 @@
 #include "device/PortMapping.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ThermostatSimulator.h"
+#include "thermostat/StatusFaults.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::cli {
@@ -37,8 +38,6 @@ constexpr auto kReplyWait = 2000ms;
 constexpr auto kRangeWait = 300ms;
 constexpr auto kPrintPeriod = 1s;
 constexpr double kDefaultTimeoutS = 600.0;
-// The status bits that end a set-point run: every bit with a fault text.
-constexpr std::uint16_t kFaultBits = 0x3F;
 
 // Knobs of the simulated thermostat, for trying the tool and its failures.
 struct Simulation {
@@ -174,23 +173,6 @@ ThermostatTimeouts linkTimeouts(double scale) {
     return t;
 }
 
-std::string faultTexts(std::uint16_t word) {
-    struct Bit {
-        std::uint16_t mask;
-        const char* text;
-    };
-    static const Bit kBits[] = {{0x01, "heatsink temperature is more allowable"},
-                                {0x02, "temperature out of limits"},
-                                {0x04, "Trying to run on an impermissible temperature"},
-                                {0x08, "fault"},
-                                {0x10, "error ADC"},
-                                {0x20, "Error DC/DC"}};
-    std::string text;
-    for (const auto& b : kBits)
-        if (word & b.mask) text += (text.empty() ? "" : "; ") + std::string(b.text);
-    return text.empty() ? "none" : text;
-}
-
 enum class Poll { Answered, Unreadable, NoReply };
 
 // One status poll. Answered only by a status reply whose status word
@@ -219,7 +201,7 @@ void printStatus(ThermostatLink& link) {
     std::printf("Temperature: %s °C\n", link.temperatureText().c_str());
     std::printf("Set point reached: %s\n", link.setPointReached() ? "yes" : "no");
     std::printf("Work range: %g .. %g °C\n", double(link.workRangeLow()), double(link.workRangeHigh()));
-    std::printf("Fault: %s\n", faultTexts(link.statusWord()).c_str());
+    std::printf("Fault: %s\n", faultNames(link.statusWord()).c_str());
     const std::string error = link.errorText();
     std::printf("Error: %s\n", error.empty() ? "none" : error.c_str());
 }
@@ -230,7 +212,7 @@ int localModeMessage() {
 }
 
 int faultMessage(std::uint16_t word) {
-    std::fprintf(stderr, "thermostat: fault 0x%04X: %s\n", word, faultTexts(word).c_str());
+    std::fprintf(stderr, "thermostat: %s\n", faultDescription(word).c_str());
     return kFault;
 }
 
@@ -256,7 +238,7 @@ bool refusedInLocalMode(ThermostatLink& link) {
 
 int runSet(ThermostatLink& link, double value, double timeoutS) {
     if (link.isLocalMode()) return localModeMessage();
-    if (link.statusWord() & kFaultBits) return faultMessage(link.statusWord());
+    if (link.statusWord() & kRunFaultBits) return faultMessage(link.statusWord());
     link.setPointChanged().reset();
     const int started = link.startAtSetPoint(value);
     if (started < 0 || (started == 0 && refusedInLocalMode(link))) return localModeMessage();
@@ -281,7 +263,7 @@ int runSet(ThermostatLink& link, double value, double timeoutS) {
         if (poll == Poll::Answered) {
             if (link.isLocalMode()) return localModeMessage();
             // A fault ends the run whatever the reached bit says.
-            if (link.statusWord() & kFaultBits) return faultMessage(link.statusWord());
+            if (link.statusWord() & kRunFaultBits) return faultMessage(link.statusWord());
             if (link.setPointReached()) {
                 std::printf("Set point %s °C reached.\n", link.setPointText().c_str());
                 return kDone;

@@ -4,6 +4,7 @@
 // the command-line sweep each supply their own implementations; all calls
 // are made on the thread that drives the run.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace zm::setpoint {
@@ -31,6 +32,9 @@ public:
     virtual bool running() const = 0;
     // Status polls go unanswered: the values above are old.
     virtual bool stale() const = 0;
+    // The fault bits (0x01 to 0x20) of the last readable status; 0 when it
+    // reports none, and while the values are stale.
+    virtual std::uint16_t faultBits() const = 0;
 };
 
 class RunMeasurement {
@@ -58,6 +62,12 @@ enum class RunEventKind {
     MeasurementEnded,        // finalState tells how
     Finished,                // after the last set point
     Cancelled,
+    // The run ended early (halt); a measurement in progress still ends
+    // with MeasurementEnded.
+    ThermostatFault,         // the status reported a fault (statusWord)
+    ApproachTimedOut,        // the set point was not measured within the approach time-out
+    ThermostatLost,          // the owner lost the thermostat
+    ZMeterLost,              // the owner lost the Z-meter
 };
 
 struct RunEvent {
@@ -65,6 +75,7 @@ struct RunEvent {
     std::size_t row = 0;     // the set-point row concerned
     double setPoint = 0.0;   // its TSet
     int finalState = 0;      // MeasurementEnded only
+    std::uint16_t statusWord = 0;  // ThermostatFault only: the status word's fault bits
 };
 
 class RunObserver {

@@ -58,7 +58,9 @@ bool SetPointRun::startRun() {
     settle_ = 0;
     measuring_ = false;
     sendPending_ = false;
+    finishingRow_.reset();
     stopCheckAt_.reset();
+    approachSince_ = clock_.now();
     sendCurrentSetPoint();
     nextStep_ = clock_.now() + kStep;
     return true;
@@ -101,6 +103,11 @@ void SetPointRun::goToSetPoint() {
 }
 
 void SetPointRun::sendCurrentSetPoint() {
+    // A thermostat that reports a fault is sent nowhere.
+    if (const std::uint16_t fault = thermostat_.faultBits(); fault != 0) {
+        halt(RunEventKind::ThermostatFault, fault);
+        return;
+    }
     goToSetPoint();
     // Not confirmed: once more.
     if (!sendPending_ && requested_ && !thermostat_.hasSetPoint(*requested_)) goToSetPoint();
@@ -120,7 +127,14 @@ void SetPointRun::onTick() {
 
 void SetPointRun::step() {
     trackCurrentRow();
-    if (!active_) return;
+    if (!active_) {
+        finishHaltedMeasurement();
+        return;
+    }
+    if (const std::uint16_t fault = thermostat_.faultBits(); fault != 0) {
+        halt(RunEventKind::ThermostatFault, fault);
+        return;
+    }
     if (measuring_) {
         if (!measurement_.inProgress()) nextSetPoint();
         return;
@@ -134,7 +148,11 @@ void SetPointRun::step() {
     const SetPointRow* row = table_.currentRow();
     if (!row) return;
     settle_ = row->SetPointOk ? settle_ + 1 : 0;
-    if (settle_ > settleSeconds_) startMeasurement();
+    if (settle_ > settleSeconds_) {
+        startMeasurement();
+        return;
+    }
+    if (approachTimeout_ && clock_.now() - approachSince_ >= *approachTimeout_) halt(RunEventKind::ApproachTimedOut);
 }
 
 void SetPointRun::trackCurrentRow() {
@@ -170,7 +188,11 @@ void SetPointRun::startMeasurement() {
 }
 
 void SetPointRun::nextSetPoint() {
-    if (!active_ || !measuring_) return;
+    if (!active_) {
+        finishHaltedMeasurement();
+        return;
+    }
+    if (!measuring_) return;
     const ChangeScope scope(*this);
     measuring_ = false;
     if (!table_.current()) {  // the rows were taken away meanwhile
@@ -183,11 +205,13 @@ void SetPointRun::nextSetPoint() {
     row.Progress = 0;
     row.MeasureOk = true;
     notify(RunEventKind::MeasurementEnded, index, measurement_.finalState());
+    if (!active_) return;  // the observer halted the run: no set point follows
     if (!table_.next()) {
         stopRun(RunEventKind::Finished);
         stopCheckAt_ = clock_.now() + kStopCheckDelay;
     } else {
         settle_ = 0;
+        approachSince_ = clock_.now();
         sendCurrentSetPoint();
         nextStep_ = clock_.now() + kStep;
     }
@@ -198,6 +222,7 @@ void SetPointRun::cancel() {
     const ChangeScope scope(*this);
     active_ = false;
     measuring_ = false;
+    finishingRow_.reset();
     if (measurement_.inProgress()) {
         const bool yes = observer_ ? observer_->confirm(kCancelQuestion) : true;
         if (yes && measurement_.inProgress()) measurement_.cancel();
@@ -205,13 +230,32 @@ void SetPointRun::cancel() {
     stopRun(RunEventKind::Cancelled);
 }
 
-void SetPointRun::stopRun(RunEventKind why) {
+void SetPointRun::stopRun(RunEventKind why, std::uint16_t statusWord) {
     active_ = false;
     measuring_ = false;
     sendPending_ = false;
     rowTracking_ = false;
     thermostat_.stopRegulation();
-    notify(why, table_.current().value_or(0));
+    notify(why, table_.current().value_or(0), 0, statusWord);
+}
+
+void SetPointRun::halt(RunEventKind why, std::uint16_t statusWord) {
+    if (!active_) return;
+    const ChangeScope scope(*this);
+    if (measuring_ && measurement_.inProgress()) finishingRow_ = table_.current();
+    stopRun(why, statusWord);
+}
+
+void SetPointRun::finishHaltedMeasurement() {
+    if (!finishingRow_ || measurement_.inProgress()) return;
+    const std::size_t index = *finishingRow_;
+    finishingRow_.reset();
+    SetPointRow* row = table_.currentRow();
+    if (!row || table_.current() != index) return;  // the rows were edited meanwhile
+    const ChangeScope scope(*this);
+    row->Progress = 0;
+    row->MeasureOk = true;
+    notify(RunEventKind::MeasurementEnded, index, measurement_.finalState());
 }
 
 void SetPointRun::addResults(double referenceTemperature, std::span<const ChannelFigures> channels) {
@@ -228,9 +272,9 @@ RunPhase SetPointRun::phase() const {
     return RunPhase::Approaching;
 }
 
-void SetPointRun::notify(RunEventKind kind, std::size_t row, int finalState) {
+void SetPointRun::notify(RunEventKind kind, std::size_t row, int finalState, std::uint16_t statusWord) {
     if (!observer_) return;
-    RunEvent event{kind, row, row < table_.size() ? table_.rows()[row].TSet : 0.0, finalState};
+    RunEvent event{kind, row, row < table_.size() ? table_.rows()[row].TSet : 0.0, finalState, statusWord};
     observer_->runEvent(event);
 }
 

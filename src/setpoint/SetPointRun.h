@@ -45,6 +45,10 @@ public:
     // (the measurement starts once the counter exceeds it).
     void setSettleSeconds(int seconds) { settleSeconds_ = seconds; }
     int settleSeconds() const { return settleSeconds_; }
+    // A set point whose measurement has not started this long after the
+    // run sent it ends the run (ApproachTimedOut). None: the run waits as
+    // long as it takes.
+    void setApproachTimeout(std::optional<Clock::Duration> timeout) { approachTimeout_ = timeout; }
 
     // Starts a run from the first row: resets the rows and empties the
     // results, then sends the thermostat to the first set point. False (and
@@ -75,6 +79,12 @@ public:
     // runs to its end, and no set point follows); the regulation is stopped
     // ("06 0"); the rows stay as they are.
     void cancel();
+    // Ends the run for `why` without asking: the run becomes idle at once
+    // and the regulation is stopped ("06 0"), but a measurement in progress
+    // runs to its end and completes its row (MeasurementEnded), since its
+    // results do not depend on what went wrong. No set point follows.
+    // Ignored while no run is active. A fault status does this by itself.
+    void halt(RunEventKind why, std::uint16_t statusWord = 0);
 
     // Results handed over by the history's add step while the thermostat is
     // in use: one row per channel with the reference temperature shown.
@@ -89,6 +99,10 @@ public:
     bool cancelAvailable() const { return active_ || thermostat_.running(); }
     // Seconds the current set point has been reported reached.
     int settleCount() const { return settle_; }
+    // While settling: seconds until the measurement starts.
+    int holdSecondsLeft() const { return settleSeconds_ + 1 - settle_; }
+    // A halted run's measurement still runs to its end.
+    bool finishingMeasurement() const { return finishingRow_.has_value(); }
     // The set point the run has sent (or tries to send) the thermostat to.
     std::optional<double> requestedSetPoint() const { return requested_; }
     const SetPointTable& table() const { return table_; }
@@ -102,8 +116,10 @@ private:
     void sendCurrentSetPoint();
     void startMeasurement();
     // Ends the run: idle, row tracking off, regulation stopped.
-    void stopRun(RunEventKind why);
-    void notify(RunEventKind kind, std::size_t row, int finalState = 0);
+    void stopRun(RunEventKind why, std::uint16_t statusWord = 0);
+    // The measurement of a halted run has ended: its row is done.
+    void finishHaltedMeasurement();
+    void notify(RunEventKind kind, std::size_t row, int finalState = 0, std::uint16_t statusWord = 0);
 
     SetPointTable& table_;
     RunThermostat& thermostat_;
@@ -117,6 +133,9 @@ private:
     bool measuring_ = false;    // the current row's measurement was started by the run
     bool sendPending_ = false;  // local mode kept the set point from being sent
     int settle_ = 0;
+    std::optional<Clock::Duration> approachTimeout_;
+    Clock::TimePoint approachSince_;  // the current set point was first sent
+    std::optional<std::size_t> finishingRow_;  // halted while this row was measured
     std::optional<double> requested_;
     Clock::TimePoint nextStep_;
     // After the last set point: look again whether the regulation stopped.

@@ -1,5 +1,6 @@
 #include "setpointlink/LinkThermostat.h"
 
+#include "thermostat/StatusFaults.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::setpoint {
@@ -33,5 +34,15 @@ double LinkThermostat::temperature() const { return link_.temperature(); }
 bool LinkThermostat::running() const { return link_.running(); }
 
 bool LinkThermostat::stale() const { return link_.stale(); }
+
+}  // namespace zm::setpoint
+
+namespace zm::setpoint {
+
+// An unreadable status word reads 0xFFFF: no news, not a fault.
+std::uint16_t LinkThermostat::faultBits() const {
+    if (link_.stale() || !link_.statusWordReadable()) return 0;
+    return link_.statusWord() & kRunFaultBits;
+}
 
 }  // namespace zm::setpoint

@@ -31,6 +31,8 @@ public:
     double temperature() const override;
     bool running() const override;
     bool stale() const override;
+    // The bits of kRunFaultBits in a readable, fresh status word.
+    std::uint16_t faultBits() const override;
 
     // True once the last "06 0" is on the wire (or none was queued); a
     // program that closes the link after a run waits for it first, since

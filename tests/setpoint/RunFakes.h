@@ -35,6 +35,7 @@ public:
     double ratePerSecond = 0.5;
     bool local = false;
     bool isStale = false;
+    std::uint16_t fault = 0;       // fault bits of the status
     int refuseSetPoints = 0;       // the next n set points are not confirmed
     int ignoreStops = 0;           // the next n "06 0" leave it regulating
     Ms confirmDelay = 400ms;       // time the link waits for a confirmation
@@ -98,6 +99,7 @@ public:
     double temperature() const override { return temp; }
     bool running() const override { return regulating; }
     bool stale() const override { return isStale; }
+    std::uint16_t faultBits() const override { return isStale ? 0 : fault; }
 
     std::size_t count(const std::string& command) const {
         std::size_t n = 0;

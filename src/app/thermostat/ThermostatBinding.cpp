@@ -45,6 +45,7 @@ public:
     double temperature() const override { return link() ? link()->temperature() : NAN; }
     bool running() const override { return link() && link()->running(); }
     bool stale() const override { return !link() || link()->stale(); }
+    std::uint16_t faultBits() const override { return link() ? adapter()->faultBits() : 0; }
 
 private:
     ThermostatLink* link() const { return properties_ ? properties_->link() : nullptr; }
