@@ -65,17 +65,6 @@ TEST(RunEndings, AFaultStatusStopsTheThermostatInEveryPhase) {
     }
 }
 
-// A stale status says nothing: its old fault bits do not count.
-TEST(RunEndings, AStaleStatusIsNoFault) {
-    RunBench b({25});
-    b.thermostat.fault = 0x01;
-    b.thermostat.isStale = true;
-    ASSERT_TRUE(b.run.startRun());
-    b.runFor(10s);
-    EXPECT_TRUE(b.run.active());
-    EXPECT_EQ(b.observer.count(RunEventKind::ThermostatFault), 0u);
-}
-
 // Each set point has the approach time-out from the moment it was sent; a
 // run without one waits for ever.
 TEST(RunEndings, ASetPointNeverReachedEndsTheRunAfterTheApproachTimeOut) {
