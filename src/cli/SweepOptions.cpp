@@ -10,6 +10,22 @@ namespace {
 
 // Up to the settings key's limit; shorter than its 30 s for trying things out.
 constexpr int kStabilizationMin = 0, kStabilizationMax = 1000;  // s
+constexpr long long kApproachTimeoutMin = 1, kApproachTimeoutMax = 86400;  // s
+
+// One to four hexadecimal digits.
+std::optional<std::uint16_t> parseHexWord(const std::string& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return static_cast<std::uint16_t>(value);
+}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -41,6 +57,8 @@ void sweepUsage(std::FILE* out) {
                  "                       section SetPoints of the user folder's settings)\n"
                  "  --stabilization S    seconds (0 to 1000) the reached set point must hold before\n"
                  "                       the measurement (default: Timer_Setpoint_Sec, else 30)\n"
+                 "  --approach-timeout S seconds (1 to 86400) a set point may take from being sent\n"
+                 "                       to its measurement (default 3600)\n"
                  "  --current MA         test current, 1 to 100 mA\n"
                  "  --time SECONDS       measuring time, 0 to 1200 s\n"
                  "  --step MS            time step, 20 to 1000 ms in steps of 20\n"
@@ -57,14 +75,25 @@ void sweepUsage(std::FILE* out) {
                  "  --simulate-modules LIST  channels with a module, e.g. 5-9 (default 1-9)\n"
                  "  --sim-local-mode     the simulated thermostat is in local mode\n"
                  "  --sim-thermostat-log FILE  write the commands the simulated thermostat received\n"
+                 "  --sim-thermostat-fault HEX [--sim-thermostat-fault-after SECONDS]\n"
+                 "                       the simulated thermostat reports these fault bits\n"
+                 "  --sim-thermostat-unplug-after SECONDS  the simulated thermostat is unplugged\n"
+                 "  --sim-thermostat-held-below K  it settles K kelvins below every set point\n"
+                 "  --sim-thermostat-refuse  it refuses every set point\n"
                  "%s"
                  "Progress goes to stderr once a second. SIGINT or SIGTERM stops the thermostat\n"
                  "(\"06 0\") and the measurement, and the rows collected so far are printed and\n"
                  "written to the reports.\n"
+                 "A thermostat fault, a lost instrument or a set point not reached in time stops\n"
+                 "the thermostat and ends the sweep; a measurement in progress runs to its end\n"
+                 "unless the Z-meter was lost. Set points outside the thermostat's work range\n"
+                 "are refused before the first is sent.\n"
                  "Exit status: 0 every set point measured; 1 a measurement failed or a file could\n"
-                 "not be written; 2 bad options; 3 Z-meter not found; 4 thermostat not found;\n"
-                 "5 thermostat in local mode; 6 set point not confirmed or the thermostat does\n"
-                 "not answer; 128 + the signal number after an interruption.\n",
+                 "not be written; 2 bad options, or set points outside the work range; 3 Z-meter\n"
+                 "not found or lost; 4 thermostat not found; 5 thermostat in local mode or\n"
+                 "reporting a fault; 6 set point not confirmed or the thermostat does not\n"
+                 "answer; 7 a set point not reached within the approach time-out; 128 + the\n"
+                 "signal number after an interruption.\n",
                  simulatedFaultsUsage());
 }
 
@@ -132,6 +161,24 @@ bool parseSweepArgs(const Args& args, SweepOptions& o) {
             o.simulatedLocalMode = true;
         } else if (a == "--sim-thermostat-log" && hasValue) {
             o.thermostatLog = args[++i];
+        } else if (a == "--approach-timeout" && hasValue) {
+            const auto v = parseInteger(args[++i]);
+            if (!v || *v < kApproachTimeoutMin || *v > kApproachTimeoutMax) return fail("bad approach time-out", args[i]);
+            o.approachTimeout = std::chrono::seconds(*v);
+        } else if (a == "--sim-thermostat-fault" && hasValue) {
+            const auto bits = parseHexWord(args[++i]);
+            if (!bits) return fail("bad fault bits", args[i]);
+            o.thermostatFaults.faultBits = *bits;
+        } else if ((a == "--sim-thermostat-fault-after" || a == "--sim-thermostat-unplug-after" ||
+                    a == "--sim-thermostat-held-below") &&
+                   hasValue) {
+            const auto v = parseDouble(args[++i], NumberFormat::invariant());
+            if (!v || !(*v >= 0) || *v > 1e6) return fail("bad value", args[i]);
+            if (a == "--sim-thermostat-fault-after") o.thermostatFaults.faultAfterS = *v;
+            else if (a == "--sim-thermostat-unplug-after") o.thermostatFaults.unplugAfterS = *v;
+            else o.thermostatFaults.heldBelowK = *v;
+        } else if (a == "--sim-thermostat-refuse") {
+            o.thermostatFaults.refusesSetPoints = true;
         } else if (a == "--heater" || a == "--resistance-only" || a == "--dump-samples") {
             return fail("not an option of sweep", a);
         } else {
@@ -139,9 +186,10 @@ bool parseSweepArgs(const Args& args, SweepOptions& o) {
         }
     }
     if (!parseMeasureArgs(shared, o.measure)) return false;
-    if ((!o.simulatedModules.empty() || o.simulatedLocalMode || !o.thermostatLog.empty()) &&
+    if ((!o.simulatedModules.empty() || o.simulatedLocalMode || !o.thermostatLog.empty() ||
+         o.thermostatFaults.any()) &&
         !o.measure.devices.simulate) {
-        std::fprintf(stderr, "zmeter-cli sweep: --simulate-modules, --sim-local-mode and --sim-thermostat-log need --simulate\n");
+        std::fprintf(stderr, "zmeter-cli sweep: --simulate-modules and the --sim-... options need --simulate\n");
         return false;
     }
     if (o.setPoints.empty() && o.measure.userFolder.empty()) {

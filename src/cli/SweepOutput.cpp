@@ -13,6 +13,7 @@ namespace {
 // Two decimals, as the results table keeps its figures; null for no number.
 std::string jsonNumber(double v) {
     if (!std::isfinite(v)) return "null";
+    if (std::fabs(v) < 0.005) v = 0.0;  // never "-0.00"
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", v);
     return text;
@@ -22,6 +23,7 @@ std::string jsonNumber(const std::optional<double>& v) { return v ? jsonNumber(*
 
 std::string textNumber(double v) {
     if (!std::isfinite(v)) return "-";
+    if (std::fabs(v) < 0.005) v = 0.0;  // never "-0.00"
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", v);
     return text;

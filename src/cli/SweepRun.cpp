@@ -9,6 +9,7 @@
 
 #include "cli/Interrupts.h"
 #include "cli/MeasureRunSimulation.h"
+#include "cli/SweepProgress.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
@@ -21,9 +22,11 @@
 #include "session/RunPresenter.h"
 #include "setpoint/SetPointRun.h"
 #include "setpoint/SetPointTable.h"
+#include "setpoint/WorkRange.h"
 #include "setpointlink/LinkThermostat.h"
 #include "setpointlink/PresenterMeasurement.h"
 #include "setpointlink/ResultFigures.h"
+#include "thermostat/StatusFaults.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::cli {
@@ -52,12 +55,26 @@ ThermostatTimeouts linkTimeouts(double scale) {
     ThermostatTimeouts t;
     t.identification = scaled(t.identification);
     t.setPoint = scaled(t.setPoint);
-    t.closeCommand = scaled(t.closeCommand);
     t.staleAfter = scaled(t.staleAfter);
+    // The close waits for its command on the wire in real time already.
     return t;
 }
 
-std::string celsius(double v) { return formatFixed(v, 15, 2, NumberFormat::invariant()); }
+std::string celsius(double v) { return celsiusText(v) + " \xC2\xB0" "C"; }
+
+// The Z-meter did not take a command or its stream stopped: it is gone (or
+// as good as gone), and the next set point would only fail the same way.
+bool zmeterLost(int finalState) {
+    return finalState <= runCode(RunCommand::ErrorGt) && finalState >= runCode(RunCommand::ErrorRead);
+}
+
+// "-300.00 and 500.00 °C"
+std::string celsiusList(const std::vector<double>& values) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == values.size() ? " and " : ", ") + celsiusText(values[i]);
+    return text + " \xC2\xB0" "C";
+}
 
 // What the run tells; all of it on the user-interface thread.
 class SweepObserver final : public setpoint::RunObserver {
@@ -65,8 +82,13 @@ public:
     explicit SweepObserver(std::vector<SetPointRecord>& records, const RunPresenter& presenter)
         : records_(records), presenter_(presenter) {}
 
+    setpoint::SetPointRun* run = nullptr;
+    std::chrono::seconds approachTimeout{0};
     int notConfirmedStreak = 0;
     std::size_t measurementsStarted = 0;
+    // How the run ended early, when it did.
+    SweepExit endExit = kSweepDone;
+    std::string endProblem;
     std::optional<std::size_t> measuringRow;  // the row of the last measurement started
     bool waitingForPcMode = false;
     bool measurementNotStarted = false;
@@ -88,12 +110,31 @@ public:
                     if (const RunCommand c = presenter_.runCommand(); isFinal(c)) records_[e.row].state = c;
                     records_[e.row].status = presenter_.statusText();
                 }
+                if (zmeterLost(e.finalState)) {
+                    end(kSweepNoZMeter, "the Z-meter stopped answering during the measurement at " + celsius(e.setPoint) +
+                                            " (" + presenter_.statusText() + ")");
+                    if (run) run->halt(setpoint::RunEventKind::ZMeterLost);
+                }
+                break;
+            case setpoint::RunEventKind::ThermostatFault:
+                end(kSweepFault, "the thermostat reports " + faultDescription(e.statusWord) + "; it was stopped");
+                break;
+            case setpoint::RunEventKind::ApproachTimedOut:
+                end(kSweepNotReached, "the set point " + celsius(e.setPoint) + " was not reached within " +
+                                          std::to_string(approachTimeout.count()) + " s; the thermostat was stopped");
                 break;
             default: break;
         }
     }
     // The sweep has asked itself: it cancels only on a signal or a failure.
     bool confirm(std::string_view) override { return true; }
+
+    // The first reason to end counts.
+    void end(SweepExit exit, std::string problem) {
+        if (endExit != kSweepDone) return;
+        endExit = exit;
+        endProblem = std::move(problem);
+    }
 
 private:
     std::vector<SetPointRecord>& records_;
@@ -112,7 +153,18 @@ device::SimulatedBench simulatedBench(const SweepOptions& o, Clock& clock) {
         }
     }
     device::SimulatedBench bench = device::makeSimulatedBench(clock, 1.0, zmeter);
-    bench.thermostat->setLocalMode(o.simulatedLocalMode);
+    device::ThermostatSimulator& thermostat = *bench.thermostat;
+    thermostat.setLocalMode(o.simulatedLocalMode);
+    const SimulatedThermostatFaults& f = o.thermostatFaults;
+    thermostat.setFaultBits(f.faultBits);
+    if (f.faultAfterS) thermostat.faultAfter(*f.faultAfterS);
+    if (f.unplugAfterS) thermostat.unplugAfter(*f.unplugAfterS);
+    thermostat.setRefuseSetPoints(f.refusesSetPoints);
+    if (f.heldBelowK != 0.0) {
+        device::ThermostatSimulator::Physics physics = device::benchThermostatPhysics();
+        physics.heldBelowK = f.heldBelowK;
+        thermostat.setPhysics(physics);
+    }
     return bench;
 }
 
@@ -186,18 +238,41 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         out.problem = "the thermostat does not answer";
         return out;
     }
+    const std::uint64_t rangesBefore = link.values().rangeFrameCount();
     link.queueCommand("14");
     if (link.isLocalMode()) {
         out.exit = kSweepLocalMode;
         out.problem = "the thermostat is in local mode: press \"F2\" on its control panel";
         return out;
     }
+    // No set point outside the thermostat's work range is ever sent.
+    const RealClock::time_point rangeDeadline = RealClock::now() + kStatusWait;
+    while (link.values().rangeFrameCount() == rangesBefore && RealClock::now() < rangeDeadline)
+        std::this_thread::sleep_for(10ms);
+    if (link.values().rangeFrameCount() == rangesBefore) {
+        std::fprintf(stderr, "zmeter-cli sweep: the thermostat did not report its work range; the set points "
+                             "are sent unchecked\n");
+    } else {
+        const setpoint::WorkRange range{link.workRangeLow(), link.workRangeHigh()};
+        const std::vector<double> outside = setpoint::outsideWorkRange(settings.setPoints, range);
+        if (!outside.empty()) {
+            out.exit = kSweepUsage;
+            out.problem = std::string(outside.size() == 1 ? "the set point " : "the set points ") +
+                          celsiusList(outside) + (outside.size() == 1 ? " lies" : " lie") +
+                          " outside the thermostat's work range " + celsiusText(range.low) + " .. " +
+                          celsiusText(range.high) + " \xC2\xB0" "C; nothing was sent";
+            return out;
+        }
+    }
 
     setpoint::LinkThermostat thermostat(link);
     setpoint::PresenterMeasurement measurement(presenter, [&] { return !worker->finished(); });
     setpoint::SetPointRun run(table, thermostat, measurement, clock);
     run.setSettleSeconds(settings.stabilizationS);
+    run.setApproachTimeout(o.approachTimeout);
     SweepObserver observer(out.setPoints, presenter);
+    observer.run = &run;
+    observer.approachTimeout = o.approachTimeout;
     run.setObserver(&observer);
 
     // The history's add step while the thermostat is in use: once for each
@@ -238,6 +313,10 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
             lastPollReal = RealClock::now();
         }
         run.onTick();
+        if (observer.endExit != kSweepDone && out.exit == kSweepDone) {
+            out.exit = observer.endExit;
+            out.problem = observer.endProblem;
+        }
         if (!run.active()) {
             if (observer.measurementNotStarted && out.exit == kSweepDone) {
                 out.exit = kSweepNoZMeter;
@@ -246,31 +325,60 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
             return;
         }
         const double requested = run.requestedSetPoint().value_or(0.0);
-        if (observer.notConfirmedStreak >= 2)
-            fail(kSweepNotConfirmed, "the thermostat did not confirm the set point " + celsius(requested) + " °C");
-        else if (observer.waitingForPcMode || thermostat.localMode())
+        if (observer.notConfirmedStreak >= 2) {
+            fail(kSweepNotConfirmed, "the thermostat did not confirm the set point " + celsius(requested));
+        } else if (observer.waitingForPcMode || thermostat.localMode()) {
             fail(kSweepLocalMode, "the thermostat went to local mode: press \"F2\" on its control panel");
-        else if (thermostat.stale())
-            fail(kSweepNotConfirmed, "the thermostat does not answer");
+        } else if (thermostat.stale()) {
+            // The Z-meter measures on without the thermostat: a measurement
+            // in progress runs to its end and keeps its rows.
+            if (run.phase() == setpoint::RunPhase::Measuring) {
+                if (out.exit == kSweepDone) {
+                    out.exit = kSweepNotConfirmed;
+                    out.problem = "the thermostat stopped answering during the measurement at " + celsius(requested) +
+                                  "; that measurement was completed";
+                }
+                run.halt(setpoint::RunEventKind::ThermostatLost);
+            } else {
+                fail(kSweepNotConfirmed, "the thermostat does not answer");
+            }
+        }
     };
     auto progress = [&]() -> std::string {
         const auto index = table.current();
         if (!index || !run.active()) return {};
-        std::string text = "Set point " + std::to_string(*index + 1) + " of " + std::to_string(table.size()) + " (" +
-                           celsius(table.rows()[*index].TSet) + " °C): T " + link.temperatureText() + " °C, ";
+        SweepProgress p;
+        p.index = *index;
+        p.count = table.size();
+        p.setPoint = table.rows()[*index].TSet;
+        const std::string temperature = link.temperatureText();
+        if (!thermostat.stale() && link.temperature() != kFailedNumber &&
+            temperature.find_first_not_of(' ') != std::string::npos)
+            p.temperature = temperature;
         switch (run.phase()) {
-            case setpoint::RunPhase::WaitingForPcMode: return text + "waiting for PC mode";
-            case setpoint::RunPhase::Approaching: return text + "approaching";
+            case setpoint::RunPhase::WaitingForPcMode: p.phase = SweepProgress::Phase::WaitingForPcMode; break;
+            case setpoint::RunPhase::Approaching:
+                // The thermostat reports the set point reached: the link's
+                // hold, then the settle time.
+                if (const auto held = link.values().reachedBitSeconds();
+                    held && thermostat.hasSetPoint(p.setPoint)) {
+                    p.phase = SweepProgress::Phase::Holding;
+                    p.holdSecondsLeft = std::max(kSettleThresholdSeconds + 1 - *held, 1) + run.settleSeconds();
+                } else {
+                    p.phase = SweepProgress::Phase::Approaching;
+                }
+                break;
             case setpoint::RunPhase::Settling:
-                return text + "settling " + std::to_string(run.settleCount()) + " of " +
-                       std::to_string(run.settleSeconds()) + " s";
-            case setpoint::RunPhase::Measuring: {
-                const std::string countdown = presenter.countdownText();
-                return text + "measuring" + (countdown.empty() ? "" : " (" + countdown + ")");
-            }
-            case setpoint::RunPhase::Idle: break;
+                p.phase = SweepProgress::Phase::Holding;
+                p.holdSecondsLeft = run.holdSecondsLeft();
+                break;
+            case setpoint::RunPhase::Measuring:
+                p.phase = SweepProgress::Phase::Measuring;
+                p.countdown = presenter.countdownText();
+                break;
+            case setpoint::RunPhase::Idle: return {};
         }
-        return {};
+        return progressLine(p);
     };
 
     ui.invokeAndWait([&] {
@@ -290,7 +398,12 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         const bool printDue = RealClock::now() - lastPrint >= kPrintPeriod;
         ui.invokeAndWait([&] {
             tick();
-            if (!run.active() && !cancelledAt && out.exit != kSweepDone) cancelledAt = RealClock::now();
+            // A halted run's measurement that has just ended completes its row.
+            if (!run.active() && !measurement.inProgress()) run.nextSetPoint();
+            // A cancelled measurement gets a while to end; one the run let
+            // finish runs its full time.
+            if (!run.active() && !cancelledAt && out.exit != kSweepDone && !run.finishingMeasurement())
+                cancelledAt = RealClock::now();
             done = !run.active() && (!measurement.inProgress() || worker->finished());
             if (printDue) line = progress();
         });

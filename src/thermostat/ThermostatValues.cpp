@@ -20,6 +20,14 @@ void ThermostatValues::applyStatusWord(std::uint16_t s, bool readable) {
                                            kSettleThresholdSeconds;
     setPointReached_ = held;
     previousReached_ = reachedBit;
+    reachedSinceTicks_ = reachedSince_ ? reachedSince_->time_since_epoch().count() : kNoTime;
+}
+
+std::optional<int> ThermostatValues::reachedBitSeconds() const {
+    const auto since = reachedSinceTicks_.load();
+    if (since == kNoTime || stale()) return std::nullopt;
+    const auto held = clock_.now() - Clock::TimePoint(Clock::Duration(since));
+    return static_cast<int>(std::chrono::floor<std::chrono::seconds>(held).count());
 }
 
 void ThermostatValues::storeStatusFields(const StatusFrame& frame) {
@@ -50,6 +58,7 @@ bool ThermostatValues::setPointMatches(double target) const {
 void ThermostatValues::storeRange(const RangeFrame& range) {
     rangeLow_ = range.low;
     rangeHigh_ = range.high;
+    ++rangeFrames_;
 }
 
 void ThermostatValues::storeAux(const AuxFrame& aux) {
@@ -149,6 +158,7 @@ void ThermostatValues::forgetLinkState() {
         requestedSince_.reset();
     }
     reachedSince_.reset();
+    reachedSinceTicks_ = kNoTime;
     previousReached_ = false;
     setPointReached_ = false;
 }

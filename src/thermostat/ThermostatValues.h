@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,6 +77,9 @@ public:
     std::uint16_t statusWord() const { return statusWord_; }
     bool fault() const { return fault_; }
     bool setPointReached() const { return setPointReached_ && !stale(); }
+    // Whole seconds bit 0x100 has held so far in the status words; none
+    // while it is clear (or the values are stale).
+    std::optional<int> reachedBitSeconds() const;
     bool isLocalMode() const { return (statusWord_ & kStatusPcControl) == 0; }
     // False while the last status word did not convert (it then reads 0xFFFF).
     bool statusWordReadable() const { return statusWordReadable_; }
@@ -93,6 +97,8 @@ public:
     // what they were before it sent its command.
     std::uint64_t statusFrameCount() const { return statusFrames_; }
     std::uint64_t errorFrameCount() const { return errorFrames_; }
+    // Work range frames decoded so far: the range is the device's once one came.
+    std::uint64_t rangeFrameCount() const { return rangeFrames_; }
     // Whether the last set point reported is `target` at the precision of
     // its field: five characters hold two decimals down to -9.99 but only
     // one below, so -12.25 comes back as -12.2 or -12.3.
@@ -118,6 +124,9 @@ private:
     std::optional<Clock::TimePoint> lastReadableStatus_;
     Clock::Duration staleAfter_ = kDefaultStaleAfter;
     std::optional<Clock::TimePoint> reachedSince_;  // reader thread only
+    // reachedSince_ for the other threads, in ticks of the clock; kNoTime when none.
+    static constexpr Clock::Duration::rep kNoTime = std::numeric_limits<Clock::Duration::rep>::min();
+    std::atomic<Clock::Duration::rep> reachedSinceTicks_{kNoTime};
     std::atomic<bool> fault_{false};
     std::atomic<bool> setPointReached_{false};
     std::atomic<int> regulationMode_{0};
@@ -132,6 +141,7 @@ private:
     std::atomic<std::uint8_t> errorBits_{0};
     std::atomic<std::uint64_t> statusFrames_{0};
     std::atomic<std::uint64_t> errorFrames_{0};
+    std::atomic<std::uint64_t> rangeFrames_{0};
 
     // Guarded by lock_.
     std::string setPointText_, temperatureText_, aux1Text_, aux2Text_, errorText_;

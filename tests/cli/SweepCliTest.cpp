@@ -271,8 +271,9 @@ TEST(SweepCliTest, FailuresEndWithTheirOwnExitCodes) {
     };
     const std::vector<Case> cases = {
         {"thermostat in local mode", benchArgs({"--setpoints", "25", "--sim-local-mode"}), 5, "local mode"},
-        // Outside the work range: the thermostat refuses it, twice.
-        {"set point not confirmed", benchArgs({"--setpoints", "95"}), 6, "did not confirm the set point 95.00"},
+        // The thermostat refuses it, twice.
+        {"set point not confirmed", benchArgs({"--setpoints", "30", "--sim-thermostat-refuse"}), 6,
+         "did not confirm the set point 30.00"},
         {"no Z-meter", benchArgs({"--setpoints", "25", "--port", "D-Udivu Model: KT5310=/nonexistent/ttyZ"}), 3,
          "Z-meter was not found"},
         {"no thermostat", benchArgs({"--setpoints", "25", "--port", "THERMOSTAT KT8800=/nonexistent/ttyT"}), 4,
@@ -321,7 +322,7 @@ TEST(SweepCliTest, HelpListsTheOptions) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.rfind("usage: zmeter-cli sweep", 0), 0u);
     for (const char* option : {"--setpoints", "--stabilization", "--report-xlsx", "--report-pdf", "--history",
-                               "--time-scale", "--port", "--format"})
+                               "--time-scale", "--port", "--format", "--approach-timeout"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_EQ(run.out.back(), '\n');
     const CliResult top = runCli({"--help"}, folder);

@@ -134,7 +134,7 @@ void ThermostatSimulator::updateModel(Clock::TimePoint now) {
 // time constant, the damping gives the overshoot asked for (critical
 // damping for none), and the rate never exceeds the maximum.
 void ThermostatSimulator::step(double dtS) {
-    const double target = running_ ? setPoint_ : physics_.ambient;
+    const double target = running_ ? setPoint_ - physics_.heldBelowK : physics_.ambient;
     const double tau = std::max(physics_.timeConstantS, 1e-3);
     if (dtS > 200.0 * tau) {  // long settled
         temperature_ = target;
@@ -190,7 +190,7 @@ std::string ThermostatSimulator::replyTo(const std::string& line) {
     }
     if (command == "08") {
         double value = 0;
-        if (!parseWireNumber(argument, value) || value < physics_.rangeLow || value > physics_.rangeHigh)
+        if (refuseSetPoints_ || !parseWireNumber(argument, value) || value < physics_.rangeLow || value > physics_.rangeHigh)
             return errorFrame(kErrorParameter);
         setPoint_ = std::round(value * 100.0) / 100.0;
         return statusFrame();
@@ -287,6 +287,11 @@ void ThermostatSimulator::setLocalMode(bool local) {
 void ThermostatSimulator::setFaultBits(std::uint16_t bits) {
     std::lock_guard lock(mutex_);
     faultBits_ = bits;
+}
+
+void ThermostatSimulator::setRefuseSetPoints(bool on) {
+    std::lock_guard lock(mutex_);
+    refuseSetPoints_ = on;
 }
 
 void ThermostatSimulator::faultAfter(double afterModelS) {

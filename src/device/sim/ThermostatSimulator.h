@@ -60,6 +60,9 @@ public:
         double reachedBand = 0.1;      // |reported T - set point| for bit 0x100
         double rangeLow = -40.0, rangeHigh = 90.0;
         unsigned noiseSeed = 1;
+        // Regulation that falls short: the temperature settles this far
+        // below the set point (beyond the reached band it is never reached).
+        double heldBelowK = 0.0;
     };
 
     ThermostatSimulator();
@@ -102,6 +105,8 @@ public:
     // burst of random bytes, rich in framing characters and prompts, and no
     // command is carried out (commands() still records what arrived).
     void setLineNoise(bool on);
+    // Every set point ("08") is refused with an input parameters error.
+    void setRefuseSetPoints(bool on);
     // The next `count` host writes that follow a prompt fail (the command
     // text after ">"; the host must write it again).
     void failWritesAfterPrompt(int count);
@@ -162,6 +167,7 @@ private:
     int replyDelayMs_ = 0;
     bool unreadableStatusWord_ = false;
     bool lineNoise_ = false;
+    bool refuseSetPoints_ = false;
     mutable int failWritesAfterPrompt_ = 0;
     bool promptOut_ = false;
     bool unplugged_ = false;
