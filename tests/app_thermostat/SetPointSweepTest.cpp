@@ -198,6 +198,26 @@ TEST_F(SetPointSweepTest, CancelDuringTheApproachStopsTheThermostatKeepsTheRowsA
     cancel()->click();
 }
 
+// A fault in the status word while the run approaches its set point stops
+// the run and the thermostat, and a box names the fault.
+TEST_F(SetPointSweepTest, AThermostatFaultStopsTheRunWithAMessage) {
+    open("S1=60\nS2=70\n");
+    QStringList notices;
+    binding->setNotice([&](const QString& text) { notices << text; });
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    ASSERT_TRUE(run().active());
+    ZM_WAIT_FOR(bench.thermostat->running(), 10000);
+    bench.thermostat->setFaultBits(0x08);
+    ZM_WAIT_FOR(!run().active(), 10000);
+    ZM_WAIT_FOR(!notices.isEmpty(), 5000);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("The thermostat reports fault 0x0008: fault.\n"
+                                                  "The set-point run was stopped and the thermostat switched off.")});
+    ZM_WAIT_FOR(!bench.thermostat->running(), 5000);
+    EXPECT_EQ(commandCount("08 70.00"), 0);
+    EXPECT_FALSE(run().table().rows()[0].MeasureStart);
+    EXPECT_TRUE(measure()->isEnabled());
+}
+
 TEST_F(SetPointSweepTest, CancelDuringAMeasurementAsksAndNoSetPointFollows) {
     open("S1=25\nS2=26\n");
     answer = false;  // the measurement runs to its end

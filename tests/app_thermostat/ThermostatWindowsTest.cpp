@@ -175,6 +175,40 @@ TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAnd
     EXPECT_FALSE(window->thermostatInUse());
 }
 
+// Once the thermostat has reported its work range (-40 to 90 °C here), a
+// set point outside it is neither added nor edited in, and the operator is
+// told why; the ends of the range are inside.
+TEST_F(PropertiesWindowTest, ASetPointOutsideTheReportedWorkRangeIsRefused) {
+    backend->attach(thermostat);
+    writeFile(settingsFile, "[SetPoints]\nS1=30\n");
+    start();
+    box()->setChecked(true);
+    ASSERT_TRUE(box()->isChecked());
+    ZM_WAIT_FOR(window->link()->values().rangeFrameCount() > 0, 5000);
+    QStringList seen;
+    for (const char* value : {"95", "-300", "90", "-40"}) {
+        ModalAnswer<QMessageBox> recorder([&seen](QMessageBox& b) {
+            seen << b.windowTitle() + QStringLiteral(": ") + b.text();
+            b.accept();
+        });
+        answers.push_back(QString::fromLatin1(value));
+        window->addSetPoint();
+    }
+    EXPECT_EQ(gridTexts(), (QStringList{"-40", "30", "90"}));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], QString::fromUtf8("Add Setpoint: 95 \xC2\xB0" "C is outside the thermostat's work range.\n"
+                                         "Work range between -40.00 \xC2\xB0" "C and 90.00 \xC2\xB0" "C"));
+    EXPECT_TRUE(seen[1].startsWith(QStringLiteral("Add Setpoint: -300 "))) << seen[1].toStdString();
+
+    grid()->setCurrentCell(1, 0);
+    ModalAnswer<QMessageBox> recorder([](QMessageBox& b) { b.accept(); });
+    answers.push_back(QStringLiteral("120"));
+    window->editSetPoint();
+    EXPECT_EQ(recorder.shown(), 1);
+    EXPECT_EQ(gridTexts(), (QStringList{"-40", "30", "90"}));
+    box()->setChecked(false);
+}
+
 TEST_F(PropertiesWindowTest, AStoredSetPointThatIsNoNumberIsNamedAndTheOthersLoad) {
     writeFile(settingsFile, "[SetPoints]\nS1=30\nS2=abc\nS3=25\n");
     QString seen;

@@ -20,6 +20,7 @@
 #include "setpoint/SetPointRun.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UserFolder.h"
+#include "thermostat/StatusFaults.h"
 #include "thermostat/ThermostatLink.h"
 #include "vocabulary/RunCommand.h"
 #include "vocabulary/Tool.h"
@@ -215,6 +216,18 @@ bool ThermostatBinding::confirm(std::string_view question) {
     if (confirm_) return confirm_(text);
     return QMessageBox::question(&main_, QStringLiteral("Questions"), text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+// A fault stops the run and the thermostat; the operator is told once the
+// run's own call has returned, so no box opens inside it.
+void ThermostatBinding::runEvent(const setpoint::RunEvent& event) {
+    if (event.kind != setpoint::RunEventKind::ThermostatFault) return;
+    const QString text = QStringLiteral("The thermostat reports ") + QString::fromStdString(faultDescription(event.statusWord)) +
+                         QStringLiteral(".\nThe set-point run was stopped and the thermostat switched off.");
+    QTimer::singleShot(0, this, [this, text] {
+        if (notice_) notice_(text);
+        else QMessageBox::warning(&main_, QString::fromLatin1(kThermostatBoxCaption), text);
+    });
 }
 
 // While the thermostat is in use the reference temperature is the ambient

@@ -65,6 +65,9 @@ public:
     // The questions asked: "Are you sure?" and the local-mode box of
     // Measure (true for Yes and Retry). Replaceable for tests.
     void setQuestions(std::function<bool(const QString& question)> confirm, std::function<bool()> localModeRetry);
+    // Why the run stopped by itself (a thermostat fault): a message box
+    // "KT8800 Thermostat!" with the text. Replaceable for tests.
+    void setNotice(std::function<void(const QString& text)> notice) { notice_ = std::move(notice); }
     // The report window, once Report was pressed.
     ReportWindow* reportWindow() const { return report_; }
 
@@ -84,6 +87,7 @@ private:
     void runStateChanged() override;
     void resultsChanged() override;
     bool confirm(std::string_view question) override;
+    void runEvent(const setpoint::RunEvent& event) override;
     // RunSessionObserver
     void ambientChanged(double celsius) override;
     void setPointMeasurementEnded() override;
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<setpoint::SetPointRun> run_;
     std::function<bool(const QString&)> confirm_;
     std::function<bool()> localModeRetry_;
+    std::function<void(const QString&)> notice_;
     QTimer tick_;
     QTimer cancelHold_;
     ReportWindow* report_ = nullptr;  // a child of the main window

@@ -18,6 +18,7 @@
 
 #include "app/thermostat/SetPointRunWindow.h"
 #include "settings/IniFile.h"
+#include "setpoint/WorkRange.h"
 #include "settings/ThermostatSettings.h"
 #include "thermostat/ThermostatLink.h"
 
@@ -344,7 +345,7 @@ void ThermostatPropertiesWindow::addSetPoint() {
     const std::optional<QString> text = promptSetPoint(QString());
     if (!text) return;
     const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
-    if (!value) return;
+    if (!value || !insideWorkRange(*value)) return;
     // A table whose only row holds no number gets that row filled.
     if (table_.size() == 1 && !std::isfinite(table_.rows().front().TSet)) {
         table_.setCurrent(0);
@@ -361,9 +362,23 @@ void ThermostatPropertiesWindow::editSetPoint() {
     const std::optional<QString> text = promptSetPoint(setPointText(row->TSet, env_.numberFormat));
     if (!text) return;
     const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
-    if (!value) return;
+    if (!value || !insideWorkRange(*value)) return;
     table_.editCurrent(*value);
     showTable();
+}
+
+// The range is known once the open link has had the thermostat's "14"
+// reply; before that any number is taken, as the run checks again.
+bool ThermostatPropertiesWindow::insideWorkRange(double celsius) {
+    if (!link_ || !link_->isOpen() || link_->values().rangeFrameCount() == 0) return true;
+    const setpoint::WorkRange range{link_->workRangeLow(), link_->workRangeHigh()};
+    if (range.contains(celsius)) return true;
+    QMessageBox::warning(this, QString::fromUtf8(kSetPointBoxCaption),
+                         setPointText(celsius, env_.numberFormat) + QString::fromUtf8(" \xC2\xB0" "C") +
+                             QStringLiteral(" is outside the thermostat's work range.\n") +
+                             QStringLiteral("Work range between ") + celsiusText(range.low, env_.numberFormat) +
+                             QStringLiteral(" and ") + celsiusText(range.high, env_.numberFormat));
+    return false;
 }
 
 void ThermostatPropertiesWindow::removeSetPoint() {

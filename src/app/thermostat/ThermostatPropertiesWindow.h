@@ -112,6 +112,9 @@ private:
     void setLinkLabelsVisible(bool visible);
     void saveSettings();
     void reportSkippedSetPoints(const std::vector<std::string>& skipped);
+    // False (after telling the operator) for a set point outside the work
+    // range the connected thermostat reported.
+    bool insideWorkRange(double celsius);
     std::optional<QString> promptSetPoint(const QString& initial);
 
     Environment env_;
