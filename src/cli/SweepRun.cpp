@@ -224,8 +224,11 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     mainThreadOnly.reset();
     if (!opened) {
         out.exit = kSweepNoThermostat;
-        out.problem = std::string("\"") + kThermostatDescription + "\" was not found (" +
-                      device::statusText(link.lastStatus()) + ")";
+        out.problem = link.lastStatus() == device::Status::DeviceBusy
+                          ? std::string("\"") + kThermostatDescription +
+                                "\" is in use by another program (another zmeter or zmeter-cli)"
+                          : std::string("\"") + kThermostatDescription + "\" was not found (" +
+                                device::statusText(link.lastStatus()) + ")";
         return out;
     }
     link.markConnected();

@@ -22,14 +22,18 @@ enum class Status : int {
     // Not a D2XX status: the device is there, but this user may not open it
     // (no permission on its USB or tty node).
     AccessDenied = 100,
+    // Not a D2XX status: the device is there, but another program holds it
+    // (a second zmeter or zmeter-cli).
+    DeviceBusy = 101,
 };
 
 inline bool ok(Status s) { return s == Status::Ok; }
 const char* statusText(Status s);
 
 // Of two failed opens of the same instrument, the one that tells the
-// operator more: a device that may not be opened, then one that is there
-// but could not be opened, then any other fault, and "not found" last.
+// operator more: a device that may not be opened, then one another program
+// holds, then one that is there but could not be opened, then any other
+// fault, and "not found" last.
 Status moreTelling(Status a, Status b);
 
 // The udev rule that gives the logged-in user the instruments' USB devices.

@@ -15,6 +15,7 @@ const char* statusText(Status s) {
         case Status::NotSupported: return "not supported";
         case Status::OtherError: return "other error";
         case Status::AccessDenied: return "access denied";
+        case Status::DeviceBusy: return "in use by another program";
     }
     return "unknown status";
 }
@@ -23,8 +24,9 @@ namespace {
 
 int tellingRank(Status s) {
     switch (s) {
-        case Status::Ok: return 4;
-        case Status::AccessDenied: return 3;
+        case Status::Ok: return 5;
+        case Status::AccessDenied: return 4;
+        case Status::DeviceBusy: return 3;
         case Status::DeviceNotOpened: return 2;
         case Status::DeviceNotFound: return 0;
         default: return 1;

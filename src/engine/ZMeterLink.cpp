@@ -30,6 +30,9 @@ constexpr auto kPollPause = std::chrono::milliseconds(1);
 }  // namespace
 
 std::string openFailureText(device::Status status) {
+    if (status == device::Status::DeviceBusy)
+        return "Busy: the Z-meter is connected, but another program is using it (another zmeter or zmeter-cli). "
+               "Close that program and try again.";
     if (status != device::Status::AccessDenied) return "Not Found";
     return std::string("Access Denied: the Z-meter is connected, but this user may not open it. Install the udev rule ") +
            device::kUdevRuleFile + " (see the user guide), replug the instrument and try again.";

@@ -65,6 +65,30 @@ TEST(DevicePane, NamesTheUdevRuleWhenAccessIsDeniedAndClearsItOnceFound) {
     form.close();
 }
 
+// Another program holds the Z-meter (here the test, through the same
+// simulated backend): the pane says so rather than "Not Found".
+TEST(DevicePane, AZMeterHeldByAnotherProgramIsBusy) {
+    ScaledClock clock(10.0);
+    auto backend = std::make_shared<device::SimulatedBackend>(clock);
+    backend->attach(std::make_shared<device::ZMeterSimulator>());
+    std::unique_ptr<device::Device> holder;
+    ASSERT_EQ(backend->openByDescription("D-Udivu Model: KT5310", holder), device::Status::Ok);
+    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
+    MainWindowDriver driver(form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
+    EXPECT_EQ(driver.device().openStatus(), device::Status::DeviceBusy);
+    EXPECT_EQ(driver.panes().device->text(), QStringLiteral("Busy (in use by another program)"));
+
+    holder->close();
+    holder.reset();
+    form.menus().rescanDevice->trigger();
+    ZM_WAIT_FOR(driver.device().connected(), 60000);
+    EXPECT_TRUE(driver.panes().device->text().startsWith(QStringLiteral("Device: ")));
+    form.close();
+}
+
 TEST(DevicePane, AnAbsentInstrumentIsStillNotFound) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);

@@ -79,7 +79,7 @@ TEST_F(Routing, ABusyUsbDeviceIsReportedWhenTheTtyHasNothing) {
     std::unique_ptr<Device> holder;
     ASSERT_EQ(usb.backend.openByDescription("THERMOSTAT KT8800", holder), Status::Ok);
     RoutingBackend router(routes({}, false));
-    EXPECT_EQ(router.openByDescription("THERMOSTAT KT8800", device), Status::DeviceNotOpened);
+    EXPECT_EQ(router.openByDescription("THERMOSTAT KT8800", device), Status::DeviceBusy);
     EXPECT_EQ(tty.tried(), std::vector<std::string>{"THERMOSTAT KT8800"});
 }
 

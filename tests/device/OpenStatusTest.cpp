@@ -23,6 +23,9 @@ TEST(MoreTelling, PrefersNoPermissionThenBusyThenOtherFaultsOverNotFound) {
         {Status::IoError, Status::DeviceNotFound, Status::IoError},
         {Status::DeviceNotFound, Status::DeviceNotFound, Status::DeviceNotFound},
         {Status::AccessDenied, Status::Ok, Status::Ok},
+        {Status::DeviceNotOpened, Status::DeviceBusy, Status::DeviceBusy},
+        {Status::DeviceBusy, Status::DeviceNotFound, Status::DeviceBusy},
+        {Status::DeviceBusy, Status::AccessDenied, Status::AccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(statusText(c.a)) + " / " + statusText(c.b));

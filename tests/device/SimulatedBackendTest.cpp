@@ -61,7 +61,7 @@ TEST(SimulatedBackendOpen, FindsModelsByExactDescriptionAndRefusesASecondOpen) {
     ASSERT_EQ(backend.openByDescription("D-Udivu Model: KT5305", device), Status::Ok);
     EXPECT_TRUE(backend.isOpen("D-Udivu Model: KT5305"));
     std::unique_ptr<Device> second;
-    EXPECT_EQ(backend.openByDescription("D-Udivu Model: KT5305", second), Status::DeviceNotOpened);
+    EXPECT_EQ(backend.openByDescription("D-Udivu Model: KT5305", second), Status::DeviceBusy);
     EXPECT_FALSE(second);
 
     EXPECT_EQ(device->close(), Status::Ok);

@@ -143,7 +143,7 @@ TEST(TtyDeviceOpen, ReportsMissingBusyAndNonTtyPaths) {
     std::unique_ptr<Device> first;
     ASSERT_EQ(TtyDevice::open(pty.slavePath(), first), Status::Ok);
     std::unique_ptr<Device> second;
-    EXPECT_EQ(TtyDevice::open(pty.slavePath(), second), Status::DeviceNotOpened);
+    EXPECT_EQ(TtyDevice::open(pty.slavePath(), second), Status::DeviceBusy);
     first.reset();
     EXPECT_EQ(TtyDevice::open(pty.slavePath(), second), Status::Ok);
 

@@ -61,6 +61,8 @@ void StatusPanes::showDevice(bool found, const QString& identity, device::Status
         device->setText(QStringLiteral("Device: ") + identity + QStringLiteral(" found"));
     else if (denied)
         device->setText(QStringLiteral("Access Denied (udev rule ") + rule + QLatin1Char(')'));
+    else if (openStatus == device::Status::DeviceBusy)
+        device->setText(QStringLiteral("Busy (in use by another program)"));
     else
         device->setText(QStringLiteral("Not Found"));
     device->setToolTip(denied ? QStringLiteral("The Z-meter is connected, but this user may not open it. Install the "

@@ -42,13 +42,19 @@ struct ListDeleter {
 };
 using DeviceList = std::unique_ptr<ftdi_device_list, ListDeleter>;
 
+constexpr int kClaimFailed = -5;
+
 // Tries to open `dev` on `channel`; the context stays usable for the next
 // candidate when this fails.
-bool openOn(ftdi_context* context, libusb_device* dev, ftdi_interface channel) {
-    if (ftdi_set_interface(context, channel) < 0) return false;
+// Ok, DeviceBusy when another program has claimed the interface
+// (libftdi's -5, "unable to claim usb device"), else DeviceNotOpened.
+Status openOn(ftdi_context* context, libusb_device* dev, ftdi_interface channel) {
+    if (ftdi_set_interface(context, channel) < 0) return Status::DeviceNotOpened;
     // Unbinds ftdi_sio while we hold the chip, and binds it again on close.
     context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
-    return ftdi_usb_open_dev(context, dev) == 0;
+    const int r = ftdi_usb_open_dev(context, dev);
+    if (r == 0) return Status::Ok;
+    return r == kClaimFailed ? Status::DeviceBusy : Status::DeviceNotOpened;
 }
 
 // The product string the kernel lists for a USB device in sysfs, readable
@@ -105,8 +111,8 @@ Status FtdiBackend::openByDescription(const std::string& description, std::uniqu
         }
         const auto channel = channelFor(product, description);
         if (!channel) continue;
-        if (!openOn(context.get(), node->dev, *channel)) {
-            result = moreTelling(result, Status::DeviceNotOpened);  // there, but busy
+        if (const Status opened = openOn(context.get(), node->dev, *channel); !ok(opened)) {
+            result = moreTelling(result, opened);  // there, but not ours
             continue;
         }
         device = std::make_unique<FtdiDevice>(context.release());

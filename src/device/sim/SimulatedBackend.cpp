@@ -44,7 +44,7 @@ Status SimulatedBackend::openByDescription(const std::string& description, std::
     const auto port = find(description);
     if (!port) return Status::DeviceNotFound;
     std::lock_guard lock(port->mutex);
-    if (port->open) return Status::DeviceNotOpened;  // busy, as a second FT_OpenEx
+    if (port->open) return Status::DeviceBusy;  // as a second FT_OpenEx of a claimed chip
     port->open = true;
     ++port->openCount;
     port->rx.clear();

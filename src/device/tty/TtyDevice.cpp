@@ -71,7 +71,8 @@ Status TtyDevice::open(const std::string& path, std::unique_ptr<Device>& device)
     if (fd < 0) return openFailure(errno);
     std::unique_ptr<TtyDevice> tty(new TtyDevice(fd));
     // One owner per port, as with D2XX: a second open fails as busy.
-    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return Status::DeviceNotOpened;
+    if (!::isatty(fd)) return Status::DeviceNotOpened;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Status::DeviceBusy : Status::DeviceNotOpened;
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return Status::DeviceNotOpened;
     ::cfmakeraw(&tio);
