@@ -126,9 +126,12 @@ std::string dateText() {
 #endif
 }
 
-// False (reported) when a report could not be written.
-bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std::string& coolerType) {
+// False (reported, unless `quiet`) when a report could not be written.
+bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std::string& coolerType, bool quiet = false) {
     bool ok = true;
+    const auto problem = [quiet](const std::string& text) {
+        if (!quiet) zm::cli::problem(text);
+    };
     const std::string date = dateText();
     if (!o.reportXlsx.empty()) {
         const report::WriteResult written =
@@ -152,6 +155,28 @@ bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std:
     }
     return ok;
 }
+
+// Prints every set point and rewrites the reports as soon as it is
+// complete: a sweep ended by force (a second signal, a kill) leaves what it
+// had measured on stdout and in the reports. Failures to write are told at
+// the end, when the reports are written once more.
+class IncrementalOutput final : public SweepListener {
+public:
+    IncrementalOutput(const SweepOptions& o, std::string coolerType)
+        : options_(o), coolerType_(std::move(coolerType)), printer_(o.format == "json") {}
+
+    void started(const std::string& identification) override { printer_.start(identification); }
+    void setPointComplete(const SweepOutcome& soFar, std::size_t row) override {
+        printer_.setPointsUpTo(soFar, row);
+        writeReports(options_, soFar, coolerType_, true);
+    }
+    SweepPrinter& printer() { return printer_; }
+
+private:
+    const SweepOptions& options_;
+    std::string coolerType_;
+    SweepPrinter printer_;
+};
 
 int exitCode(const SweepOutcome& outcome, bool reportsOk) {
     if (outcome.interruptSignal != 0) {
@@ -199,11 +224,15 @@ int runSweep(const Args& args) {
         return kSweepUsage;
     }
     p.settings.addStep = addStep(o, p);
+    // Every line reaches a pipe or file as soon as it is complete.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::string coolerType = p.setup ? p.setup->typeId : std::string();
+    IncrementalOutput output(o, coolerType);
+    p.settings.listener = &output;
     installInterruptHandlers();
     const SweepOutcome outcome = performSweep(o, p.settings);
-    if (o.format == "json") printSweepJson(outcome);
-    else printSweepText(outcome);
-    const bool reportsOk = writeReports(o, outcome, p.setup ? p.setup->typeId : std::string());
+    output.printer().finish(outcome);
+    const bool reportsOk = writeReports(o, outcome, coolerType);
     return exitCode(outcome, reportsOk);
 }
 

@@ -31,17 +31,27 @@ std::string textNumber(double v) {
 
 }  // namespace
 
-void printSweepJson(const SweepOutcome& o) {
-    bool completed = o.exit == kSweepDone && o.interruptSignal == 0;
-    for (const SetPointRecord& r : o.setPoints) completed = completed && r.measured;
-    std::printf("{\"completed\": %s, \"thermostat\": %s, \"setPoints\": [", completed ? "true" : "false",
-                jsonText(o.thermostatIdentification).c_str());
-    for (std::size_t i = 0; i < o.setPoints.size(); ++i) {
-        const SetPointRecord& r = o.setPoints[i];
+void SweepPrinter::start(const std::string& identification) {
+    if (started_) return;
+    started_ = true;
+    if (json_) std::printf("{\"thermostat\": %s, \"setPoints\": [", jsonText(identification).c_str());
+    else if (!identification.empty()) std::printf("Thermostat: %s\n", identification.c_str());
+    std::fflush(stdout);
+}
+
+void SweepPrinter::setPointsUpTo(const SweepOutcome& soFar, std::size_t row) {
+    start(soFar.thermostatIdentification);
+    for (; printed_ <= row && printed_ < soFar.setPoints.size(); ++printed_) setPoint(soFar, printed_);
+    std::fflush(stdout);
+}
+
+void SweepPrinter::setPoint(const SweepOutcome& o, std::size_t index) {
+    const SetPointRecord& r = o.setPoints[index];
+    if (json_) {
         const std::string ended = r.measured ? jsonText(runEndText(r.state, r.status)) : "null";
         std::printf("%s\n  {\"setPoint\": %s, \"measured\": %s, \"state\": %d, \"ended\": %s, \"status\": %s, "
                     "\"ambient\": %s, \"channels\": [",
-                    i ? "," : "", jsonNumber(r.setPoint).c_str(), r.measured ? "true" : "false", runCode(r.state),
+                    index ? "," : "", jsonNumber(r.setPoint).c_str(), r.measured ? "true" : "false", runCode(r.state),
                     ended.c_str(), jsonText(r.status).c_str(), jsonNumber(r.ambient).c_str());
         for (std::size_t k = 0; k < r.figures.size(); ++k) {
             const setpoint::ChannelFigures& f = r.figures[k];
@@ -50,7 +60,38 @@ void printSweepJson(const SweepOutcome& o) {
                         jsonNumber(f.Tau).c_str());
         }
         std::printf("]}");
+        return;
     }
+    std::printf("Set point %s: ", textNumber(r.setPoint).c_str());
+    if (!r.measured) {
+        std::printf("not measured\n");
+        return;
+    }
+    std::printf("%s, ambient %s, %zu channels\n", runEndText(r.state, r.status).c_str(),
+                r.ambient ? textNumber(*r.ambient).c_str() : "-", r.figures.size());
+    // The set point's rows of the results table.
+    const auto& rows = o.results.rows();
+    for (std::size_t i = r.firstResult; i < r.firstResult + r.resultCount && i < rows.size(); ++i) {
+        if (!textHeaderDone_) {
+            textHeaderDone_ = true;
+            std::printf("%4s %7s %8s %8s %8s %8s %8s\n", "ID", "Channel", "TSet", "R", "DeltaT", "Z", "Tau");
+        }
+        const setpoint::ResultRow& row = rows[i];
+        std::printf("%4d %7d %8s %8s %8s %8s %8s\n", row.ID, row.Channel, textNumber(row.TSet).c_str(),
+                    textNumber(row.R).c_str(), textNumber(row.DeltaT).c_str(), textNumber(row.Z).c_str(),
+                    textNumber(row.Tau).c_str());
+    }
+}
+
+void SweepPrinter::finish(const SweepOutcome& o) {
+    start(o.thermostatIdentification);
+    if (!o.setPoints.empty()) setPointsUpTo(o, o.setPoints.size() - 1);
+    if (!json_) {
+        std::fflush(stdout);
+        return;
+    }
+    bool completed = o.exit == kSweepDone && o.interruptSignal == 0;
+    for (const SetPointRecord& r : o.setPoints) completed = completed && r.measured;
     std::printf("],\n \"results\": [");
     const auto& rows = o.results.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -59,25 +100,8 @@ void printSweepJson(const SweepOutcome& o) {
                     i ? "," : "", r.ID, r.Channel, jsonNumber(r.TSet).c_str(), jsonNumber(r.R).c_str(),
                     jsonNumber(r.DeltaT).c_str(), jsonNumber(r.Z).c_str(), jsonNumber(r.Tau).c_str());
     }
-    std::printf("]}\n");
-}
-
-void printSweepText(const SweepOutcome& o) {
-    if (!o.thermostatIdentification.empty()) std::printf("Thermostat: %s\n", o.thermostatIdentification.c_str());
-    for (const SetPointRecord& r : o.setPoints) {
-        std::printf("Set point %s: ", textNumber(r.setPoint).c_str());
-        if (!r.measured) {
-            std::printf("not measured\n");
-            continue;
-        }
-        std::printf("%s, ambient %s, %zu channels\n", runEndText(r.state, r.status).c_str(),
-                    r.ambient ? textNumber(*r.ambient).c_str() : "-", r.figures.size());
-    }
-    std::printf("%4s %7s %8s %8s %8s %8s %8s\n", "ID", "Channel", "TSet", "R", "DeltaT", "Z", "Tau");
-    for (const setpoint::ResultRow& r : o.results.rows())
-        std::printf("%4d %7d %8s %8s %8s %8s %8s\n", r.ID, r.Channel, textNumber(r.TSet).c_str(),
-                    textNumber(r.R).c_str(), textNumber(r.DeltaT).c_str(), textNumber(r.Z).c_str(),
-                    textNumber(r.Tau).c_str());
+    std::printf("],\n \"completed\": %s}\n", completed ? "true" : "false");
+    std::fflush(stdout);
 }
 
 }  // namespace zm::cli

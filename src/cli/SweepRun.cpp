@@ -233,6 +233,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     }
     link.markConnected();
     out.thermostatIdentification = link.identification();
+    if (settings.listener) settings.listener->started(out.thermostatIdentification);
 
     link.statusReply().reset();
     link.queueCommand("06");
@@ -284,17 +285,21 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     // have moved on: the rows go to the set point the measurement was
     // started at.
     std::optional<std::size_t> collected;  // the measurement (by count) added last
+    std::vector<bool> rowsIn(out.setPoints.size(), false);  // the add step has run for the set point
     RunHooks hooks;
     hooks.addToHistory = [&] {
         if (!observer.measuringRow || collected == observer.measurementsStarted) return;
+        const std::size_t row = *observer.measuringRow;
+        rowsIn[row] = true;
         ChannelResults results = presenter.results();
         if (validChannelCount(results) == 0) return;
         collected = observer.measurementsStarted;
-        const std::size_t row = *observer.measuringRow;
         const double ambient = presenter.ambient();
         if (settings.addStep && !settings.addStep(results, ambient, presenter.tamLabel())) out.historyFailed = true;
         const std::vector<setpoint::ChannelFigures> figures = setpoint::completeChannelFigures(results);
+        out.setPoints[row].firstResult = run.results().rows().size();
         run.addResults(ambient, figures);
+        out.setPoints[row].resultCount = run.results().rows().size() - out.setPoints[row].firstResult;
         out.setPoints[row].ambient = ambient;
         out.setPoints[row].figures = figures;
     };
@@ -389,6 +394,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         tick();
     });
     RealClock::time_point lastPrint = RealClock::now() - kPrintPeriod;
+    std::size_t completeSetPoints = 0;
     std::optional<RealClock::time_point> cancelledAt;
     for (;;) {
         std::this_thread::sleep_for(kLoopPeriod);
@@ -399,6 +405,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         bool done = false;
         std::string line;
         const bool printDue = RealClock::now() - lastPrint >= kPrintPeriod;
+        std::optional<SweepOutcome> soFar;  // when a set point has become complete
         ui.invokeAndWait([&] {
             tick();
             // A halted run's measurement that has just ended completes its row.
@@ -409,7 +416,22 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
                 cancelledAt = RealClock::now();
             done = !run.active() && (!measurement.inProgress() || worker->finished());
             if (printDue) line = progress();
+            // Complete: the measurement has ended and its rows are in (a
+            // failed one has none to wait for). Set points complete in order.
+            const std::size_t before = completeSetPoints;
+            while (completeSetPoints < out.setPoints.size()) {
+                const SetPointRecord& r = out.setPoints[completeSetPoints];
+                if (!r.measured || (!rowsIn[completeSetPoints] && !isFailure(r.state))) break;
+                ++completeSetPoints;
+            }
+            if (completeSetPoints != before && settings.listener) {
+                soFar.emplace();
+                soFar->thermostatIdentification = out.thermostatIdentification;
+                soFar->setPoints = out.setPoints;
+                soFar->results = run.results();
+            }
         });
+        if (soFar) settings.listener->setPointComplete(*soFar, completeSetPoints - 1);
         if (printDue) {
             lastPrint = RealClock::now();
             if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());

@@ -25,6 +25,8 @@ struct SetPointRecord {
     std::string status;           // the status text of that state
     std::optional<double> ambient;  // the Z-meter's ambient temperature, °C
     std::vector<setpoint::ChannelFigures> figures;  // channels measured validly
+    // Its rows of the results table.
+    std::size_t firstResult = 0, resultCount = 0;
 };
 
 struct SweepOutcome {
@@ -38,6 +40,16 @@ struct SweepOutcome {
     bool simulateLogFailed = false;  // --simulate-log could not be written
 };
 
+// Told on the main thread as the sweep goes, to put out what is complete.
+class SweepListener {
+public:
+    virtual ~SweepListener() = default;
+    virtual void started(const std::string& thermostatIdentification) = 0;
+    // The set point `row` has its measurement's end and its rows; `soFar`
+    // holds everything collected until now.
+    virtual void setPointComplete(const SweepOutcome& soFar, std::size_t row) = 0;
+};
+
 struct SweepSettings {
     std::vector<double> setPoints;  // ascending
     int stabilizationS = 30;
@@ -49,6 +61,7 @@ struct SweepSettings {
     // user-interface thread with the Z-meter's ambient. False when the
     // history could not be written.
     std::function<bool(ChannelResults& results, double ambient, const std::string& ambientCaption)> addStep;
+    SweepListener* listener = nullptr;
 };
 
 SweepOutcome performSweep(const SweepOptions& options, const SweepSettings& settings);

@@ -95,13 +95,24 @@ CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scra
 
 CliResult runCliAndSignal(const std::vector<std::string>& args, const ScratchFolder& scratch,
                           const std::string& marker, int signal, std::chrono::seconds limit) {
+    return runCliAndSignalRepeatedly(
+        args, scratch, [&marker](const std::string& err) { return err.find(marker) != std::string::npos; }, signal, 1,
+        std::chrono::milliseconds(0), limit);
+}
+
+CliResult runCliAndSignalRepeatedly(const std::vector<std::string>& args, const ScratchFolder& scratch,
+                                    const std::function<bool(const std::string& err)>& ready, int signal, int count,
+                                    std::chrono::milliseconds gap, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     const Child child = spawnCli(args, scratch);
     if (child.pid < 0) return {};
     std::optional<int> status;
     while (!(status = ended(child.pid)) && std::chrono::steady_clock::now() < deadline) {
-        if (readBytes(child.errFile).find(marker) != std::string::npos) {
-            ::kill(child.pid, signal);
+        if (ready(readBytes(child.errFile))) {
+            for (int i = 0; i < count && !(status = ended(child.pid)); ++i) {
+                if (i > 0) std::this_thread::sleep_for(gap);
+                ::kill(child.pid, signal);
+            }
             break;
         }
         std::this_thread::sleep_for(kPollPeriod);

@@ -2,6 +2,7 @@
 // Running zmeter-cli from a test: a scratch folder per test and the
 // program's exit code, stdout and stderr.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scra
 // holds `marker` (never when it ends before).
 CliResult runCliAndSignal(const std::vector<std::string>& args, const ScratchFolder& scratch,
                           const std::string& marker, int signal, std::chrono::seconds limit = kCliTimeLimit);
+
+// Runs zmeter-cli with `args` and, as soon as `ready` holds for its stderr,
+// sends it `signal` `count` times, `gap` apart (never when it ends before).
+CliResult runCliAndSignalRepeatedly(const std::vector<std::string>& args, const ScratchFolder& scratch,
+                                    const std::function<bool(const std::string& err)>& ready, int signal, int count,
+                                    std::chrono::milliseconds gap, std::chrono::seconds limit = kCliTimeLimit);
 
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);

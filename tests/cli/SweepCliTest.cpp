@@ -4,6 +4,7 @@
 // the PDF rendered with pdftoppm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 
 namespace zm::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The bench at time scale 25 with 10 s measurements: the approach, the 30 s
 // reached rule, the settle time and the two polarities take seconds of real
@@ -260,6 +263,33 @@ TEST(SweepCliTest, ASignalStopsTheThermostatAndKeepsWhatWasMeasured) {
         const auto history = sheetNumbers(shell("unzip -p '" + xlsx + "' xl/worksheets/sheet2.xml").out);
         EXPECT_EQ(history.size(), 5u);
     }
+}
+
+// Two signals close together end the program at once (the second is not
+// caught), while set point 2 is measured: set point 1 was already printed
+// and the report already held its rows.
+TEST(SweepCliTest, AKillDuringTheSecondSetPointKeepsTheFirstOnStdoutAndInTheReport) {
+    ScratchFolder folder;
+    const std::string xlsx = folder.file("report.xlsx");
+    std::vector<std::string> args = benchArgs({"--setpoints", "25,30", "--report-xlsx", xlsx});
+    std::replace(args.begin(), args.end(), std::string("json"), std::string("text"));  // line by line
+    const auto measuringSecond = [](const std::string& err) {
+        const std::size_t second = err.find("Set point 2 of 2");
+        return second != std::string::npos && err.find(", measuring", second) != std::string::npos;
+    };
+    const CliResult run = runCliAndSignalRepeatedly(args, folder, measuringSecond, SIGINT, 2, 50ms);
+    EXPECT_EQ(run.killedBy, SIGINT) << run.exitCode << run.err;
+    EXPECT_NE(run.out.find("Set point 25.00: state -1"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Set point 30.00"), std::string::npos) << run.out;
+    std::size_t rows = 0;
+    for (int id = 1; id <= 5; ++id) {
+        char row[32];
+        std::snprintf(row, sizeof row, "\n%4d %7d ", id, id + 4);
+        rows += run.out.find(row) != std::string::npos;
+    }
+    EXPECT_EQ(rows, 5u) << run.out;
+    const auto history = sheetNumbers(shell("unzip -p '" + xlsx + "' xl/worksheets/sheet2.xml").out);
+    EXPECT_EQ(history.size(), 5u);
 }
 
 TEST(SweepCliTest, FailuresEndWithTheirOwnExitCodes) {
