@@ -155,5 +155,38 @@ TEST_F(LinkedRun, CancelWhileApproachingStopsTheRegulation) {
     EXPECT_TRUE(measurement.starts.empty());
 }
 
+// Fault bits of a readable status end the run with "06 0"; a status whose
+// word did not convert (it reads 0xFFFF) is no news and no fault.
+TEST_F(LinkedRun, AFaultStatusEndsTheRunAnUnreadableOneDoesNot) {
+    struct Case {
+        const char* name;
+        std::uint16_t faultBits;
+        bool unreadable;
+        bool ends;
+    } cases[] = {{"ADC error", 0x10, false, true}, {"unreadable status word", 0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t faultsBefore = observer.count(RunEventKind::ThermostatFault);
+        table.load({40.0});
+        ASSERT_TRUE(run.startRun());
+        for (int s = 0; s < 3; ++s) second();
+        ASSERT_EQ(run.phase(), RunPhase::Approaching);
+        sim->setFaultBits(c.faultBits);
+        sim->setUnreadableStatusWord(c.unreadable);
+        for (int s = 0; s < 3; ++s) second();
+        EXPECT_EQ(run.active(), !c.ends);
+        EXPECT_EQ(observer.count(RunEventKind::ThermostatFault) - faultsBefore, c.ends ? 1u : 0u);
+        if (c.ends) {
+            EXPECT_EQ(events(RunEventKind::ThermostatFault).back().statusWord, c.faultBits);
+            ASSERT_TRUE(thermostat.waitStopWritten(3000ms));
+            sim->setFaultBits(0);
+            poll();
+            EXPECT_FALSE(sim->running());
+        }
+        sim->setUnreadableStatusWord(false);
+        run.cancel();
+    }
+}
+
 }  // namespace
 }  // namespace zm::setpoint::test
