@@ -322,5 +322,30 @@ TEST_F(FrameDecoderTest, UnreadableStatusWordNeverCountsAsReached) {
     }
 }
 
+class HoldAndRange : public ::testing::Test, public DecoderFixture {};
+
+// The seconds bit 0x100 has held so far, for a countdown to the reached
+// rule; none once a status clears it.
+TEST_F(HoldAndRange, TheReachedBitCountsWholeSecondsUntilAStatusClearsIt) {
+    using namespace std::chrono_literals;
+    EXPECT_FALSE(values().reachedBitSeconds());
+    feed("<06 0 1 25.00 00.00 00.00 25.00 0140;");
+    EXPECT_EQ(values().reachedBitSeconds(), 0);
+    clock.advance(12500ms);
+    feed("<06 0 1 25.00 00.00 00.00 25.00 0140;");
+    EXPECT_EQ(values().reachedBitSeconds(), 12);
+    feed("<06 0 1 25.00 00.00 00.00 24.50 0040;");
+    EXPECT_FALSE(values().reachedBitSeconds());
+}
+
+// The work range counts as the device's once a range frame came.
+TEST_F(HoldAndRange, RangeFramesAreCounted) {
+    EXPECT_EQ(values().rangeFrameCount(), 0u);
+    feed("<14 -40  90;");
+    EXPECT_EQ(values().rangeFrameCount(), 1u);
+    EXPECT_EQ(values().workRangeLow(), -40.0f);
+    EXPECT_EQ(values().workRangeHigh(), 90.0f);
+}
+
 }  // namespace
 }  // namespace zm::test
