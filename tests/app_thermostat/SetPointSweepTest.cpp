@@ -218,6 +218,24 @@ TEST_F(SetPointSweepTest, AThermostatFaultStopsTheRunWithAMessage) {
     EXPECT_TRUE(measure()->isEnabled());
 }
 
+// Set points stored in the settings are checked against the work range the
+// thermostat reported (-40 to 90 °C) when Measure would start the run.
+TEST_F(SetPointSweepTest, StoredSetPointsOutsideTheWorkRangeStartNoRun) {
+    open("S1=30\nS2=95\n");
+    ZM_WAIT_FOR(windows->propertiesWindow->link()->values().rangeFrameCount() > 0, 5000);
+    QStringList notices;
+    binding->setNotice([&](const QString& text) { notices << text; });
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    EXPECT_FALSE(run().active());
+    EXPECT_EQ(notices, QStringList{QString::fromUtf8("Setpoints outside the thermostat's work range: 95.00 \xC2\xB0" "C.\n"
+                                                     "Work range between -40.00 and 90.00 \xC2\xB0" "C. No setpoint was sent.")});
+    QTest::qWait(300);
+    EXPECT_EQ(commandCount("08 30.00"), 0);
+    EXPECT_EQ(commandCount("08 95.00"), 0);
+    EXPECT_EQ(commandCount("06 1"), 0);
+    EXPECT_TRUE(measure()->isEnabled());
+}
+
 TEST_F(SetPointSweepTest, CancelDuringAMeasurementAsksAndNoSetPointFollows) {
     open("S1=25\nS2=26\n");
     answer = false;  // the measurement runs to its end

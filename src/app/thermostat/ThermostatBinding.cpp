@@ -18,6 +18,7 @@
 #include "setpointlink/LinkThermostat.h"
 #include "setpointlink/ResultFigures.h"
 #include "setpoint/SetPointRun.h"
+#include "setpoint/WorkRange.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UserFolder.h"
 #include "thermostat/StatusFaults.h"
@@ -151,7 +152,34 @@ bool ThermostatBinding::takeMeasurePress() {
     return true;
 }
 
+// The set points of the table outside the work range the thermostat
+// reported, as the text that refuses the run; empty when all are inside or
+// the range is not known.
+QString ThermostatBinding::setPointsOutsideWorkRange() const {
+    const ThermostatLink* link = properties_ ? properties_->link() : nullptr;
+    if (!link || link->values().rangeFrameCount() == 0) return {};
+    const setpoint::WorkRange range{link->workRangeLow(), link->workRangeHigh()};
+    const std::vector<double> outside = setpoint::outsideWorkRange(properties_->table().setPoints(), range);
+    if (outside.empty()) return {};
+    QStringList values;
+    for (const double v : outside) values << QString::number(v, 'f', 2);
+    return QStringLiteral("Setpoints outside the thermostat's work range: ") + values.join(QStringLiteral(", ")) +
+           QString::fromUtf8(" \xC2\xB0" "C.\nWork range between %1 and %2 \xC2\xB0" "C. No setpoint was sent.")
+               .arg(QString::number(range.low, 'f', 2), QString::number(range.high, 'f', 2));
+}
+
+void ThermostatBinding::tell(const QString& text) {
+    if (notice_) notice_(text);
+    else QMessageBox::warning(&main_, QString::fromLatin1(kThermostatBoxCaption), text);
+}
+
 void ThermostatBinding::startRun() {
+    // Set points loaded from the settings were never checked against the
+    // thermostat: none outside its range is sent.
+    if (const QString refusal = setPointsOutsideWorkRange(); !refusal.isEmpty()) {
+        tell(refusal);
+        return;
+    }
     // The run's measurements move it on only while the session knows the
     // thermostat in use; the properties window's refresh may not have said
     // so yet.
@@ -224,10 +252,7 @@ void ThermostatBinding::runEvent(const setpoint::RunEvent& event) {
     if (event.kind != setpoint::RunEventKind::ThermostatFault) return;
     const QString text = QStringLiteral("The thermostat reports ") + QString::fromStdString(faultDescription(event.statusWord)) +
                          QStringLiteral(".\nThe set-point run was stopped and the thermostat switched off.");
-    QTimer::singleShot(0, this, [this, text] {
-        if (notice_) notice_(text);
-        else QMessageBox::warning(&main_, QString::fromLatin1(kThermostatBoxCaption), text);
-    });
+    QTimer::singleShot(0, this, [this, text] { tell(text); });
 }
 
 // While the thermostat is in use the reference temperature is the ambient

@@ -65,8 +65,9 @@ public:
     // The questions asked: "Are you sure?" and the local-mode box of
     // Measure (true for Yes and Retry). Replaceable for tests.
     void setQuestions(std::function<bool(const QString& question)> confirm, std::function<bool()> localModeRetry);
-    // Why the run stopped by itself (a thermostat fault): a message box
-    // "KT8800 Thermostat!" with the text. Replaceable for tests.
+    // Why the run stopped by itself (a thermostat fault) or did not start
+    // (set points outside the work range): a message box "KT8800
+    // Thermostat!" with the text. Replaceable for tests.
     void setNotice(std::function<void(const QString& text)> notice) { notice_ = std::move(notice); }
     // The report window, once Report was pressed.
     ReportWindow* reportWindow() const { return report_; }
@@ -79,6 +80,8 @@ private:
     class WindowMeasurement;
 
     void startRun();
+    QString setPointsOutsideWorkRange() const;
+    void tell(const QString& text);
     void onTick();
     void updateButtons();
 
