@@ -52,13 +52,17 @@ ParameterSettings readParameters(KeyReader& read) {
     p.checkDT = read(kCheckDT);
     p.checkTc = read(kCheckTc);
     for (const auto& [name, field] : kStoredLimits)
-        if (const auto v = read.number(kParameters, name, "0")) p.limits.*field = *v;
+        if (const auto v = read.number(kParameters, name, kLimitRange, "0")) p.limits.*field = *v;
     p.timerHeaterSec = read(kTimerHeaterSec);
     p.timerFanSec = read(kTimerFanSec);
     p.timerSetpointSec = read(kTimerSetpointSec);
     p.activeTool = read(kActiveTool);
     p.checkPolarityTime = p.timerHeaterSec;
     p.checkPolarity = p.activeTool == toolCode(Tool::Heater);
+    // Read only to report a value the key cannot hold: the values in force
+    // follow the tools, and the exit save writes them over the stored ones.
+    read.boolean(kCheckPolarity, p.checkPolarity);
+    read.integer(kCheckPolarityTime, p.checkPolarityTime, std::to_string(p.checkPolarityTime));
     return p;
 }
 
@@ -80,13 +84,13 @@ void writeParameters(IniDocument& doc, const ParameterSettings& p, const NumberF
     write(doc, kIcur, p.currentMa);
     write(doc, kTmeas, p.measuringTimeS);
     write(doc, kT, p.timeStepMs);
-    writeBool(doc, kParameters, kCheckPolarity, p.checkPolarity);
+    write(doc, kCheckPolarity, p.checkPolarity);
     write(doc, kCheckR, p.checkR);
     write(doc, kCheckZ, p.checkZ);
     write(doc, kCheckDT, p.checkDT);
     write(doc, kCheckTc, p.checkTc);
     for (const auto& [name, field] : kStoredLimits) writeFloat(doc, kParameters, name, p.limits.*field, nf);
-    writeInteger(doc, kParameters, kCheckPolarityTime, p.checkPolarityTime);
+    write(doc, kCheckPolarityTime, p.checkPolarityTime);
     write(doc, kTimerHeaterSec, p.timerHeaterSec);
     write(doc, kTimerFanSec, p.timerFanSec);
     write(doc, kTimerSetpointSec, p.timerSetpointSec);

@@ -39,24 +39,30 @@ int KeyReader::integer(const IntKey& k, int fallback, const std::string& fallbac
     return static_cast<int>(*v);
 }
 
-bool KeyReader::operator()(const BoolKey& k) {
+bool KeyReader::boolean(const BoolKey& k, bool fallback) {
     const auto text = doc_.value(k.section, k.name);
-    if (!text) return k.fallback;
+    if (!text) return fallback;
     const auto v = parseInteger(*text);
     if (!v) {
-        warn(k.section, k.name, *text, "is not a number (0 off, 1 on)", k.fallback ? "1" : "0");
-        return k.fallback;
+        warn(k.section, k.name, *text, "is not a number (0 off, 1 on)", fallback ? "1" : "0");
+        return fallback;
     }
     return *v != 0;
 }
 
-std::optional<double> KeyReader::number(std::string_view section, std::string_view name,
+std::optional<double> KeyReader::number(std::string_view section, std::string_view name, const FloatRange& range,
                                         const std::string& fallbackText) {
     const auto text = doc_.value(section, name);
     if (!text) return std::nullopt;
     const auto v = parseStoredFloat(*text);
     if (!v || !std::isfinite(*v)) {
         warn(section, name, *text, "is not a number", fallbackText);
+        return std::nullopt;
+    }
+    if (*v < range.min || *v > range.max) {
+        const NumberFormat& nf = NumberFormat::invariant();
+        warn(section, name, *text, "is outside " + floatText(range.min, nf) + " to " + floatText(range.max, nf),
+             fallbackText);
         return std::nullopt;
     }
     return v;

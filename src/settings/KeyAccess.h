@@ -27,14 +27,18 @@ public:
     KeyReader(const IniDocument& doc, std::vector<std::string>& warnings) : doc_(doc), warnings_(warnings) {}
 
     int operator()(const IntKey& k) { return integer(k, k.fallback, std::to_string(k.fallback)); }
-    bool operator()(const BoolKey& k);
+    bool operator()(const BoolKey& k) { return boolean(k, k.fallback); }
     std::string operator()(const StringKey& k) { return read(doc_, k); }
 
     // The key's value; `fallback` when it is missing or not taken, which the
     // warning names as `fallbackText`.
     int integer(const IntKey& k, int fallback, const std::string& fallbackText);
-    // A float key; nothing when it is missing or not a finite number (noted).
-    std::optional<double> number(std::string_view section, std::string_view name, const std::string& fallbackText);
+    // The key's value; `fallback` when it is missing or not a number.
+    bool boolean(const BoolKey& k, bool fallback);
+    // A float key; nothing when it is missing, not a number or outside
+    // `range` (noted).
+    std::optional<double> number(std::string_view section, std::string_view name, const FloatRange& range,
+                                 const std::string& fallbackText);
 
     // Notes a stored text that is not taken.
     void warn(std::string_view section, std::string_view name, std::string_view text, std::string_view problem,

@@ -73,7 +73,8 @@ MeasurementParameters loadMeasurementParameters(const IniFile& file, std::string
     }
     for (const auto& [limit, field] : kLimitFields) {
         const ParameterKey key = parameterKey(typeId, limit);
-        if (const auto v = read.number(key.section, key.name, keptText(current.limits.*field))) out.limits.*field = *v;
+        if (const auto v = read.number(key.section, key.name, kLimitRange, keptText(current.limits.*field)))
+            out.limits.*field = *v;
     }
     return out;
 }

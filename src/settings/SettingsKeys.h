@@ -25,6 +25,10 @@ struct StringKey {
 struct FloatKey {
     std::string_view section, name;
 };
+// The values a float key may hold, ends included.
+struct FloatRange {
+    double min, max;
+};
 
 inline constexpr std::string_view kSettingsFileName = "Parameters.ini";
 
@@ -34,7 +38,10 @@ inline constexpr BoolKey kCodeSiteEnabled{kGeneral, "CodeSiteEnabled", false};
 inline constexpr IntKey kManualMode{kGeneral, "ManualMode", 1, 0, 1};  // 0 addition, 1 multiplication
 inline constexpr StringKey kDefBase{kGeneral, "DefBase", "VEK_BASE"};
 inline constexpr IntKey kCoolerType{kGeneral, "CoolerType", 0, 0, 2};  // 0 single, 1 + heat sink, 2 two stage
-inline constexpr IntKey kMode{kGeneral, "Mode", 0};              // kept, no effect
+// Kept and written back, with no other effect. It holds one of the three
+// cooler modes' numbers; a value beyond them is a damaged file, reported
+// like any other rather than carried on.
+inline constexpr IntKey kMode{kGeneral, "Mode", 0, 0, 2};
 inline constexpr IntKey kCorrMode{kGeneral, "CorrMode", 0, 0, 2};      // 0 Default, 1 Manual, 2 None
 inline constexpr StringKey kCoeffMode{kGeneral, "CoeffMode", "111"};
 inline constexpr BoolKey kAutoSaveHistory{kGeneral, "AutoSaveHistory", true};
@@ -56,11 +63,16 @@ inline constexpr BoolKey kCheckTc{kParameters, "CheckTc", false};
 inline constexpr std::string_view kCheckRMin = "CheckRMin", kCheckRMax = "CheckRMax", kCheckDTMin = "CheckDTMin",
                                   kCheckDTMax = "CheckDTMax", kCheckZMin = "CheckZMin", kCheckZMax = "CheckZMax",
                                   kCheckTcMin = "CheckTcMin", kCheckTcMax = "CheckTcMax";
-// Written at exit only; at start both follow from the tool settings.
-inline constexpr std::string_view kCheckPolarity = "CheckPolarity";
-inline constexpr std::string_view kCheckPolarityTime = "CheckPolarityTime";
+// The limits are edited in at most 8 characters (Min and Max edits).
+inline constexpr FloatRange kLimitRange{-9999.999, 9999.999};
 // The heater period has no edit range; an hour bounds it.
 inline constexpr IntKey kTimerHeaterSec{kParameters, "Timer_Heater_Sec", 8, 0, 3600};
+// Written at exit; at start both follow from the tool settings, so their
+// stored values have no effect. A stored value the key cannot hold is still
+// reported: the exit save replaces it.
+inline constexpr BoolKey kCheckPolarity{kParameters, "CheckPolarity", false};
+inline constexpr IntKey kCheckPolarityTime{kParameters, "CheckPolarityTime", kTimerHeaterSec.fallback,
+                                           kTimerHeaterSec.min, kTimerHeaterSec.max};
 inline constexpr IntKey kTimerFanSec{kParameters, "Timer_Fan_Sec", 8, 8, 300};
 inline constexpr IntKey kTimerSetpointSec{kParameters, "Timer_Setpoint_Sec", 30, 30, 1000};
 inline constexpr IntKey kActiveTool{kParameters, "ActiveTool", 0, 0, 2};  // 0 none, 1 heater, 2 fan

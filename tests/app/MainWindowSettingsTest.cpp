@@ -113,7 +113,7 @@ TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
 
 TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
     write("Parameters.ini",
-          "[General]\nCoolerType=1\nCorrMode=1\nCoeffMode=101\nManualMode=0\nAutoAddHistory=0\nMode=7\n"
+          "[General]\nCoolerType=1\nCorrMode=1\nCoeffMode=101\nManualMode=0\nAutoAddHistory=0\nMode=2\n"
           "AutoSaveHistory=0\nPrint Statistics=1\n"
           "[Parameters]\nIcur=25\nTmeas=3\nT=40\nCheckR=1\nCheckDT=1\nActiveTool=1\nTimer_Heater_Sec=5\n"
           "CheckPolarity=0\nCheckPolarityTime=99\n"
@@ -156,7 +156,7 @@ TEST_F(MainWindowSettingsTest, StoredStateIsShownAndWrittenBackAtExit) {
     EXPECT_EQ(read(path, "General", "CorrMode"), "1");
     EXPECT_EQ(read(path, "General", "CoeffMode"), "101");
     EXPECT_EQ(read(path, "General", "ManualMode"), "0");
-    EXPECT_EQ(read(path, "General", "Mode"), "7");
+    EXPECT_EQ(read(path, "General", "Mode"), "2");
     EXPECT_EQ(read(path, "General", "AutoAddHistory"), "0");
     EXPECT_EQ(read(path, "General", "AutoSaveHistory"), "1");
     EXPECT_EQ(read(path, "General", "Print Statistics"), "0");

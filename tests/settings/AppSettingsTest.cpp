@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "settings/BaseList.h"
@@ -49,7 +50,7 @@ TEST_F(SettingsFile, WithoutAFileEverythingHasItsDefault) {
 
 TEST_F(SettingsFile, ExitSaveRoundTripsAndKeepsForeignKeys) {
     dir.write("Parameters.ini",
-              "[General]\nCoeffMode=101\nprint statistics=1\nMode=7\nCustom=keep me\n"
+              "[General]\nCoeffMode=101\nprint statistics=1\nMode=2\nCustom=keep me\n"
               "[Parameters]\nCheckPolarity=1\nCheckPolarityTime=99\nTimer_Heater_Sec=12\nActiveTool=2\n"
               "[RefTemperature]\nChoice=235\n[ListTECBASE]\nVEK_BASE=base.tec\nOther=other.tec\n");
     StartupSettings s = loadStartupSettings(file);
@@ -66,7 +67,7 @@ TEST_F(SettingsFile, ExitSaveRoundTripsAndKeepsForeignKeys) {
     ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, s.referenceTemperature, NumberFormat::invariant()));
     const IniDocument doc = file.load();
     EXPECT_EQ(doc.value("General", "CoeffMode"), "101");
-    EXPECT_EQ(doc.value("General", "Mode"), "7");
+    EXPECT_EQ(doc.value("General", "Mode"), "2");
     EXPECT_EQ(doc.value("General", "Custom"), "keep me");
     EXPECT_EQ(doc.value("RefTemperature", "Choice"), "235");
     EXPECT_EQ(doc.value("Parameters", "CheckPolarity"), "0");
@@ -134,12 +135,102 @@ TEST_F(SettingsFile, ValuesOutsideTheirRangesAreTakenAsDefaultsWithAWarning) {
     }
     // The ends of the ranges are taken.
     dir.write("Parameters.ini", "[RefTemperature]\nChoice=1000\n[Parameters]\nIcur=100\nT=1000\nTmeas=0\n"
-                                "Timer_Fan_Sec=300\n[General]\nMode=-5\n");
+                                "Timer_Fan_Sec=300\nCheckRMax=9999.999\nCheckZMin=-9999.999\nCheckPolarityTime=3600\n"
+                                "[General]\nMode=2\n");
     const StartupSettings s = loadStartupSettings(file);
     EXPECT_TRUE(s.problems.warnings.empty()) << s.problems.warnings.front();
     EXPECT_DOUBLE_EQ(s.referenceTemperature, 100.0);
     EXPECT_EQ(s.parameters.timeStepMs, 1000);
-    EXPECT_EQ(s.general.mode, -5);  // kept as it is, whatever it holds
+    EXPECT_DOUBLE_EQ(s.parameters.limits.rMax, 9999.999);
+    EXPECT_DOUBLE_EQ(s.parameters.limits.zMin, -9999.999);
+    EXPECT_EQ(s.general.mode, 2);  // kept as it is
+}
+
+// Every key of the start-up load with each kind of value it cannot hold: the
+// key reads as its default, and the warning names the key and the text. The
+// exit save then writes values the keys can hold, so the next start is quiet.
+TEST_F(SettingsFile, EveryKeyOutsideItsRangeIsNamedAndTakesItsDefault) {
+    using Value = std::function<double(const StartupSettings&)>;
+    struct Case {
+        const char* section;
+        const char* key;
+        std::vector<const char*> texts;  // each one the key cannot hold
+        Value value;
+        double fallback;
+    };
+    const auto general = [](auto field) { return Value([field](const StartupSettings& s) { return s.general.*field; }); };
+    const auto parameter = [](auto field) {
+        return Value([field](const StartupSettings& s) { return s.parameters.*field; });
+    };
+    const auto limit = [](double ResultLimits::*field) {
+        return Value([field](const StartupSettings& s) { return s.parameters.limits.*field; });
+    };
+    const std::vector<const char*> notBool{"on", "1e308", "2.5"};
+    const std::vector<const char*> notLimit{"1e308", "-10000", "10000", "1e400", "nan", "x"};
+    const Case cases[] = {
+        {"General", "CodeSiteEnabled", notBool, general(&GeneralSettings::codeSiteEnabled), 0},
+        {"General", "ManualMode", {"-1", "2", "1e308"}, general(&GeneralSettings::manualMode), 1},
+        {"General", "CoolerType", {"-1", "3"}, general(&GeneralSettings::coolerType), 0},
+        {"General", "Mode", {"-1", "3", "99", "99999999999", "1e308"}, general(&GeneralSettings::mode), 0},
+        {"General", "CorrMode", {"-1", "3"}, general(&GeneralSettings::corrMode), 0},
+        {"General", "CoeffMode", {"1x1", "11"}, [](const StartupSettings& s) { return s.general.coeffFlags[1]; }, 1},
+        {"General", "AutoSaveHistory", notBool, general(&GeneralSettings::autoSaveHistory), 1},
+        {"General", "AutoAddHistory", notBool, general(&GeneralSettings::autoAddHistory), 1},
+        {"General", "AutoLoadTec", notBool, general(&GeneralSettings::autoLoadTec), 0},
+        {"General", "Print Statistics", notBool, general(&GeneralSettings::printStatistics), 0},
+        {"Parameters", "Icur", {"0", "101", "99999999999"}, parameter(&ParameterSettings::currentMa), 40},
+        {"Parameters", "Tmeas", {"-1", "1201"}, parameter(&ParameterSettings::measuringTimeS), 40},
+        {"Parameters", "T", {"0", "30", "1020"}, parameter(&ParameterSettings::timeStepMs), 20},
+        {"Parameters", "CheckR", notBool, parameter(&ParameterSettings::checkR), 0},
+        {"Parameters", "CheckZ", notBool, parameter(&ParameterSettings::checkZ), 0},
+        {"Parameters", "CheckDT", notBool, parameter(&ParameterSettings::checkDT), 0},
+        {"Parameters", "CheckTc", notBool, parameter(&ParameterSettings::checkTc), 0},
+        {"Parameters", "CheckRMin", notLimit, limit(&ResultLimits::rMin), 0},
+        {"Parameters", "CheckRMax", notLimit, limit(&ResultLimits::rMax), 0},
+        {"Parameters", "CheckDTMin", notLimit, limit(&ResultLimits::dTMin), 0},
+        {"Parameters", "CheckDTMax", notLimit, limit(&ResultLimits::dTMax), 0},
+        {"Parameters", "CheckZMin", notLimit, limit(&ResultLimits::zMin), 0},
+        {"Parameters", "CheckZMax", notLimit, limit(&ResultLimits::zMax), 0},
+        {"Parameters", "CheckTcMin", notLimit, limit(&ResultLimits::timeMin), 0},
+        {"Parameters", "CheckTcMax", notLimit, limit(&ResultLimits::timeMax), 0},
+        {"Parameters", "CheckPolarity", notBool, parameter(&ParameterSettings::checkPolarity), 0},
+        {"Parameters", "CheckPolarityTime", {"-1", "3601", "1e308"}, parameter(&ParameterSettings::checkPolarityTime), 8},
+        {"Parameters", "Timer_Heater_Sec", {"-1", "3601"}, parameter(&ParameterSettings::timerHeaterSec), 8},
+        {"Parameters", "Timer_Fan_Sec", {"7", "301"}, parameter(&ParameterSettings::timerFanSec), 8},
+        {"Parameters", "Timer_Setpoint_Sec", {"29", "1001"}, parameter(&ParameterSettings::timerSetpointSec), 30},
+        {"Parameters", "ActiveTool", {"-1", "3"}, parameter(&ParameterSettings::activeTool), 0},
+        {"RefTemperature", "Choice", {"-1", "1001", "20.5"}, [](const StartupSettings& s) { return s.referenceTemperature; }, 20},
+    };
+    std::string everyKey;  // each key with its first text, all in one file
+    std::string section;
+    for (const Case& c : cases) {
+        if (section != c.section) everyKey += "[" + (section = c.section) + "]\n";
+        everyKey += std::string(c.key) + "=" + c.texts.front() + "\n";
+        for (const char* text : c.texts) {
+            const std::string named = "[" + std::string(c.section) + "] " + c.key + "=" + text + " ";
+            dir.write("Parameters.ini", "[" + std::string(c.section) + "]\n" + c.key + "=" + text + "\n");
+            const StartupSettings s = loadStartupSettings(file);
+            EXPECT_DOUBLE_EQ(c.value(s), c.fallback) << named;
+            ASSERT_EQ(s.problems.warnings.size(), 1u) << named;
+            EXPECT_EQ(s.problems.warnings[0].rfind(named, 0), 0u) << s.problems.warnings[0];
+            EXPECT_TRUE(s.problems.error.empty()) << named;
+
+            ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, s.referenceTemperature, NumberFormat::invariant()));
+            const StartupSettings again = loadStartupSettings(file);
+            EXPECT_TRUE(again.problems.warnings.empty()) << named << ": " << again.problems.warnings.front();
+        }
+    }
+    dir.write("Parameters.ini", everyKey);
+    const StartupSettings s = loadStartupSettings(file);
+    ASSERT_EQ(s.problems.warnings.size(), std::size(cases)) << everyKey;
+    for (const Case& c : cases) {
+        const std::string named = "[" + std::string(c.section) + "] " + c.key + "=" + c.texts.front() + " ";
+        EXPECT_EQ(std::count_if(s.problems.warnings.begin(), s.problems.warnings.end(),
+                                [&](const std::string& w) { return w.rfind(named, 0) == 0; }),
+                  1)
+            << named;
+        EXPECT_DOUBLE_EQ(c.value(s), c.fallback) << named;
+    }
 }
 
 TEST_F(SettingsFile, LimitsAreStoredBesideTheirChecksAndComeBack) {
@@ -173,6 +264,20 @@ TEST_F(SettingsFile, AutoLoadKeepsTheValuesInForceForStoredValuesOutOfRange) {
     EXPECT_EQ(x.timeStepMs, 40);
     EXPECT_EQ(x.measuringTimeS, 60);
     EXPECT_EQ(warnings.size(), 2u);
+
+    // A limit the Min and Max edits cannot hold is named too.
+    dir.write("Parameters.ini", "[TECsParameter]\nX_RMax=1e308\nX_ZMin=-12345\nX_dTMax=70\n");
+    const MeasurementParameters limitsIn{10, 20, 40, {1, 2, 3, 4, 5, 6, 7, 8}};
+    warnings.clear();
+    const MeasurementParameters z = loadMeasurementParameters(file, "X", limitsIn, error, warnings);
+    EXPECT_DOUBLE_EQ(z.limits.rMax, 2);
+    EXPECT_DOUBLE_EQ(z.limits.zMin, 5);
+    EXPECT_DOUBLE_EQ(z.limits.dTMax, 70);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "[TECsParameter] X_RMax=1e308 is outside -9999.999 to 9999.999; the value in force (2) is "
+                            "used instead",
+                            "[TECsParameter] X_ZMin=-12345 is outside -9999.999 to 9999.999; the value in force (5) is "
+                            "used instead"}));
 
     dir.write("Parameters.ini", std::string("\xFF\xFE[\0", 4));
     const MeasurementParameters y = loadMeasurementParameters(file, "X", current, error, warnings);

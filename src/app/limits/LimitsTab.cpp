@@ -8,6 +8,8 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "settings/SettingsKeys.h"
+
 namespace zm::app {
 
 namespace {
@@ -38,7 +40,7 @@ QDoubleSpinBox* makeLimitEdit(const char* name) {
     auto* edit = new QDoubleSpinBox;
     edit->setObjectName(name);
     edit->setDecimals(3);
-    edit->setRange(-9999.999, 9999.999);  // at most 8 characters
+    edit->setRange(settings::kLimitRange.min, settings::kLimitRange.max);  // at most 8 characters
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return edit;
 }
