@@ -19,6 +19,8 @@
 namespace zm::cli {
 namespace {
 
+constexpr std::string_view kCommand = "measure";
+
 void print(const MeasureOptions& o, const RunOutcome& outcome, const CorrectedReport* corrected) {
     if (o.format == "json") printJson(outcome, corrected);
     else if (o.format == "csv") printCsv(outcome, corrected);
@@ -123,7 +125,7 @@ int measureWithSettings(const MeasureOptions& o) {
     }
     if (!filesApart(setup->filesRead, o)) return 2;
     if (!setup->notice.empty()) std::fprintf(stderr, "%s\n", setup->notice.c_str());
-    const auto parameters = resolveRunParameters(o, setup->parameters);
+    const auto parameters = resolveRunParameters(o, setup->parameters, kCommand);
     if (!parameters) return 2;
 
     RunFrame frame{utcNow(), {}, parameters->current, parameters->time, parameters->step, o.heaterSeconds.has_value(), {}, {}};
@@ -144,7 +146,7 @@ int measureWithSettings(const MeasureOptions& o) {
 
 int measureRaw(const MeasureOptions& o) {
     if (!filesApart({}, o)) return 2;
-    const auto parameters = resolveRunParameters(o, RunParameters{});
+    const auto parameters = resolveRunParameters(o, RunParameters{}, kCommand);
     if (!parameters) return 2;
     std::optional<RunOutcome> outcome = performRun(o, *parameters);
     if (!outcome) return 1;
@@ -156,7 +158,7 @@ int measureRaw(const MeasureOptions& o) {
 
 int runMeasure(const Args& args) {
     MeasureOptions o;
-    if (!parseMeasureArgs(args, o)) {
+    if (!parseMeasureArgs(args, o, kCommand)) {
         measureUsage(stderr);
         return 2;
     }

@@ -32,8 +32,13 @@ bool isFileOption(const std::string& a) {
     return a == "--dump-samples" || a == "--user-folder" || a == "--history" || a == "--simulate-log";
 }
 
-bool fail(const char* message, const std::string& what) {
-    std::fprintf(stderr, "zmeter-cli measure: %s \"%s\"\n", message, what.c_str());
+// "zmeter-cli COMMAND: " + the message, as one line on stderr.
+void complain(std::string_view command, const std::string& message) {
+    std::fprintf(stderr, "zmeter-cli %.*s: %s\n", static_cast<int>(command.size()), command.data(), message.c_str());
+}
+
+bool fail(std::string_view command, const char* message, const std::string& what) {
+    complain(command, std::string(message) + " \"" + what + "\"");
     return false;
 }
 
@@ -69,20 +74,20 @@ void measureUsage(std::FILE* out) {
                  simulatedFaultsUsage());
 }
 
-bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
+bool parseMeasureArgs(const Args& args, MeasureOptions& o, std::string_view command) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         std::optional<int> n;
         if (hasValue && args[i + 1].empty() && isFileOption(a)) {
-            std::fprintf(stderr, "zmeter-cli measure: %s names no file\n", a.c_str());
+            complain(command, a + " names no file");
             return false;
         }
         if (a == "--simulate") {
             o.devices.simulate = true;
         } else if (a == "--port" && hasValue) {
             const auto mapping = device::parsePortMapping(args[++i]);
-            if (!mapping) return fail("bad port mapping", args[i]);
+            if (!mapping) return fail(command, "bad port mapping", args[i]);
             o.devices.ports.push_back(*mapping);
         } else if (a == "--current" && (n = intArg(args, i, kCurrentRange))) {
             o.current = n;
@@ -100,7 +105,7 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
             o.dumpFile = args[++i];
         } else if (a == "--time-scale" && hasValue) {
             const auto x = parseDouble(args[++i], NumberFormat::invariant());
-            if (!x || !(*x > 0.0)) return fail("bad time scale", args[i]);
+            if (!x || !(*x > 0.0)) return fail(command, "bad time scale", args[i]);
             o.timeScale = *x;
         } else if (a == "--user-folder" && hasValue) {
             o.userFolder = args[++i];
@@ -110,29 +115,29 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o) {
             o.historyFile = args[++i];
         } else if (a == "--simulate-fault" && hasValue) {
             auto fault = parseSimulatedFault(args[++i]);
-            if (!fault) return fail("bad fault", args[i]);
+            if (!fault) return fail(command, "bad fault", args[i]);
             o.simulatedFaults.push_back(std::move(*fault));
         } else if (a == "--simulate-log" && hasValue) {
             o.simulateLog = args[++i];
         } else if (a == "--serial" && hasValue) {
-            if (const Outcome set = addSerial(o.identity, args[++i]); !set) return fail(set.error.c_str(), args[i]);
+            if (const Outcome set = addSerial(o.identity, args[++i]); !set) return fail(command, set.error.c_str(), args[i]);
         } else if (a == "--serials" && hasValue) {
-            if (const Outcome set = addSerialsFromFile(o.identity, args[++i]); !set) return fail(set.error.c_str(), args[i]);
+            if (const Outcome set = addSerialsFromFile(o.identity, args[++i]); !set) return fail(command, set.error.c_str(), args[i]);
         } else if (a == "--batch" && hasValue) {
             o.identity.batch = args[++i];
             if (o.identity.batch->empty()) o.identity.batch.reset();
         } else if (a == "--operator" && hasValue) {
             o.identity.operatorName = args[++i];
         } else {
-            return fail("bad or incomplete option", a);
+            return fail(command, "bad or incomplete option", a);
         }
     }
     if ((!o.simulatedFaults.empty() || !o.simulateLog.empty()) && !o.devices.simulate) {
-        std::fprintf(stderr, "zmeter-cli measure: --simulate-fault and --simulate-log need --simulate\n");
+        complain(command, "--simulate-fault and --simulate-log need --simulate");
         return false;
     }
     if ((o.typeId || !o.historyFile.empty()) && o.userFolder.empty()) {
-        std::fprintf(stderr, "zmeter-cli measure: --type and --history need --user-folder\n");
+        complain(command, "--type and --history need --user-folder");
         return false;
     }
     return true;
@@ -146,19 +151,20 @@ std::vector<NamedFile> measureOutputs(const MeasureOptions& o) {
     return outputs;
 }
 
-std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const RunParameters& defaults) {
+std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const RunParameters& defaults,
+                                                  std::string_view command) {
     const RunParameters p{o.current.value_or(defaults.current), o.time.value_or(defaults.time),
                           o.step.value_or(defaults.step)};
     // Values from a settings file have not been checked yet.
     if (!kCurrentRange.contains(p.current) || !kTimeRange.contains(p.time) || !kStepRange.contains(p.step) ||
         p.step % kStepIncrement != 0) {
-        std::fprintf(stderr, "zmeter-cli measure: current %d mA, measuring time %d s or time step %d ms out of range\n",
-                     p.current, p.time, p.step);
+        complain(command, "current " + std::to_string(p.current) + " mA, measuring time " + std::to_string(p.time) +
+                              " s or time step " + std::to_string(p.step) + " ms out of range");
         return std::nullopt;
     }
     // Fewer than 10 samples per polarity leave nothing to analyse.
     if (!o.resistanceOnly && p.time * 1000 / p.step + 1 < kOhmicSamples) {
-        std::fprintf(stderr, "zmeter-cli measure: measuring time too short for the time step\n");
+        complain(command, "measuring time too short for the time step");
         return std::nullopt;
     }
     return p;

@@ -4,6 +4,7 @@
 // folder's settings, or from the built-in defaults without one.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -40,15 +41,18 @@ struct RunParameters {
 };
 
 // Fills `o` from the arguments; false (with a message) on anything wrong,
-// an empty file name included.
-bool parseMeasureArgs(const Args& args, MeasureOptions& o);
+// an empty file name included. `command` names the subcommand in the
+// messages ("measure", "sweep").
+bool parseMeasureArgs(const Args& args, MeasureOptions& o, std::string_view command);
 
 // The files the run writes, by option: --history (appended), --dump-samples
 // and --simulate-log, those given.
 std::vector<NamedFile> measureOutputs(const MeasureOptions& o);
 
-// The command line's values over `defaults`; nullopt (with a message)
-// when the result is out of range or leaves too few samples to analyse.
-std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const RunParameters& defaults);
+// The command line's values over `defaults`; nullopt (with a message naming
+// `command`) when the result is out of range or leaves too few samples to
+// analyse.
+std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const RunParameters& defaults,
+                                                  std::string_view command);
 
 }  // namespace zm::cli

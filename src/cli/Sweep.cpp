@@ -77,7 +77,7 @@ std::optional<Prepared> prepare(const SweepOptions& o) {
     std::stable_sort(setPoints.begin(), setPoints.end());
     p.settings.setPoints = setPoints;
     if (o.stabilizationS) p.settings.stabilizationS = *o.stabilizationS;
-    const auto parameters = resolveRunParameters(o.measure, defaults);
+    const auto parameters = resolveRunParameters(o.measure, defaults, "sweep");
     if (!parameters) return std::nullopt;
     p.settings.parameters = *parameters;
     return p;

@@ -185,7 +185,7 @@ bool parseSweepArgs(const Args& args, SweepOptions& o) {
             shared.push_back(a);
         }
     }
-    if (!parseMeasureArgs(shared, o.measure)) return false;
+    if (!parseMeasureArgs(shared, o.measure, "sweep")) return false;
     if ((!o.simulatedModules.empty() || o.simulatedLocalMode || !o.thermostatLog.empty() ||
          o.thermostatFaults.any()) &&
         !o.measure.devices.simulate) {

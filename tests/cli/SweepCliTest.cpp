@@ -322,6 +322,29 @@ TEST(SweepCliTest, FailuresEndWithTheirOwnExitCodes) {
     }
 }
 
+// The options sweep shares with measure are refused in sweep's name.
+TEST(SweepCliTest, WrongOptionsAreRefusedInTheNameOfSweep) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--current", "0"},
+        {"--time-scale", "0"},
+        {"--bogus"},
+        {"--port", "no mapping"},
+        {"--simulate-log", "log.txt"},                        // needs --simulate
+        {"--simulate", "--time", "1", "--step", "1000"},      // too few samples
+    };
+    for (const std::vector<std::string>& wrong : cases) {
+        std::vector<std::string> args = {"sweep", "--setpoints", "25"};
+        args.insert(args.end(), wrong.begin(), wrong.end());
+        SCOPED_TRACE(wrong.front());
+        ScratchFolder folder;
+        const CliResult run = runCli(args, folder);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.rfind("zmeter-cli sweep: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find("zmeter-cli measure"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(SweepCliTest, SetPointsComeFromTheUserFolderAndABadOneIsNamed) {
     ScratchFolder folder;
     const std::string user = folder.file("user");
