@@ -4,6 +4,7 @@
 
 #include "common/NumberFormat.h"
 #include "engine/TransientAnalysis.h"
+#include "settings/UserFolder.h"
 
 namespace zm::cli {
 namespace {
@@ -137,8 +138,10 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o, std::string_view comm
         return false;
     }
     if ((o.typeId || !o.historyFile.empty()) && o.userFolder.empty()) {
-        complain(command, "--type and --history need --user-folder");
-        return false;
+        // A cooler type and a history row mean corrected figures, which need
+        // the settings and the TEC base: those the desktop program uses.
+        o.userFolder = settings::resolveUserFolder(settings::currentProcessEnvironment());
+        complain(command, "the settings and the TEC base of the user folder \"" + o.userFolder + "\" are used");
     }
     return true;
 }

@@ -42,7 +42,9 @@ struct RunParameters {
 
 // Fills `o` from the arguments; false (with a message) on anything wrong,
 // an empty file name included. `command` names the subcommand in the
-// messages ("measure", "sweep").
+// messages ("measure", "sweep"). --type and --history without --user-folder
+// take the user folder the desktop program uses: their figures are the
+// corrected ones.
 bool parseMeasureArgs(const Args& args, MeasureOptions& o, std::string_view command);
 
 // The files the run writes, by option: --history (appended), --dump-samples

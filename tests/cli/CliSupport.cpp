@@ -26,9 +26,9 @@ struct Child {
     std::string outFile, errFile;
 };
 
-Child spawnCli(const std::vector<std::string>& args, const ScratchFolder& scratch) {
+Child spawnCli(const std::string& program, const std::vector<std::string>& args, const ScratchFolder& scratch) {
     Child child{-1, scratch.file("cli-stdout"), scratch.file("cli-stderr")};
-    std::vector<std::string> words{ZMETER_CLI_PATH};
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -87,10 +87,25 @@ ScratchFolder::~ScratchFolder() {
 }
 
 CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scratch, std::chrono::seconds limit) {
+    return runCliAt(ZMETER_CLI_PATH, args, scratch, limit);
+}
+
+CliResult runCliAt(const std::string& program, const std::vector<std::string>& args, const ScratchFolder& scratch,
+                   std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const Child child = spawnCli(args, scratch);
+    const Child child = spawnCli(program, args, scratch);
     if (child.pid < 0) return {};
     return finish(child, std::nullopt, deadline);
+}
+
+std::string installCliInto(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path program = fs::path(folder) / fs::path(ZMETER_CLI_PATH).filename();
+    fs::create_hard_link(ZMETER_CLI_PATH, program, ec);
+    if (ec) fs::copy_file(ZMETER_CLI_PATH, program, fs::copy_options::overwrite_existing, ec);
+    return program.string();
 }
 
 CliResult runCliAndSignal(const std::vector<std::string>& args, const ScratchFolder& scratch,
@@ -104,7 +119,7 @@ CliResult runCliAndSignalRepeatedly(const std::vector<std::string>& args, const 
                                     const std::function<bool(const std::string& err)>& ready, int signal, int count,
                                     std::chrono::milliseconds gap, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const Child child = spawnCli(args, scratch);
+    const Child child = spawnCli(ZMETER_CLI_PATH, args, scratch);
     if (child.pid < 0) return {};
     std::optional<int> status;
     while (!(status = ended(child.pid)) && std::chrono::steady_clock::now() < deadline) {

@@ -36,6 +36,14 @@ inline constexpr std::chrono::seconds kCliTimeLimit{120};
 CliResult runCli(const std::vector<std::string>& args, const ScratchFolder& scratch,
                  std::chrono::seconds limit = kCliTimeLimit);
 
+// Runs the program at `program` (zmeter-cli placed elsewhere) the same way.
+CliResult runCliAt(const std::string& program, const std::vector<std::string>& args, const ScratchFolder& scratch,
+                   std::chrono::seconds limit = kCliTimeLimit);
+
+// zmeter-cli placed in `folder` (created if need be), where an "install.log"
+// beside it names its user folder; returns the program's path.
+std::string installCliInto(const std::string& folder);
+
 // Runs zmeter-cli with `args` and sends it `signal` as soon as its stderr
 // holds `marker` (never when it ends before).
 CliResult runCliAndSignal(const std::vector<std::string>& args, const ScratchFolder& scratch,

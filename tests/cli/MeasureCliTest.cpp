@@ -215,6 +215,27 @@ TEST_F(MeasureHistoryTest, ASecondRunAppendsABlockNumberedAfterTheFirst) {
     EXPECT_EQ(number, 2 * kModules);
 }
 
+// Without --user-folder the program takes the user folder the desktop
+// program uses: here the one that "install.log" beside it names.
+TEST_F(MeasureHistoryTest, WithoutAUserFolderTheProgramsOwnIsUsed) {
+    const std::string program = installCliInto(folder.file("bin"));
+    writeBytes(folder.file("bin/install.log"), "[install]\nUserFolder=" + folder.path() + "\n");
+    const std::string history = folder.file("batch.txt");
+    const CliResult run = runCliAt(program,
+                                   {"measure", "--simulate", "--time-scale", "50", "--time", "2", "--current",
+                                    std::to_string(kCurrentMa), "--format", "json", "--type", "T1", "--history", history},
+                                   folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("user folder \"" + folder.path() + "\""), std::string::npos) << run.err;
+    const Json out = parsedOutput(run);
+    EXPECT_TRUE(out["channels"][0]["coefficient"].optionalNumber().has_value()) << "corrected figures";
+    const std::vector<HistoryCells> rows = historyRows(history);
+    ASSERT_EQ(rows.size(), 1u + kModules);
+    // The type of the folder's TEC base and the reference temperature of its settings.
+    EXPECT_EQ(rows[0][kTitleColumn].rfind("#T1  Ambient T [\xC2\xB0" "C] = ", 0), 0u) << rows[0][kTitleColumn];
+    EXPECT_NE(rows[0][kTitleColumn].find(" = 25.0"), std::string::npos) << rows[0][kTitleColumn];
+}
+
 TEST_F(MeasureHistoryTest, AHistoryThatCannotBeReadStaysUntouchedAndFailsTheRun) {
     // A folder stands in for a file that exists but does not read.
     const std::string history = folder.file("not-a-file");
@@ -257,8 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, MeasureRefusalTest,
     ::testing::Values(Refusal{"UnknownType", {"--user-folder", "@", "--type", "Nope"}, "\"Nope\""},
                       Refusal{"TypeOfTheOtherSection", {"--user-folder", "@", "--type", "TS"}, "section 1stage"},
-                      Refusal{"MissingUserFolder", {"--user-folder", "@missing"}, "does not exist"},
-                      Refusal{"HistoryWithoutUserFolder", {}, "need --user-folder"}),
+                      Refusal{"MissingUserFolder", {"--user-folder", "@missing"}, "does not exist"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- runs that do not go to plan -------------------------------------------------------
