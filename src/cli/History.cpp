@@ -8,6 +8,7 @@
 #include "common/CommandFiles.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
+#include "history/HistoryFileStyle.h"
 #include "history/HistoryStatistics.h"
 
 namespace zm::cli {
@@ -77,6 +78,16 @@ int runHistory(const Args& args) {
         std::fprintf(stderr, "zmeter-cli history: the CSV file \"%s\" is the history file itself; nothing written\n",
                      o->csvFile.c_str());
         return 2;
+    }
+    // Anything else (a binary file, a text of another kind) would reach the
+    // terminal as the cells it does not convert; name the line instead.
+    if (std::error_code ec; std::filesystem::exists(o->file, ec)) {
+        const HistoryFileCheck check = checkHistoryFile(o->file);
+        if (!check.ok) {
+            std::fprintf(stderr, "zmeter-cli history: \"%s\" is not a history file: %s\n", o->file.c_str(),
+                         check.problem.c_str());
+            return 1;
+        }
     }
     const NumberFormat nf = NumberFormat::invariant();
     HistoryFileRows file = readHistoryFile(o->file, nf);

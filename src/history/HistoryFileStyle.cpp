@@ -176,6 +176,27 @@ public:
 private:
     std::string where() const { return "line " + std::to_string(lineNumber_); }
 
+    // A cell as a message shows it: its first characters, every byte
+    // outside printable ASCII as \xNN, so that the bytes of a file that is
+    // no history never reach a terminal as they are.
+    static std::string shown(std::string_view cell) {
+        constexpr std::size_t kShownBytes = 24;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string out;
+        for (const char ch : cell.substr(0, kShownBytes)) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (b >= 0x20 && b < 0x7F) {
+                out += ch;
+            } else {
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 0xF];
+            }
+        }
+        if (cell.size() > kShownBytes) out += "...";
+        return out;
+    }
+
     bool checkBytes(std::string_view text) {
         bool upperHalf = false;
         for (const char ch : text) {
@@ -208,7 +229,7 @@ private:
             if (column == kTitleColumn && cell.find('#') != std::string_view::npos) return true;  // block title
             if (column < kHistoryColumns && column != kCheckColumn) {
                 if (!isNumberCell(cell))
-                    return fail(where() + ", column " + std::to_string(column) + " holds \"" + std::string(cell) +
+                    return fail(where() + ", column " + std::to_string(column) + " holds \"" + shown(cell) +
                                 "\" where a number belongs");
                 if (isBeyondAnyFigure(cell))
                     return fail(where() + ", column " + std::to_string(column) + " holds \"" + std::string(cell) +

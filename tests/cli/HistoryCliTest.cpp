@@ -2,7 +2,9 @@
 // history window computes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +89,46 @@ TEST_F(HistoryCliTest, ACellThatDoesNotConvertLeavesNoCsvFile) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("1.9x5"), std::string::npos) << run.err;
     EXPECT_FALSE(fileExists(csv));
+}
+
+// A file that is no history (binary data, another kind of text) is named
+// with its first line that is not history, in one short line: its bytes
+// never reach the terminal.
+TEST_F(HistoryCliTest, AFileThatIsNoHistoryIsNamedWithItsLine) {
+    std::mt19937 random(22);
+    std::string noise(200 * 1024, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    std::string latin1Cells = historyFileText(sampleTable());  // three lines of rows, then ...
+    for (int i = 0; i < 30; ++i) latin1Cells += "\xE9t\xE9\t\xFF\xFE\tabc\t\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"random bytes", noise, "line 1 "},
+        {"rows, then lines of text", latin1Cells, "line 7, column 1 holds \"\\xE9t\\xE9\""},
+        {"rows, then binary", historyFileText(sampleTable()) + std::string("\x01\x02\x03\tPK\x03\x04\n", 10) + noise,
+         "line 7 holds binary data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(history, c.bytes);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"history", history, "--csv", csv},
+                                                     std::vector<std::string>{"history", history, "--stats"}}) {
+            const CliResult run = runCli(args, folder);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_FALSE(fileExists(csv));
+            EXPECT_EQ(run.err.rfind("zmeter-cli history: \"" + history + "\" is not a history file: ", 0), 0u)
+                << run.err;
+            EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+            EXPECT_LT(run.err.size(), 200u) << run.err;
+            EXPECT_TRUE(std::all_of(run.err.begin(), run.err.end() - 1, [](char ch) {
+                return static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7F;
+            })) << run.err;
+        }
+    }
 }
 
 TEST_F(HistoryCliTest, CsvIsNeverWrittenOverTheHistoryItself) {

@@ -76,6 +76,11 @@ TEST(HistoryFileStyle, WhatIsNoHistoryIsToldWithTheLine) {
         {"beyond a double", row("#T1") + row("1.5\t1e400"), "line 2, column 2 holds \"1e400\" where a number"},
         {"digits beyond a double", row("#T1") + row(std::string(500, '7')), "line 2, column 1 holds"},
         {"a line of 2 MB", row("#T1") + std::string(2 << 20, '1') + "\t\n", "line 2 is longer than any history row"},
+        // The cell is shown in printable ASCII, and its beginning only.
+        {"bytes for a number", row("#T1") + row("1.5\t\xFF\xFE\xE9"),
+         "line 2, column 2 holds \"\\xFF\\xFE\\xE9\" where a number belongs"},
+        {"a long word for a number", row("#T1") + row("1.5\t" + std::string(100000, 'x')),
+         "line 2, column 2 holds \"xxxxxxxxxxxxxxxxxxxxxxxx...\" where a number belongs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
