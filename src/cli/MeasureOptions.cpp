@@ -60,6 +60,8 @@ void measureUsage(std::FILE* out) {
                  "                       results; current, time and step default to the settings\n"
                  "  --type ID            cooler type of the TEC base (default \"Default\")\n"
                  "  --history FILE       append the run as a block to a history file\n"
+                 "                       (--type and --history without --user-folder: the user\n"
+                 "                       folder of the desktop program)\n"
                  "  --serial CH=SERIAL   the serial of the module on channel CH (1 to 10); repeatable\n"
                  "  --serials FILE       serials from a file of \"CHANNEL SERIAL\" lines\n"
                  "  --batch NAME         the batch (lot) of the modules\n"
