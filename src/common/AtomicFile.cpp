@@ -138,6 +138,22 @@ bool mayWrite(const std::string& path, const struct stat& st) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// Why no file could be created beside `target` (errno `error`), in the
+// operator's words.
+std::string creationProblem(const std::string& target, int error) {
+    const std::string folder = folderOf(target);
+    switch (error) {
+        case ENOENT: return "the folder " + folder + " does not exist";
+        case ENOTDIR: return folder + " is not a folder";
+        case EACCES:
+        case EPERM: return "this user may not create files in the folder " + folder;
+        case EROFS: return "the folder " + folder + " is on a read-only file system";
+        case ENOSPC:
+        case EDQUOT: return "no space is left in the folder " + folder;
+        default: return "no file can be created in the folder " + folder + ": " + std::strerror(error);
+    }
+}
+
 // Fills the temporary file; false with the reason in `error`.
 using Filler =
     std::function<bool(int fd, const std::string& target, const std::string& temporaryPath, std::string& error)>;
@@ -160,7 +176,7 @@ WriteOutcome replaceAtomically(const std::string& path, const Filler& fill) {
 
     std::string tempPath;
     const int fd = openUniqueTemporary(target, tempPath);
-    if (fd < 0) return {false, systemError("cannot create a temporary file beside " + target)};
+    if (fd < 0) return {false, creationProblem(target, errno)};
     TemporaryFile temp(fd, tempPath);
     if (exists) {
         // Only the superuser may give a file away; elsewhere the group may
@@ -358,6 +374,12 @@ bool writeAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+WriteOutcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write) {
+    return replaceAtomically(path, [&write](int, const std::string&, const std::string& tempPath, std::string& error) {
+        return write(tempPath, error);
+    });
 }
 
 }  // namespace zm

@@ -77,6 +77,16 @@ using FileFiller = std::function<Outcome(int fd, const std::string& temporaryPat
 // writeFileAtomically for content produced by `fill`, under the same rules.
 WriteOutcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill);
 
+// Replaces the file at `path` the same way for a writer that opens its
+// output by name (a library that takes a file name): `write` fills the
+// temporary file at the name it is given, which exists already, and returns
+// false with the reason in `error`. Whatever keeps the file from being
+// written where it belongs (a missing folder, a folder the user may not
+// write, a target that is a folder or a device) is found before `write`
+// runs and told in the operator's words.
+using NamedFileWriter = std::function<bool(const std::string& temporaryPath, std::string& error)>;
+WriteOutcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write);
+
 // Appends `tail` to the existing file at `path` the same crash-safe way: a
 // copy of the file's bytes followed by `tail` replaces it, so the old bytes
 // stay exactly as they were. The copy streams; memory does not grow with

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "settings/TempFolder.h"
@@ -57,6 +58,65 @@ TEST(AtomicFile, FailureIsReportedAndTheOldFileSurvives) {
     EXPECT_FALSE(outcome.error.empty());
     EXPECT_EQ(dir.read("keep.ini"), "precious");
     EXPECT_FALSE(writeFileAtomically(dir.file("no/such/folder.ini"), "x"));
+    EXPECT_EQ(outcome.error, "this user may not create files in the folder " + dir.path());
+}
+
+// What keeps a file from being written is told in the operator's words,
+// naming the folder or the file at fault.
+TEST(AtomicFile, AWriteThatCannotBeginSaysWhy) {
+    test::TempFolder dir;
+    dir.write("plain.txt", "x");
+    fs::create_directory(dir.file("sub"));
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {dir.file("missing/out.txt"), "the folder " + dir.file("missing") + " does not exist"},
+        {dir.file("plain.txt/out.txt"), dir.file("plain.txt") + " is not a folder"},
+        {dir.file("sub"), dir.file("sub") + " is a folder"},
+        {"/dev/null", "/dev/null is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(writeFileAtomically(c.path, "text").error, c.error);
+        bool ran = false;
+        EXPECT_EQ(writeFileAtomicallyByName(c.path, [&](const std::string&, std::string&) { return ran = true; }).error,
+                  c.error);
+        EXPECT_FALSE(ran) << "the writer runs only where the file can be written";
+    }
+    EXPECT_EQ(dir.read("plain.txt"), "x");
+}
+
+// A writer that opens its output by name gets an existing file beside the
+// target; what it writes there replaces the target, through a link, keeping
+// the mode; a failed writer leaves the target and no temporary behind.
+TEST(AtomicFile, AWriterByNameFillsAFileThatReplacesTheTarget) {
+    test::TempFolder dir;
+    dir.write("real.txt", "old");
+    fs::permissions(dir.file("real.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(dir.file("real.txt"), dir.file("link.txt"));
+    std::string given;
+    const WriteOutcome written = writeFileAtomicallyByName(dir.file("link.txt"), [&](const std::string& name, std::string&) {
+        given = name;
+        std::FILE* f = std::fopen(name.c_str(), "wb");  // as a library opens its output
+        const bool ok = f && std::fputs("new", f) >= 0;
+        return f && std::fclose(f) == 0 && ok;
+    });
+    ASSERT_TRUE(written) << written.error;
+    EXPECT_EQ(fs::path(given).parent_path(), fs::path(dir.path()));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(dir.read("real.txt"), "new");
+    EXPECT_EQ(fs::status(dir.file("real.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    const WriteOutcome failed = writeFileAtomicallyByName(dir.file("real.txt"), [](const std::string& name, std::string& error) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (f) std::fclose(f);
+        error = "the writer gave up";
+        return false;
+    });
+    EXPECT_EQ(failed.error, "the writer gave up");
+    EXPECT_EQ(dir.read("real.txt"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 }  // namespace
