@@ -101,11 +101,31 @@ void addChart(lxw_workbook* book, lxw_worksheet* sheet, const setpoint::ReportCh
     worksheet_insert_chart_opt(sheet, row, col, chart, &placement);
 }
 
-// The workbook written to `path` by the library, which opens the file itself.
-Outcome writeWorkbookFile(const std::string& path, const std::string& target, const setpoint::RunResults& results,
-                          const ReportHeading& heading) {
+// What went wrong inside the library, in our words: its own texts speak of
+// its internals ("Usually a permissions error.") and it prints them itself.
+std::string libraryProblem(lxw_error error) {
+    switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED: return "out of memory";
+        case LXW_ERROR_CREATING_XLSX_FILE: return "the file could not be opened for writing";
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE: return "no scratch file could be used in the system's temporary folder";
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE: return "the workbook's contents could not be written (is the disk full?)";
+        default: return std::string("the workbook could not be completed (") + lxw_strerror(error) + ")";
+    }
+}
+
+bool fillWorkbook(const std::string& path, const setpoint::RunResults& results, const ReportHeading& heading,
+                  std::string& problem) {
     lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) return Outcome::failure("cannot create \"" + target + "\"");
+    if (!book) {
+        problem = libraryProblem(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return false;
+    }
     lxw_worksheet* report = workbook_add_worksheet(book, kReportSheet);
     lxw_worksheet* history = workbook_add_worksheet(book, kHistorySheet);
     lxw_worksheet* channels = workbook_add_worksheet(book, kChannelsSheet);
@@ -126,22 +146,25 @@ Outcome writeWorkbookFile(const std::string& path, const std::string& target, co
                      static_cast<lxw_col_t>((i % 2) * 9));
 
     const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR) return Outcome::failure("cannot write \"" + target + "\": " + lxw_strerror(error));
-    return Outcome::success();
+    if (error == LXW_NO_ERROR) return true;
+    problem = libraryProblem(error);
+    return false;
 }
 
 }  // namespace
 
 WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
                                 const ReportHeading& heading) {
-    // The library writes into the temporary file of the one crash-safe
-    // write path, never into the target itself.
-    const WriteOutcome written = writeFileAtomicallyWith(path, [&](int, const std::string& temporaryPath) {
-        return writeWorkbookFile(temporaryPath, path, results, heading);
-    });
-    if (written) return written;
-    if (written.error.starts_with("cannot ")) return written;
-    return Outcome::failure("cannot write \"" + path + "\": " + written.error);
+    // The library names its output and opens it only when the workbook is
+    // closed, printing its own message on stderr when that fails. It is
+    // given a file that exists already, beside the target: whatever keeps
+    // the target from being written is found and told before it runs.
+    const WriteOutcome written =
+        writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
+            return fillWorkbook(temporaryPath, results, heading, problem);
+        });
+    if (!written) return Outcome::failure("the workbook \"" + path + "\" cannot be written: " + written.error);
+    return Outcome::success();
 }
 
 }  // namespace zm::report

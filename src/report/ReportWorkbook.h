@@ -24,10 +24,11 @@ struct ReportHeading {
 // The error says why the file could not be written.
 using WriteResult = Outcome;
 
-// Writes the workbook through common/AtomicFile.h: complete or not at all,
-// only over a regular file, through a symbolic link to its target, keeping
-// an existing file's owner and mode. Nothing is drawn for
-// results without rows: the sheets are written with their headers only.
+// Writes the workbook; an existing file is replaced as every data file is
+// (common/AtomicFile.h: whole or not at all, through a link, keeping its
+// mode). Nothing is drawn for results without rows: the sheets are written
+// with their headers only. A workbook that cannot be written is told in the
+// error, and nothing is printed.
 WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
                                 const ReportHeading& heading);
 

@@ -322,6 +322,22 @@ TEST(SweepCliTest, FailuresEndWithTheirOwnExitCodes) {
     }
 }
 
+// A workbook that cannot be written is told in one line of our own; the
+// Excel library's message stays off stderr.
+TEST(SweepCliTest, AWorkbookIntoAMissingFolderIsToldInOneLine) {
+    ScratchFolder folder;
+    const std::string workbook = folder.file("missing/sweep.xlsx");
+    const CliResult run = runCli(benchArgs({"--setpoints", "25", "--report-xlsx", workbook}), folder);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("zmeter-cli sweep: the workbook \"" + workbook + "\" cannot be written: the folder " +
+                           folder.file("missing") + " does not exist\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("[ERROR]"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Usually"), std::string::npos) << run.err;
+    EXPECT_TRUE(parseJson(run.out).has_value()) << "the results are printed all the same";
+}
+
 // The options sweep shares with measure are refused in sweep's name.
 TEST(SweepCliTest, WrongOptionsAreRefusedInTheNameOfSweep) {
     const std::vector<std::vector<std::string>> cases = {

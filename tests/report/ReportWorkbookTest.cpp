@@ -89,5 +89,50 @@ TEST_F(ReportWorkbookFile, ALinkLeadsToTheFileItNames) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// Whatever keeps the workbook from its place is told in our words, and the
+// library's own message ("[ERROR] workbook_close(): ... Usually a
+// permissions error.") never reaches stderr.
+TEST_F(ReportWorkbookFile, AWorkbookThatCannotBeWrittenSaysWhyAndNothingElse) {
+    std::ofstream(folder / "plain.txt") << "x";
+    std::filesystem::create_directory(folder / "sub");
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {(folder / "missing" / "report.xlsx").string(), "the folder " + (folder / "missing").string() + " does not exist"},
+        {(folder / "plain.txt" / "report.xlsx").string(), (folder / "plain.txt").string() + " is not a folder"},
+        {(folder / "sub").string(), (folder / "sub").string() + " is a folder"},
+        {"/dev/null", "/dev/null is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ::testing::internal::CaptureStderr();
+        const Outcome written = writeReportWorkbook(c.path, results, heading);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.error, "the workbook \"" + c.path + "\" cannot be written: " + c.reason);
+        EXPECT_EQ(printed, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "sub"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "sub"));
+}
+
+// Run as an ordinary user: a folder the user may not write.
+TEST_F(ReportWorkbookFile, AFolderTheUserMayNotWriteIsNamed) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const std::filesystem::path locked = folder / "locked";
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string path = (locked / "report.xlsx").string();
+    ::testing::internal::CaptureStderr();
+    const Outcome written = writeReportWorkbook(path, results, heading);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(written.error, "the workbook \"" + path + "\" cannot be written: this user may not create files in "
+                             "the folder " + locked.string());
+    EXPECT_EQ(printed, "");
+}
+
 }  // namespace
 }  // namespace zm::report
