@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -190,6 +192,28 @@ struct PrintFolder {
 };
 
 }  // namespace
+
+// The manual page zmeter(1) describes every option the program's help lists.
+TEST(CommandLine, TheManualPageDescribesEveryOptionOfTheHelp) {
+    std::ifstream in(ZM_MANUAL_PAGE);
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(page.empty()) << ZM_MANUAL_PAGE;
+    const std::string usage = zm::app::kUsageText;
+    const std::regex option("--[a-z][a-z-]*");
+    std::set<std::string> options;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    EXPECT_EQ(options.size(), 9u) << usage;
+    const std::string optionsSection = page.substr(page.find(".SH OPTIONS"));
+    for (const std::string& name : options) {
+        // As groff source writes it: every "-" escaped, the item's heading a .B or .BI line.
+        std::string escaped;
+        for (const char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        const std::regex heading("\n\\.BI? " + std::regex_replace(escaped, std::regex("\\\\"), "\\\\") +
+                                 "( |\n)");
+        EXPECT_TRUE(std::regex_search(optionsSection, heading)) << name << " has no item of its own";
+    }
+}
 
 TEST(CommandLine, PrintHistoryWritesThePdfWithoutADisplay) {
     const PrintFolder folder;
