@@ -65,6 +65,7 @@ std::optional<Prepared> prepare(const SweepOptions& o) {
         p.settings.fanStabilizationS = startup.parameters.timerFanSec;
         if (setPoints.empty()) {
             const settings::ThermostatSettings stored = settings::loadThermostatSettings(file, toolCode(Tool::Fan));
+            for (const std::string& warning : stored.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
             for (const std::string& skipped : stored.skipped) std::fprintf(stderr, "%s\n", skipped.c_str());
             setPoints = stored.setPoints;
         }

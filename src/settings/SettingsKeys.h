@@ -94,7 +94,7 @@ inline constexpr std::string_view kDefaultBaseFile = "vekltd.tec";
 
 // --- Thermostat ---------------------------------------------------------------------
 inline constexpr std::string_view kKT8800 = "KT8800";
-inline constexpr BoolKey kThermostatEnabled{kKT8800, "Enabled", false};
+inline constexpr IntKey kThermostatEnabled{kKT8800, "Enabled", 0, 0, 1};
 // Traffic log of the thermostat link, off unless switched on in the file.
 inline constexpr BoolKey kThermostatEventLog{kKT8800, "EventLog", false};
 inline constexpr std::string_view kSetPoints = "SetPoints";

@@ -11,7 +11,9 @@ ThermostatSettings loadThermostatSettings(const IniFile& file, int activeTool) {
     const IniDocument& doc = stored.doc;
     ThermostatSettings s;
     s.error = stored.error;
-    s.enabled = activeTool == toolCode(Tool::Fan) && read(doc, kThermostatEnabled);
+    KeyReader read(doc, s.warnings);
+    const bool storedEnabled = read(kThermostatEnabled) != 0;
+    s.enabled = activeTool == toolCode(Tool::Fan) && storedEnabled;
     s.setPoints = parseSetPointLines(doc.lines(kSetPoints), &s.skipped);
     return s;
 }

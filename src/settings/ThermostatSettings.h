@@ -15,6 +15,9 @@ struct ThermostatSettings {
     // The lines of `SetPoints` whose value is no number: skipped, the other
     // lines still load. One message each, naming the line.
     std::vector<std::string> skipped{};
+    // Stored values of `KT8800` not taken (`Enabled` other than 0 or 1):
+    // each names the key, the text and the value used instead.
+    std::vector<std::string> warnings{};
     // Set when the file exists but cannot be read: nothing was loaded.
     std::string error{};
 };

@@ -224,6 +224,21 @@ TEST_F(PropertiesWindowTest, AStoredSetPointThatIsNoNumberIsNamedAndTheOthersLoa
     EXPECT_NE(seen.indexOf(QStringLiteral("line 2 (S2=abc) is not a number")), -1) << seen.toStdString();
 }
 
+TEST_F(PropertiesWindowTest, AStoredSwitchOtherThanZeroOrOneIsNamedAndLeftOff) {
+    writeFile(settingsFile, "[Parameters]\nActiveTool=2\n[KT8800]\nEnabled=5\n[SetPoints]\nS1=30\n");
+    QString seen;
+    ModalAnswer<QMessageBox> recorder([&seen](QMessageBox& b) {
+        seen = b.text();
+        b.accept();
+    });
+    start();
+    EXPECT_EQ(recorder.shown(), 1);
+    EXPECT_NE(seen.indexOf(QStringLiteral("[KT8800] Enabled=5 is outside 0 to 1; 0 is used instead")), -1)
+        << seen.toStdString();
+    EXPECT_FALSE(box()->isChecked());
+    EXPECT_EQ(gridTexts(), QStringList{"30"});
+}
+
 TEST_F(PropertiesWindowTest, LocalModeOnOkWarnsUntilCancelledOrPcControlAndLeavesItNotReady) {
     backend->attach(thermostat);
     thermostat->setLocalMode(true);

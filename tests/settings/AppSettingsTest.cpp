@@ -358,6 +358,22 @@ TEST_F(SettingsFile, ThermostatSectionsAreRewrittenKeepingTheLogSwitch) {
     EXPECT_FALSE(loadThermostatEventLog(IniFile(dir.file("none.ini"))));
 }
 
+// `Enabled` holds 0 or 1; anything else is named and read as 0.
+TEST_F(SettingsFile, AThermostatSwitchOtherThanZeroOrOneIsNamedAndOff) {
+    for (const char* text : {"2", "-1", "1e308", "on"}) {
+        SCOPED_TRACE(text);
+        dir.write("Parameters.ini", std::string("[KT8800]\nEnabled=") + text + "\n[SetPoints]\nS1=10\n");
+        const ThermostatSettings loaded = loadThermostatSettings(file, 2);
+        EXPECT_FALSE(loaded.enabled);
+        EXPECT_EQ(loaded.setPoints, std::vector<double>{10});
+        ASSERT_EQ(loaded.warnings.size(), 1u);
+        EXPECT_EQ(loaded.warnings[0].rfind(std::string("[KT8800] Enabled=") + text + " ", 0), 0u) << loaded.warnings[0];
+        EXPECT_NE(loaded.warnings[0].find("; 0 is used instead"), std::string::npos) << loaded.warnings[0];
+    }
+    dir.write("Parameters.ini", "[KT8800]\nEnabled=1\n");
+    EXPECT_TRUE(loadThermostatSettings(file, 2).warnings.empty());
+}
+
 TEST(SetPointLines, ValueIsTheTextAfterTheLastEqualsSign) {
     EXPECT_EQ(parseSetPointLines({"S1=1=2", "s2=3", "X=4", "S3=12345678901", "S4=1234567890"}),
               (std::vector<double>{2, 3, 1234567890, 1234567890}));

@@ -192,7 +192,7 @@ void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindo
             settings::loadThermostatSettings(IniFile(env_.settingsFile), toolCode(env_.activeTool()));
         table_.load(stored.setPoints);
         cbThermostat_->setChecked(stored.enabled);
-        reportSkippedSetPoints(stored.skipped);
+        reportStoredProblems(stored);
     }
     showTable();
     connect(cbThermostat_, &QGroupBox::toggled, this, &ThermostatPropertiesWindow::onEnabledToggled);
@@ -414,10 +414,12 @@ void ThermostatPropertiesWindow::done(int result) {
 
 // Set points the settings file holds as no number are left out of the
 // table; the operator is told which, since the run would otherwise miss them.
-void ThermostatPropertiesWindow::reportSkippedSetPoints(const std::vector<std::string>& skipped) {
-    if (skipped.empty()) return;
+// A stored switch the window cannot take is named the same way.
+void ThermostatPropertiesWindow::reportStoredProblems(const settings::ThermostatSettings& stored) {
+    if (stored.warnings.empty() && stored.skipped.empty()) return;
     QStringList lines;
-    for (const std::string& line : skipped) lines << qs(line);
+    for (const std::string& line : stored.warnings) lines << qs(line);
+    for (const std::string& line : stored.skipped) lines << qs(line);
     QMessageBox::warning(parentWidget(), QStringLiteral("Properties"), lines.join(QLatin1Char('\n')));
 }
 

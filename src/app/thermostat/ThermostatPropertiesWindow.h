@@ -18,6 +18,7 @@
 #include "common/NumberFormat.h"
 #include "setpoint/ReadyState.h"
 #include "setpoint/SetPointTable.h"
+#include "settings/ThermostatSettings.h"
 #include "vocabulary/Tool.h"
 
 class QGroupBox;
@@ -111,7 +112,7 @@ private:
     void onEnabledToggled(bool on);
     void setLinkLabelsVisible(bool visible);
     void saveSettings();
-    void reportSkippedSetPoints(const std::vector<std::string>& skipped);
+    void reportStoredProblems(const settings::ThermostatSettings& stored);
     // False (after telling the operator) for a set point outside the work
     // range the connected thermostat reported.
     bool insideWorkRange(double celsius);
