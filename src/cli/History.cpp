@@ -1,8 +1,10 @@
 // zmeter-cli history: the statistics of a history file, and its export as
 // CSV, as the history window produces them.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "cli/Commands.h"
 #include "common/CommandFiles.h"
