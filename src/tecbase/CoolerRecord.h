@@ -15,6 +15,8 @@ struct CoolerRecord {
     double wireLength = 0;
     double wireDiameter = 0;
     double wireConductivity = 0.4;    // W/(mm x K)
+
+    bool operator==(const CoolerRecord&) const = default;
 };
 
 }  // namespace zm

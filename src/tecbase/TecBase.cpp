@@ -17,6 +17,13 @@ bool leavesTheFolder(const std::string& path) {
 
 std::string outsideTheFolder(const std::string& path) { return path + " lies outside the user folder"; }
 
+// An empty text (a section without "Default"), a typed name, a record that
+// cannot be read: no record of another type may stay in force.
+void useNoRecord(RecordState& state) {
+    state.record = CoolerRecord{};
+    state.geometryValid = false;
+}
+
 }  // namespace
 
 IniRead TecBase::read() const {
@@ -53,22 +60,26 @@ RecordReadOutcome readRecord(const TecBase& base, CoolerMode coolerMode, std::st
     if (stored.failed()) {
         // No record comes from an unreadable base: the corrections stop
         // using the one read before.
-        state.geometryValid = false;
+        useNoRecord(state);
         if (stored.error == state.reportedBaseError) return {Status::NotFound, {}, {}};
         state.reportedBaseError = stored.error;
         return {Status::Invalid, std::string(kUnreadableBaseMessage) + stored.error, std::string(kInvalidRecordCaption)};
     }
     state.reportedBaseError.clear();
     const auto text = stored.doc.value(sectionForMode(coolerMode), id);
-    if (!text || *text == kAbsentRecord) return {Status::NotFound, {}, {}};
+    if (!text || *text == kAbsentRecord) {
+        useNoRecord(state);
+        return {Status::NotFound, {}, {}};
+    }
 
     RecordParse parsed = parseRecordText(*text, twoStage);
     switch (parsed.status) {
         case RecordParse::Status::MissingParameters:
-            state.geometryValid = false;
+            useNoRecord(state);
             return {Status::MissingParameters, std::string(kMissingParametersMessage),
                     std::string(kMissingParametersCaption)};
         case RecordParse::Status::Invalid:
+            useNoRecord(state);
             return {Status::Invalid, "Cooler type \"" + std::string(id) + "\": " + parsed.error,
                     std::string(kInvalidRecordCaption)};
         case RecordParse::Status::Ok:

@@ -44,7 +44,9 @@ private:
     IniFile file_;
 };
 
-// The selected record and whether corrections may use it.
+// The selected record and whether corrections may use it. A type whose
+// record cannot be read leaves the empty record in force, never the one of
+// the type shown before: the figures always belong to the type shown.
 struct RecordState {
     CoolerRecord record;
     bool geometryValid = false;
@@ -58,9 +60,9 @@ struct [[nodiscard]] RecordReadOutcome {
     enum class Status {
         Loaded,             // a complete record; corrections enabled
         LoadedDefault,      // the record of "Default": corrections off, captions "= 0"
-        NotFound,           // no key or "NONE": nothing changed
-        MissingParameters,  // "*" in the record: corrections off, record kept
-        Invalid,            // unreadable record or base: nothing changed, `message` says why
+        NotFound,           // no key or "NONE": the empty record, corrections off
+        MissingParameters,  // "*" in the record: the empty record, corrections off
+        Invalid,            // unreadable record or base: the empty record, corrections off; `message` says why
     };
     Status status = Status::NotFound;
     std::string message;  // for MissingParameters and Invalid

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "WaitFor.h"
 #include "common/Clock.h"
 #include "app/cooler/CoolerMenus.h"
 #include "app/cooler/CoolerStrip.h"
@@ -19,13 +20,17 @@
 #include "app/cooler/HeatSinkPanel.h"
 #include "app/limits/LimitsTab.h"
 #include "app/main/CoolerBinding.h"
+#include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
 #include "support/MainWindowDriver.h"
 #include "support/ModalMessages.h"
 #include "app/tools/ToolsMenu.h"
+#include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
+#include "history/HistoryTable.h"
+#include "app/history/MainHistory.h"
 #include "settings/IniFile.h"
 
 using namespace zm;
@@ -208,6 +213,51 @@ TEST_F(MainWindowSettingsTest, TypingEnablesCorrectionsOnceTheTextMatchesAComple
     QTest::keyClicks(list->lineEdit(), QStringLiteral("C"));
     EXPECT_TRUE(driver->correctionInputs().geometryValid);
     EXPECT_DOUBLE_EQ(driver->correctionInputs().record.pelletHeight, 1.6);
+}
+
+// A base without "Default": every mode switch leaves the type list empty.
+// The figures are then those of no cooler type, in the grid, on the
+// Corrections tab and in the history, never those of the type shown before.
+TEST_F(MainWindowSettingsTest, AnEmptyTypeListAfterAModeSwitchUsesNoRecord) {
+    write("vekltd.tec", std::string("[1stage]\nBig One=") + kSingle + "\n[2stage]\nTS=" + kTwo + "\n");
+    backend->attach(std::make_shared<device::ZMeterSimulator>());
+    open();
+    ZM_WAIT_FOR(driver->device().connected(), 60000);
+    EXPECT_EQ(cooler().strip()->typeText(), QString());
+    cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
+    ASSERT_TRUE(driver->correctionInputs().geometryValid);
+
+    driver->widgets().curEdit->setValue(10);
+    driver->widgets().timeMEdit->setValue(2);
+    driver->widgets().timeStepEdit->setValue(20);
+    form->onMeasureClicked();
+    ZM_WAIT_FOR(driver->widgets().measureBtn->text() == QStringLiteral("Measure") &&
+                    !driver->presenter().resultsInProgress(),
+                60000);
+    ChannelGrid* grid = driver->widgets().grid;
+    constexpr int kZColumn = 7;
+    const QString zOfBigOne = grid->cellText(kZColumn, 1);
+    ASSERT_FALSE(zOfBigOne.isEmpty());
+    ASSERT_NE(cooler().correctionsTab()->choiceButton(0)->text(), QStringLiteral("Default = 0"));
+
+    cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
+    cooler().menus()->modeItem(CoolerMode::SingleStage)->trigger();
+    EXPECT_EQ(cooler().strip()->typeText(), QString());
+    EXPECT_FALSE(driver->correctionInputs().geometryValid);
+    EXPECT_TRUE(driver->correctionInputs().record == CoolerRecord{});
+    EXPECT_EQ(cooler().correctionsTab()->choiceButton(0)->text(), QStringLiteral("Default = 0"));
+    const QString zOfNoType = grid->cellText(kZColumn, 1);
+    EXPECT_NE(zOfNoType, zOfBigOne);
+
+    form->addRunToHistory();
+    const HistoryTable& history = form->history().table();
+    const int lastRow = history.rowCount() - 1;
+    EXPECT_EQ(history.cell(12, lastRow), "1.00000") << "no coefficient of another type";
+    EXPECT_EQ(QString::fromStdString(history.cell(kZColumn, lastRow)), grid->cellText(kZColumn, 10));
+
+    // Typed back, the type's own figures return.
+    cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
+    EXPECT_EQ(grid->cellText(kZColumn, 1), zOfBigOne);
 }
 
 TEST_F(MainWindowSettingsTest, RecordWithMissingParametersShowsTheMessageAndSwitchesCorrectionsOff) {

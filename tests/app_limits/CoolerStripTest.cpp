@@ -43,11 +43,14 @@ TEST(CoolerStrip, EditorClosingReselectsTheRememberedIdentifier) {
     QSignalSpy changes(&strip, &CoolerStrip::typeTextChanged);
     strip.reloadKeepingText({"TB-127", "Default", "New"});
     EXPECT_EQ(strip.typeText(), "TB-127");
-    ASSERT_EQ(changes.count(), 1) << "only the reload reads a record";
-    EXPECT_EQ(changes.at(0).at(0).toString(), "Default");
+    // The record read is the one of the type shown, read once.
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), "TB-127");
 
     strip.reloadKeepingText({"Default"});
     EXPECT_EQ(strip.typeText(), "");
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(1).at(0).toString(), "");
 }
 
 TEST(CoolerStrip, ReferenceTemperaturePopup) {

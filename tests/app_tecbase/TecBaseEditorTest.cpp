@@ -333,4 +333,46 @@ TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) 
     fs::remove_all(folder);
 }
 
+// The type shown when the editor closes is the record in force: changed in
+// the editor, its new figures are used at once, not those of "Default"
+// read while the list was filled again.
+TEST(TecBaseEditorMenu, TheTypeShownAfterTheEditorIsTheRecordInForce) {
+    ScaledClock clock(10.0);
+    auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
+    const fs::path folder =
+        fs::temp_directory_path() / ("zm-tecbase-reread-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "vekltd.tec") << "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
+                                            "T1=30 30 30 30 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n";
+    {
+        AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.string()});
+        MainWindow& main = *windows.mainWindow;
+        main.show();
+        const MainWindowDriver driver(main);
+        ZM_WAIT_FOR(!driver.device().scanning(), 60000);
+        QComboBox* types = main.cooler().strip()->typeList();
+        types->setCurrentIndex(types->findText(QStringLiteral("T1")));
+        ASSERT_EQ(driver.correctionInputs().record.pellets, 127);
+
+        BoxAnswer completed(QMessageBox::Ok);
+        ModalAnswer<TecBaseEditor> edit([](TecBaseEditor& editor) {
+            auto* ids = editor.findChild<QListWidget*>(QStringLiteral("IDList"));
+            // A click on "T1": its record into the fields.
+            QTest::mouseClick(ids->viewport(), Qt::LeftButton, {}, ids->visualItemRect(ids->item(0)).center());
+            editor.findChild<NumericEdit*>(QStringLiteral("C"))->setValue(254);
+            editor.findChild<QPushButton*>(QStringLiteral("TypeAddBtn"))->click();
+            editor.close();
+        });
+        main.findChild<QAction*>(QStringLiteral("TECBase2"))->trigger();
+        ASSERT_EQ(edit.shown(), 1);
+        EXPECT_EQ(completed.modal.shown(), 1);
+        EXPECT_EQ(types->currentText(), QStringLiteral("T1"));
+        EXPECT_TRUE(driver.correctionInputs().geometryValid);
+        EXPECT_EQ(driver.correctionInputs().record.pellets, 254);
+        main.close();
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the shipped samples; what a user already has is never written over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -69,16 +70,23 @@ TEST(FirstRunTest, SamplesAreFoundBesideTheInstalledProgramFirst) {
 }
 
 // The TEC base the program ships: every record reads completely and gives
-// every correction term, so corrections work from the first run on.
+// every correction term, so corrections work from the first run on. Each
+// section has the "Default" that the start-up and every mode switch select,
+// so the type list never starts empty.
 TEST(FirstRunTest, ShippedTecBaseIsCompleteForEveryCoolerType) {
     const TecBase base(std::string(ZM_SAMPLE_DATA_DIR) + "/vekltd.tec");
     for (CoolerMode mode : {CoolerMode::SingleStage, CoolerMode::TwoStage}) {
         const std::string_view section = sectionForMode(mode);
         const std::vector<std::string> ids = base.identifiers(section);
-        EXPECT_FALSE(ids.empty()) << section;
+        EXPECT_GT(ids.size(), 1u) << section;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), std::string(kDefaultCoolerId)), 1) << section;
         for (const std::string& id : ids) {
             SCOPED_TRACE(id);
             RecordState state;
+            if (id == kDefaultCoolerId) {
+                EXPECT_EQ(readRecord(base, mode, id, state).status, RecordReadOutcome::Status::LoadedDefault);
+                continue;
+            }
             EXPECT_EQ(readRecord(base, mode, id, state).status, RecordReadOutcome::Status::Loaded);
             EXPECT_TRUE(state.geometryValid);
             EXPECT_TRUE(unusableTerms(state.record, mode).empty());

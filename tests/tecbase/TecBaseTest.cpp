@@ -42,19 +42,10 @@ TEST_F(TecBaseTest, ReadingASequenceOfSelections) {
     EXPECT_TRUE(state.geometryValid);
     EXPECT_EQ(state.record.pellets, 254);
 
-    // Nothing there: the previous record stays in force.
-    for (const char* id : {"Gap", "typed text", "Tower"}) {
-        EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, id, state).status, S::NotFound) << id;
-        EXPECT_TRUE(state.geometryValid);
-        EXPECT_EQ(state.record.pellets, 254);
-    }
-
-    // An unreadable record is reported and changes nothing.
+    // An unreadable record is reported.
     const RecordReadOutcome broken = readRecord(base, CoolerMode::SingleStage, "Broken", state);
     EXPECT_EQ(broken.status, S::Invalid);
     EXPECT_NE(broken.message.find("Broken"), std::string::npos);
-    EXPECT_TRUE(state.geometryValid);
-    EXPECT_EQ(state.record.pellets, 254);
 
     const RecordReadOutcome partial = readRecord(base, CoolerMode::SingleStage, "Partial", state);
     EXPECT_EQ(partial.status, S::MissingParameters);
@@ -69,6 +60,28 @@ TEST_F(TecBaseTest, ReadingASequenceOfSelections) {
     EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, "Default", state).status, S::LoadedDefault);
     EXPECT_FALSE(state.geometryValid);
     EXPECT_EQ(state.record.pellets, 127);
+}
+
+// The type list empty (a section without "Default"), a name typed or left
+// from the other mode, a record that cannot be read: the figures must not
+// go on with the record of the type shown before.
+TEST_F(TecBaseTest, ATypeWithoutAUsableRecordLeavesTheEmptyRecordInForce) {
+    using S = RecordReadOutcome::Status;
+    const struct {
+        const char* id;
+        S status;
+    } cases[] = {
+        {"", S::NotFound},       {"Gap", S::NotFound},     {"typed text", S::NotFound},
+        {"Tower", S::NotFound},  {"Broken", S::Invalid},   {"Partial", S::MissingParameters},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(readRecord(base, CoolerMode::SingleStage, "Small  Type", state).status, S::Loaded);
+        ASSERT_TRUE(state.geometryValid);
+        EXPECT_EQ(readRecord(base, CoolerMode::SingleStage, c.id, state).status, c.status);
+        EXPECT_FALSE(state.geometryValid);
+        EXPECT_TRUE(state.record == CoolerRecord{}) << "pellets " << state.record.pellets;
+    }
 }
 
 TEST_F(TecBaseTest, HotStagePelletsStayFromTheLastTwoStageRecord) {

@@ -91,15 +91,23 @@ CoolerStrip::CoolerStrip(QWidget* parent)
 }
 
 void CoolerStrip::setTypes(const QStringList& identifiers) {
+    showTypes(identifiers, toQString(limits::kDefaultTypeId));
+}
+
+void CoolerStrip::reloadKeepingText(const QStringList& identifiers) { showTypes(identifiers, typeList_->currentText()); }
+
+void CoolerStrip::showTypes(const QStringList& identifiers, const QString& selected) {
     {
         const QSignalBlocker quiet(typeList_);
         typeList_->clear();
         typeList_->addItems(sorted(identifiers));
         fitListToNames();
-        typeList_->setCurrentIndex(typeList_->findText(toQString(limits::kDefaultTypeId), Qt::MatchExactly));
+        typeList_->setCurrentIndex(typeList_->findText(selected, Qt::MatchExactly));
         if (typeList_->currentIndex() < 0) typeList_->setEditText(QString());
     }
-    // The record of the selection is read in any case, as after every load.
+    // The record of the selection is read in any case, as after every load:
+    // the figures belong to the type shown, or to none when the text is
+    // empty.
     emit typeTextChanged(typeList_->currentText());
 }
 
@@ -107,15 +115,6 @@ void CoolerStrip::fitListToNames() {
     QAbstractItemView* list = typeList_->view();
     const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + scrollBar);
-}
-
-void CoolerStrip::reloadKeepingText(const QStringList& identifiers) {
-    const QString remembered = typeList_->currentText();
-    setTypes(identifiers);
-    const int index = typeList_->findText(remembered, Qt::MatchExactly);
-    const QSignalBlocker quiet(typeList_);
-    typeList_->setCurrentIndex(index);
-    if (index < 0) typeList_->setEditText(QString());
 }
 
 void CoolerStrip::setModeText(CoolerMode coolerMode) { modeLabel_->setText(toQString(limits::modeText(coolerMode))); }

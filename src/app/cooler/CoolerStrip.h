@@ -34,7 +34,8 @@ public:
     // present (else an empty text); the selection is reported as a change.
     void setTypes(const QStringList& identifiers);
     // After the TEC base editor: reload, then show the remembered identifier
-    // again (without reporting it) when it still exists.
+    // again when it still exists (else an empty text); what is shown is
+    // reported once, so its record is the one read.
     void reloadKeepingText(const QStringList& identifiers);
     QString typeText() const { return typeList_->currentText(); }
 
@@ -53,6 +54,9 @@ signals:
 private:
     // The dropped-down list as wide as its longest identifier.
     void fitListToNames();
+    // Fills the list quietly, selects `selected` (an empty text when it is
+    // not listed) and reports the selection.
+    void showTypes(const QStringList& identifiers, const QString& selected);
 
     QComboBox* typeList_;
     QDoubleSpinBox* refTEdit_;

@@ -139,27 +139,27 @@ void CoolerBinding::reloadTypeListKeepingText() {
 void CoolerBinding::typeSelected(const QString& text) {
     const std::string id = text.toStdString();
     const RecordReadOutcome outcome = readRecord(TecBase(basePath()), coolerMode(), id, record_);
+    // Whatever the outcome, the record in force is the one of the text
+    // shown: the empty record when that text has no usable record.
+    inputs_.record = record_.record;
+    inputs_.geometryValid = record_.geometryValid;
     using Status = RecordReadOutcome::Status;
     switch (outcome.status) {
         case Status::Loaded:
-        case Status::LoadedDefault:
-            inputs_.record = record_.record;
-            inputs_.geometryValid = record_.geometryValid;
-            if (outcome.status == Status::LoadedDefault) showCaptions(zeroCaptions());
             if (const std::string terms = unusableTermsNotice(inputs_);
                 !terms.empty() && state_.choice == CorrectionChoice::Default)
                 hooks_.showMessage(qs(std::string(kMissingParametersCaption)), qs(terms));
             break;
-        case Status::MissingParameters:
-            inputs_.geometryValid = false;
-            hooks_.showMessage(qs(outcome.caption), qs(outcome.message));
-            break;
-        case Status::Invalid:
-            inputs_.geometryValid = record_.geometryValid;  // off when the base itself is unreadable
-            hooks_.showMessage(qs(outcome.caption), qs(outcome.message));
-            break;
+        case Status::LoadedDefault:
         case Status::NotFound:
-            inputs_.geometryValid = record_.geometryValid;
+            // No terms are formed: the tab says so rather than keep the
+            // coefficients of the type shown before.
+            showCaptions(zeroCaptions());
+            break;
+        case Status::MissingParameters:
+        case Status::Invalid:
+            showCaptions(zeroCaptions());
+            hooks_.showMessage(qs(outcome.caption), qs(outcome.message));
             break;
     }
     if (menus_->autoLoadTec()->isChecked() && hooks_.autoLoad) hooks_.autoLoad(id);
