@@ -119,9 +119,9 @@ TEST_F(TecBaseEditorTest, ListsTheSortedIdentifiersWithoutDefaultAndLoadsNothing
               "Epsilon=2 2 2 2 2 2 2 2 2 1E-5 2 2 0.4\n[2stage]\nTwo=3 3 3 3 3 3 3 3 3 3 1E-5 3 3 0.4\n");
     open();
     EXPECT_EQ(editor_->windowTitle(), QStringLiteral("Add TE Cooler"));
-    // The first item once "Default" is gone is selected at the start.
+    // Nothing is highlighted at the start: the fields hold a new record.
     EXPECT_EQ(listed(), (QStringList{"Epsilon", "zeta"}));
-    EXPECT_EQ(selected(), QStringLiteral("Epsilon"));
+    EXPECT_EQ(selected(), QString());
     EXPECT_EQ(id()->text(), QStringLiteral("New"));
     EXPECT_EQ(field("A")->text(), QStringLiteral("0"));
     clickItem(QStringLiteral("zeta"));
@@ -129,10 +129,11 @@ TEST_F(TecBaseEditorTest, ListsTheSortedIdentifiersWithoutDefaultAndLoadsNothing
     EXPECT_EQ(field("A")->text(), QStringLiteral("1"));
     EXPECT_EQ(field("C")->text(), QStringLiteral("1"));
     EXPECT_FALSE(notice()->isVisible());
+    EXPECT_EQ(selected(), QStringLiteral("zeta"));
     clickTab(1);
     EXPECT_EQ(listed(), QStringList{"Two"});
-    // On a tab switch the first item is selected before "Default" leaves
-    // the list: here nothing stays selected.
+    // The fields keep the record of the other section: no item is theirs.
+    EXPECT_EQ(selected(), QString());
     clickTab(0);
     EXPECT_EQ(listed(), (QStringList{"Epsilon", "zeta"}));
     EXPECT_EQ(selected(), QString());
@@ -244,8 +245,7 @@ TEST_F(TecBaseEditorTest, SwitchingTabsKeepsTheFieldsAndAddModifyWritesTheOtherS
     open();
     clickItem(QStringLiteral("M1"));
     clickTab(1);
-    // The list of the other section, its first item selected before
-    // "Default" leaves it: nothing selected.
+    // The list of the other section, none of whose items the fields show.
     EXPECT_EQ(listed(), QStringList{"Z"});
     EXPECT_EQ(selected(), QString());
     EXPECT_EQ(field("A1")->text(), QStringLiteral("40"));
@@ -270,8 +270,7 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
         EXPECT_EQ(no.seen, QStringLiteral("Information ... | Delete cooler inforamation!"));
     }
     EXPECT_EQ(stored("1stage", "B"), "2");
-    EXPECT_EQ(selected(), QStringLiteral("A"));
-    clickItem(QStringLiteral("B"));
+    EXPECT_EQ(selected(), QStringLiteral("B")) << "No changes nothing";
     {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
@@ -281,7 +280,7 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     EXPECT_EQ(stored("1stage", "B"), std::nullopt);
     EXPECT_EQ(stored("1stage", "Default"), "0");
     EXPECT_EQ(listed(), QStringList{"A"});
-    EXPECT_EQ(selected(), QStringLiteral("A"));
+    EXPECT_EQ(selected(), QString());
 
     // Nothing selected: nothing asked, nothing deleted.
     QTest::mouseClick(button("RzButton2"), Qt::LeftButton);
@@ -290,6 +289,81 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     QTest::qWait(30);
     EXPECT_EQ(none.modal.shown(), 0);
     EXPECT_EQ(stored("1stage", "A"), "1");
+}
+
+// Delete removes only the record the fields show: none at the start, none
+// after a delete (the fields still hold the deleted record), none after
+// "New". The base keeps every record nobody picked.
+TEST_F(TecBaseEditorTest, DeleteNeverRemovesARecordTheFieldsDoNotShow) {
+    const std::string base = "[1stage]\nTEC1-03104 15x15=15 15 15 15 0.7 62 1 1 1.25 1.72E-5 100 0.56 0.4\n"
+                             "TEC1-12706 40x40=40 40 40 40 0.8 254 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n"
+                             "TEST-1=20 20 20 20 0.8 127 1 1 1.5 1.72E-5 100 0.80 0.4\n";
+    writeBase(base);
+    open();
+    const auto pressDelete = [this] {
+        BoxAnswer yes(QMessageBox::Yes);
+        BoxAnswer deleted(QMessageBox::Ok);
+        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        QTest::qWait(30);
+        return yes.modal.shown();
+    };
+    EXPECT_EQ(pressDelete(), 0) << "nothing shown at the start";
+    EXPECT_EQ(stored("1stage", "TEC1-03104 15x15"), "15 15 15 15 0.7 62 1 1 1.25 1.72E-5 100 0.56 0.4");
+
+    clickItem(QStringLiteral("TEST-1"));
+    EXPECT_EQ(pressDelete(), 1);
+    EXPECT_EQ(stored("1stage", "TEST-1"), std::nullopt);
+    EXPECT_EQ(selected(), QString());
+    EXPECT_EQ(id()->text(), QStringLiteral("TEST-1"));
+    EXPECT_EQ(field("A")->text(), QStringLiteral("20"));
+    EXPECT_EQ(pressDelete(), 0) << "the fields show the deleted record, not the next one";
+
+    clickItem(QStringLiteral("TEC1-12706 40x40"));
+    QTest::mouseClick(button("RzButton2"), Qt::LeftButton);
+    EXPECT_EQ(selected(), QString());
+    EXPECT_EQ(pressDelete(), 0) << "nothing shown after New";
+    EXPECT_EQ(listed(), (QStringList{"TEC1-03104 15x15", "TEC1-12706 40x40"}));
+}
+
+// The highlight names the record in the fields, whatever put it there.
+TEST_F(TecBaseEditorTest, TheHighlightAlwaysMatchesTheFields) {
+    writeBase("[1stage]\nM1=30 30 40 40 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n"
+              "M2=20 20 20 20 0.8 71 1 1 1.5 1.72E-5 100 0.80 0.4\n"
+              "M3=15 15 15 15 0.7 31 1 1 1.25 1.72E-5 100 0.56 0.4\n");
+    open();
+    // The arrow keys load the record they move to.
+    clickItem(QStringLiteral("M1"));
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(selected(), QStringLiteral("M2"));
+    EXPECT_EQ(id()->text(), QStringLiteral("M2"));
+    EXPECT_EQ(field("C")->text(), QStringLiteral("71"));
+
+    // A Cooler ID typed over is a record of no list item; Delete leaves M2.
+    type(id(), QStringLiteral("M9"));
+    EXPECT_EQ(selected(), QString());
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        BoxAnswer deleted(QMessageBox::Ok);
+        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        QTest::qWait(30);
+        EXPECT_EQ(yes.modal.shown(), 0);
+    }
+    EXPECT_TRUE(stored("1stage", "M2").has_value());
+
+    // Stored, the fields are the record of their Cooler ID.
+    storeExpectingCompleted();
+    EXPECT_EQ(listed(), (QStringList{"M1", "M2", "M3", "M9"}));
+    EXPECT_EQ(selected(), QStringLiteral("M9"));
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        BoxAnswer deleted(QMessageBox::Ok);
+        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        EXPECT_EQ(yes.modal.shown(), 1);
+    }
+    EXPECT_EQ(stored("1stage", "M9"), std::nullopt);
+    EXPECT_TRUE(stored("1stage", "M2").has_value());
+    EXPECT_EQ(listed(), (QStringList{"M1", "M2", "M3"}));
+    EXPECT_EQ(selected(), QString());
 }
 
 TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) {

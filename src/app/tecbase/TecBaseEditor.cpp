@@ -182,9 +182,19 @@ TecBaseEditor::TecBaseEditor(std::string basePath, NumberFormat nf, QWidget* par
     connect(deleteButton, &QPushButton::clicked, this, &TecBaseEditor::deleteSelectedRecord);
     connect(addButton, &QPushButton::clicked, this, &TecBaseEditor::storeRecord);
     connect(tabs_, &QTabBar::currentChanged, this, &TecBaseEditor::switchTab);
-    // A click, also on the item already selected, and the arrow keys.
+    // Whatever highlights an item (a click, the arrow keys, the space bar)
+    // loads its record, so that the highlight and the fields always agree;
+    // a click on the item already highlighted loads it again. The operator
+    // taking the highlight away (Ctrl+click) leaves no record picked.
+    connect(idList_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (idList_->selectedItems().isEmpty()) setShownRecord(std::nullopt);
+        else loadSelectedRecord();
+    });
     connect(idList_, &QListWidget::itemClicked, this, &TecBaseEditor::loadSelectedRecord);
-    connect(idList_, &QListWidget::currentRowChanged, this, &TecBaseEditor::loadSelectedRecord);
+    // A Cooler ID typed over names another record than the one loaded.
+    connect(id_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (shownId_ && text.compare(*shownId_, Qt::CaseInsensitive) != 0) setShownRecord(std::nullopt);
+    });
 
     resize(444, 287);
     {
@@ -192,7 +202,10 @@ TecBaseEditor::TecBaseEditor(std::string basePath, NumberFormat nf, QWidget* par
         tabs_->setCurrentIndex(kOneStageTab);
     }
     showPelletFields();
-    fillList(Selection::First);
+    fillList();
+    // The fields start as a new record: typing its Cooler ID comes first,
+    // and no list item is made current by the focus.
+    id_->setFocus(Qt::OtherFocusReason);
 }
 
 bool TecBaseEditor::twoStage() const { return tabs_->currentIndex() == kTwoStageTab; }
@@ -201,7 +214,10 @@ std::string_view TecBaseEditor::section() const { return twoStage() ? kTwoStageS
 
 void TecBaseEditor::switchTab() {
     showPelletFields();
-    fillList(Selection::FirstWithDefault);
+    // The fields keep the record of the other section: no item of this one
+    // is theirs.
+    shownId_.reset();
+    fillList();
 }
 
 void TecBaseEditor::showPelletFields() {
@@ -214,24 +230,39 @@ void TecBaseEditor::showPelletFields() {
     tec_->setVisible(two);
 }
 
-void TecBaseEditor::fillList(Selection selection) {
+void TecBaseEditor::fillList() {
+    {
+        const QSignalBlocker quiet(idList_);
+        idList_->clear();
+        const IniRead stored = base_.read();
+        if (stored.failed())
+            showNotice(QStringLiteral("The TEC base cannot be read: ") + QString::fromStdString(stored.error));
+        QStringList ids;
+        for (const std::string& id : stored.doc.keys(section())) ids << QString::fromStdString(id);
+        ids.sort(Qt::CaseInsensitive);
+        ids.removeIf(isDefaultId);
+        idList_->addItems(ids);
+        fitListToNames(stored.doc);
+    }
+    highlightShownRecord();
+}
+
+void TecBaseEditor::setShownRecord(std::optional<QString> id) {
+    shownId_ = std::move(id);
+    highlightShownRecord();
+}
+
+void TecBaseEditor::highlightShownRecord() {
     const QSignalBlocker quiet(idList_);
-    idList_->clear();
-    const IniRead stored = base_.read();
-    if (stored.failed())
-        showNotice(QStringLiteral("The TEC base cannot be read: ") + QString::fromStdString(stored.error));
-    QStringList ids;
-    for (const std::string& id : stored.doc.keys(section())) ids << QString::fromStdString(id);
-    ids.sort(Qt::CaseInsensitive);
-    const bool firstIsDefault = !ids.isEmpty() && isDefaultId(ids.first());
-    ids.removeIf(isDefaultId);
-    idList_->addItems(ids);
-    fitListToNames(stored.doc);
-    idList_->setCurrentRow(-1);
+    int row = -1;
+    for (int i = 0; shownId_ && i < idList_->count(); ++i)
+        if (idList_->item(i)->text().compare(*shownId_, Qt::CaseInsensitive) == 0) row = i;
+    // Not listed ("Default", or gone from the base): the fields hold a
+    // record of no item.
+    if (row < 0) shownId_.reset();
+    idList_->setCurrentRow(row);
     idList_->clearSelection();
-    if (idList_->count() == 0 || selection == Selection::None) return;
-    if (selection == Selection::FirstWithDefault && firstIsDefault) return;
-    idList_->setCurrentRow(0);
+    if (row >= 0) idList_->item(row)->setSelected(true);
 }
 
 // The list shows every identifier of the base whole, on either tab (so
@@ -277,10 +308,13 @@ void TecBaseEditor::loadSelectedRecord() {
     }
     const EditorLoad load = editorFieldsFromText(numbers.join(' ').toStdString(), two);
     if (!load.ok) {
+        // The fields still hold what they held: not this record.
+        setShownRecord(std::nullopt);
         showNotice(QStringLiteral("Cooler \"%1\": ").arg(id) + QString::fromStdString(load.error));
         return;
     }
     showFields(load.fields);
+    setShownRecord(id);
     showNotice(problems.isEmpty() ? QString()
                                   : QStringLiteral("Cooler \"%1\" is incomplete: %2. The fields without a number "
                                                    "show 0.")
@@ -354,32 +388,35 @@ void TecBaseEditor::storeRecord() {
     }
     showNotice(QString());
     QMessageBox::information(this, QString::fromLatin1(kInformationCaption), QStringLiteral("Completed!"));
-    fillList(Selection::None);
+    // The fields are now the record stored under their Cooler ID.
+    shownId_ = id_->text();
+    fillList();
 }
 
 void TecBaseEditor::deleteSelectedRecord() {
-    const QList<QListWidgetItem*> selected = idList_->selectedItems();
-    // Nothing selected: nothing to delete, and no question.
-    if (selected.isEmpty()) return;
-    const QString id = selected.first()->text();
+    // No record shown: nothing to delete, and no question.
+    if (!shownId_) return;
+    const QString id = *shownId_;
     QMessageBox ask(QMessageBox::Information, QString::fromLatin1(kInformationCaption),
                     QStringLiteral("Delete cooler inforamation!"), QMessageBox::Yes | QMessageBox::No, this);
-    if (ask.exec() == QMessageBox::Yes) {
-        const WriteOutcome removed = base_.deleteRecord(section(), id.toStdString());
-        if (removed)
-            QMessageBox::information(this, QString::fromLatin1(kInformationCaption), QStringLiteral("Deleted."));
-        else
-            QMessageBox::warning(this, QString::fromLatin1(kInformationCaption),
-                                 QStringLiteral("\"%1\" was not deleted from %2:\n%3")
-                                     .arg(id, QString::fromStdString(base_.path()),
-                                          QString::fromStdString(removed.error)));
+    if (ask.exec() != QMessageBox::Yes) return;
+    const WriteOutcome removed = base_.deleteRecord(section(), id.toStdString());
+    if (!removed) {
+        QMessageBox::warning(this, QString::fromLatin1(kInformationCaption),
+                             QStringLiteral("\"%1\" was not deleted from %2:\n%3")
+                                 .arg(id, QString::fromStdString(base_.path()), QString::fromStdString(removed.error)));
+        return;
     }
-    fillList(Selection::FirstWithDefault);
+    QMessageBox::information(this, QString::fromLatin1(kInformationCaption), QStringLiteral("Deleted."));
+    // The fields still hold the deleted record: one of no list item, which
+    // a second Delete must not take for the next.
+    shownId_.reset();
+    fillList();
 }
 
 void TecBaseEditor::clearFields() {
     for (NumericEdit* field : numericFields_) field->setValue(0);
-    idList_->clearSelection();
+    setShownRecord(std::nullopt);
     id_->setText(QString::fromLatin1(kNewId));
     showNotice(QString());
 }

@@ -4,7 +4,14 @@
 // current tab ("One Stage": `1stage`, "Two Stage": `2stage`) without
 // "Default"; a click loads a record into the fields. Every change is
 // written to the base file at once; closing saves nothing.
+//
+// The list highlights the record the fields show, and only that one:
+// nothing while the fields hold a record of no list item (at the start,
+// after "New", after a tab switch, after a delete, once the Cooler ID is
+// typed over). Delete removes the highlighted record, so never one the
+// user did not pick.
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +44,8 @@ public slots:
     void loadSelectedRecord();
     // "Add/Modify": the fields written under the Cooler ID.
     void storeRecord();
-    // "Delete": the selected record removed, after a question.
+    // "Delete": the record the fields show removed, after a question;
+    // nothing (and no question) while they show none.
     void deleteSelectedRecord();
     // "New": every field 0, nothing selected, Cooler ID "New".
     void clearFields();
@@ -46,18 +54,13 @@ private:
     bool twoStage() const;
     std::string_view section() const;
     void switchTab();
-    // Which item the list selects when it is filled.
-    enum class Selection {
-        None,
-        // The first item of the list as shown.
-        First,
-        // The first item before "Default" leaves the list: none when that
-        // was "Default".
-        FirstWithDefault,
-    };
     // The list refilled from the section of the current tab, without
-    // "Default".
-    void fillList(Selection selection);
+    // "Default", highlighting the record the fields show.
+    void fillList();
+    // The fields show the record of `id` in the section of the current tab,
+    // or (nothing) a record of no list item: the highlight follows.
+    void setShownRecord(std::optional<QString> id);
+    void highlightShownRecord();
     void fitListToNames(const IniDocument& doc);
     void showPelletFields();
     EditorFields fieldValues() const;
@@ -76,6 +79,8 @@ private:
     QLabel* stagesLabel_;
     QLabel* stagesSlash_;
     QLabel* notice_;
+    // The identifier of the record the fields show, as listed.
+    std::optional<QString> shownId_;
 };
 
 }  // namespace zm::app
