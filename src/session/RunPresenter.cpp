@@ -200,6 +200,7 @@ double RunPresenter::expectedWaitSeconds() const {
 void RunPresenter::syncHistoryHook(WorkerData& worker) {
     if (autoAddHistory_ && hooks_.addToHistory) hooks_.addToHistory();
     if (hooks_.diagnosticLog) hooks_.diagnosticLog(worker.traceText);
+    if (hooks_.historyStepPassed) hooks_.historyStepPassed();
 }
 
 }  // namespace zm

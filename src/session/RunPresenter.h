@@ -54,6 +54,9 @@ struct RunHooks {
     std::function<void()> setPointRunCompleted = {};
     // "Auto Add to History" is checked and the worker reached a hook place.
     std::function<void()> addToHistory = {};
+    // The worker passed a hook place, whether or not the history took the
+    // results there: the last report of a completed run.
+    std::function<void()> historyStepPassed = {};
     std::function<void(const std::string& text)> diagnosticLog = {};
     // A new ambient temperature (thermostat in use: the reference field).
     std::function<void(double ambient)> ambientUpdated = {};

@@ -27,6 +27,10 @@ void RunSession::setRunHooks(RunHooks hooks) {
         if (own) own();
         setPointRunCompleted();
     };
+    hooks.historyStepPassed = [this, own = std::move(hooks.historyStepPassed)] {
+        if (own) own();
+        notify([](RunSessionObserver& o) { o.historyStepPassed(); });
+    };
     presenter_.setHooks(std::move(hooks));
 }
 

@@ -49,6 +49,9 @@ public:
     // Another window asked for the Measure action (start, or cancel after
     // the question): the window with the Measure button performs it.
     virtual void measureActionRequested() {}
+    // The worker passed the place where the history takes a run's results
+    // (taken or not): for a completed run, its last report.
+    virtual void historyStepPassed() {}
     // A channel measured in both polarities went into the history, in a
     // block taken at this reference temperature.
     virtual void channelAddedToHistory(int /*channel*/, const ChannelResult& /*result*/, double /*referenceC*/) {}

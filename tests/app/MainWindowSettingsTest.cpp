@@ -29,6 +29,7 @@
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
+#include "engine/WorkerData.h"
 #include "history/HistoryTable.h"
 #include "app/history/MainHistory.h"
 #include "settings/IniFile.h"
@@ -258,6 +259,58 @@ TEST_F(MainWindowSettingsTest, AnEmptyTypeListAfterAModeSwitchUsesNoRecord) {
     // Typed back, the type's own figures return.
     cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));
     EXPECT_EQ(grid->cellText(kZColumn, 1), zOfBigOne);
+}
+
+// Through a set-point run the figures are referred to the ambient the
+// Z-meter measures on the thermostat; whatever ends that (the run over or
+// cancelled, the box unticked, another tool) brings the operator's
+// reference temperature back, and only the operator's value is saved.
+TEST_F(MainWindowSettingsTest, TheReferenceTemperatureFollowsTheAmbientOnlyThroughASetPointRun) {
+    write("Parameters.ini", "[RefTemperature]\nChoice=225\n");
+    open();
+    RunSession& session = driver->session();
+    const auto ambient = [this](double celsius) {
+        WorkerData worker;
+        worker.ambient = celsius;
+        driver->presenter().syncShowAmbient(worker);
+    };
+    const auto inForce = [this] {
+        EXPECT_DOUBLE_EQ(driver->correctionInputs().referenceC, cooler().strip()->refT());
+        return cooler().strip()->refT();
+    };
+    ambient(24.0);
+    EXPECT_DOUBLE_EQ(inForce(), 22.5) << "no thermostat";
+    session.setThermostatInUse(true);
+    ambient(25.0);
+    EXPECT_DOUBLE_EQ(inForce(), 22.5) << "no set-point run";
+
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } endings[] = {
+        {"the run ended or was cancelled", [&] { session.setSetPointRunActive(false); }},
+        {"the box unticked or another tool", [&] { session.setThermostatInUse(false); }},
+    };
+    double setPoint = 25.0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        session.setThermostatInUse(true);
+        session.setSetPointRunActive(true);
+        ambient(setPoint += 10.0);
+        EXPECT_DOUBLE_EQ(inForce(), setPoint);
+        ending.end();
+        EXPECT_DOUBLE_EQ(inForce(), 22.5);
+        ambient(24.0);
+        EXPECT_DOUBLE_EQ(inForce(), 22.5);
+    }
+
+    // Closed in the middle of a run: the followed value is not saved.
+    session.setThermostatInUse(true);
+    session.setSetPointRunActive(true);
+    ambient(45.0);
+    ASSERT_DOUBLE_EQ(inForce(), 45.0);
+    form->close();
+    EXPECT_EQ(read(settingsPath(), "RefTemperature", "Choice"), "225");
 }
 
 TEST_F(MainWindowSettingsTest, RecordWithMissingParametersShowsTheMessageAndSwitchesCorrectionsOff) {

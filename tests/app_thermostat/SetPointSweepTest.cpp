@@ -14,6 +14,8 @@
 #include <fstream>
 
 #include "app/WaitFor.h"
+#include "app/cooler/CoolerStrip.h"
+#include "app/main/CoolerBinding.h"
 #include "app/main/AppWindows.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
@@ -94,6 +96,9 @@ protected:
 
 TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePointsAndAReport) {
     open("S1=25\nS2=30\nS3=35\n");
+    // The operator's reference temperature, which the run follows the
+    // ambient away from.
+    windows->mainWindow->cooler().strip()->setRefT(22.5);
     EXPECT_TRUE(measure()->isEnabled());
     QTest::mouseClick(measure(), Qt::LeftButton);
     ASSERT_TRUE(run().active());
@@ -121,6 +126,9 @@ TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePoint
     // measurement's channels reach the results with its history rows.
     ZM_WAIT_FOR(commandCount("06 0") >= 1, 5000);
     ZM_WAIT_FOR(run().results().rows().size() == 15u, 5000);
+    // The run is over: the operator's reference temperature is back.
+    EXPECT_DOUBLE_EQ(windows->mainWindow->cooler().strip()->refT(), 22.5);
+    EXPECT_DOUBLE_EQ(driver->correctionInputs().referenceC, 22.5);
 
     const setpoint::ReportData data = setpoint::reportData(run().results());
     ASSERT_EQ(data.series.size(), 5u);

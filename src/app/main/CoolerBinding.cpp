@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QBoxLayout>
+#include <QScopedValueRollback>
 
 #include "app/cooler/CoolerMenus.h"
 #include "app/cooler/CoolerStrip.h"
@@ -47,9 +48,11 @@ CoolerBinding::CoolerBinding(RunSession& session, std::string userFolder, Number
     stripPlace->addWidget(strip_, 1);
     heatSinkPlace->addWidget(heatSink_);
     inputs_.referenceC = strip_->refT();
+    reference_.setByOperator(strip_->refT());
 
     connect(strip_, &CoolerStrip::typeTextChanged, this, &CoolerBinding::typeSelected);
     connect(strip_, &CoolerStrip::refTChanged, this, [this](double celsius) {
+        if (!showingReference_) reference_.setByOperator(celsius);
         inputs_.referenceC = celsius;
         recalculate();
     });
@@ -192,7 +195,43 @@ void CoolerBinding::showCaptions(const CorrectionCaptions& captions) {
     tab_->termBox(2)->setText(qs(captions.leadingWires));
 }
 
-void CoolerBinding::ambientChanged(double celsius) { strip_->setLastAmbient(celsius); }
+void CoolerBinding::ambientChanged(double celsius) {
+    strip_->setLastAmbient(celsius);
+    if (!reference_.following()) return;
+    reference_.ambientMeasured(celsius);
+    showReference();
+}
+
+// While the thermostat holds the fixture through a set-point run, the
+// module's temperature is the ambient one the Z-meter measures beside it;
+// after the run the operator's choice holds again, so that later ordinary
+// measurements are not referred to the last set point without a word.
+void CoolerBinding::followThermostat() {
+    const bool follow =
+        session_.thermostatInUse() && (session_.setPointRunActive() || historyStepAwaited_);
+    if (follow == reference_.following()) return;
+    reference_.setFollowing(follow);
+    showReference();
+}
+
+// The last set point's measurement ends the run before the history takes
+// its results: they are taken at the temperature they were measured at, as
+// at every other set point, and only then the operator's value returns. A
+// run ended otherwise (a failure, a cancel) has nothing for the history.
+void CoolerBinding::runEnded(RunCommand state) {
+    historyStepAwaited_ = reference_.following() && state == RunCommand::Finished;
+}
+
+void CoolerBinding::historyStepPassed() {
+    if (!historyStepAwaited_) return;
+    historyStepAwaited_ = false;
+    followThermostat();
+}
+
+void CoolerBinding::showReference() {
+    const QScopedValueRollback showing(showingReference_, true);
+    strip_->setRefT(reference_.inForce());
+}
 
 void CoolerBinding::recalculate() {
     if (hooks_.recalculate) hooks_.recalculate();

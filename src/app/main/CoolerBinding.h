@@ -2,7 +2,8 @@
 // The cooler type strip, the heat-sink panel, the cooler menus and the
 // Corrections tab, with the correction state they edit: every change of a
 // correction input runs the full recalculation through `recalculate`. The
-// cooler mode is the run session's; the strip shows the session's ambient.
+// cooler mode is the run session's; the strip shows the session's ambient,
+// and the reference temperature follows it through a set-point run.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "corrections/Coefficients.h"
 #include "corrections/CorrectionState.h"
+#include "corrections/ReferenceTemperature.h"
 #include "session/RunSession.h"
 #include "tecbase/TecBase.h"
 
@@ -52,6 +54,9 @@ public:
     CoolerMode coolerMode() const { return session_.coolerMode(); }
     const std::string& baseName() const { return baseName_; }
     std::string typeId() const;
+    // The reference temperature the operator chose, which is what is saved
+    // (the edit may show a followed ambient meanwhile).
+    double operatorReferenceC() const { return reference_.operatorValue(); }
 
     // Start-up: the base in use, the base menu from `ListTECBASE` names,
     // the mode shown without a click, and the loaded correction state.
@@ -75,8 +80,20 @@ signals:
     void modeShown(CoolerMode mode);
 
 private:
-    // The ambient temperature last reported (for "Ambient T").
+    // The ambient temperature last reported (for "Ambient T"), and the one
+    // the figures are referred to during a set-point run.
     void ambientChanged(double celsius) override;
+    void thermostatInUseChanged(bool) override { followThermostat(); }
+    void setPointRunActiveChanged(bool) override { followThermostat(); }
+    void runEnded(RunCommand state) override;
+    void historyStepPassed() override;
+    // Following while the thermostat is in use and a set-point run active,
+    // or the history step of a measurement the run completed is still to
+    // come.
+    void followThermostat();
+    // The reference temperature in force into the edit, not taken for the
+    // operator's.
+    void showReference();
     // The mode in the session, the correction inputs and the menus.
     void setMode(CoolerMode mode);
     // The current base file in the user folder; empty when there is none.
@@ -99,6 +116,9 @@ private:
     std::string baseName_;
     std::string baseFile_;
     RecordState record_;
+    ReferenceTemperature reference_;
+    bool showingReference_ = false;
+    bool historyStepAwaited_ = false;
 };
 
 }  // namespace zm::app

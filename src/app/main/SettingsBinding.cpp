@@ -189,7 +189,7 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     p.timerFanSec = tools.timers().fanSec;
     p.timerSetpointSec = tools.timers().setpointSec;
     p.activeTool = toolCode(tools.activeTool());
-    return settings::saveExitSettings(file(), g, p, t_.cooler.strip()->refT(), nf_);
+    return settings::saveExitSettings(file(), g, p, t_.cooler.operatorReferenceC(), nf_);
 }
 
 }  // namespace zm::app

@@ -255,12 +255,6 @@ void ThermostatBinding::runEvent(const setpoint::RunEvent& event) {
     QTimer::singleShot(0, this, [this, text] { tell(text); });
 }
 
-// While the thermostat is in use the reference temperature is the ambient
-// one the Z-meter measures: the fixture sits on the thermostat.
-void ThermostatBinding::ambientChanged(double celsius) {
-    if (session_.thermostatInUse()) main_.cooler().strip()->setRefT(celsius);
-}
-
 // The run goes on once the worker's report of the end has returned.
 void ThermostatBinding::setPointMeasurementEnded() {
     QTimer::singleShot(0, this, [this] { run_->nextSetPoint(); });

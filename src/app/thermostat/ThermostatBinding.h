@@ -92,7 +92,6 @@ private:
     bool confirm(std::string_view question) override;
     void runEvent(const setpoint::RunEvent& event) override;
     // RunSessionObserver
-    void ambientChanged(double celsius) override;
     void setPointMeasurementEnded() override;
     void setPointRunCancelled() override;
     void channelAddedToHistory(int channel, const ChannelResult& result, double referenceC) override;
