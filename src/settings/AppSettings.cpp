@@ -4,6 +4,7 @@
 
 #include "settings/BaseList.h"
 #include "settings/KeyAccess.h"
+#include "settings/ThermostatSettings.h"
 #include "vocabulary/Tool.h"
 
 namespace zm::settings {
@@ -118,11 +119,12 @@ StartupSettings loadStartupSettings(const IniFile& file) {
 
 WriteOutcome saveExitSettings(const IniFile& file, const GeneralSettings& general,
                               const ParameterSettings& parameters, double referenceTemperature,
-                              const NumberFormat& nf) {
+                              const NumberFormat& nf, const ThermostatSettings* thermostat) {
     return file.update([&](IniDocument& doc) {
         writeGeneral(doc, general);
         writeParameters(doc, parameters, nf);
         write(doc, kRefChoice, referenceTemperatureTenths(referenceTemperature));
+        if (thermostat) writeThermostatSettings(doc, *thermostat, nf);
     });
 }
 

@@ -12,6 +12,8 @@
 
 namespace zm::settings {
 
+struct ThermostatSettings;
+
 // "101" <-> {1, 0, 1}. A missing or non-digit character keeps that term on.
 std::array<short, 3> parseCoeffMode(std::string_view text);
 std::string coeffModeText(const std::array<short, 3>& flags);
@@ -81,10 +83,11 @@ StartupSettings loadStartupSettings(const IniFile& file);
 
 // The exit save: `General`, the exit keys of `Parameters` (the limits
 // beside their checks), then the reference temperature, in one atomic
-// replacement of the file.
+// replacement of the file. With `thermostat` given its sections go into the
+// same write, so that they are saved together with the active tool.
 WriteOutcome saveExitSettings(const IniFile& file, const GeneralSettings& general,
                               const ParameterSettings& parameters, double referenceTemperature,
-                              const NumberFormat& nf);
+                              const NumberFormat& nf, const ThermostatSettings* thermostat = nullptr);
 
 // Tenths of a degree as stored: ten times the value, truncated toward zero.
 int referenceTemperatureTenths(double celsius);

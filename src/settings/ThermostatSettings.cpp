@@ -18,15 +18,25 @@ ThermostatSettings loadThermostatSettings(const IniFile& file, int activeTool) {
     return s;
 }
 
+void writeThermostatSettings(IniDocument& doc, const ThermostatSettings& values, const NumberFormat& nf) {
+    const auto eventLog = doc.value(kThermostatEventLog.section, kThermostatEventLog.name);
+    doc.removeSection(kKT8800);
+    doc.removeSection(kSetPoints);
+    write(doc, kThermostatEnabled, values.enabled);
+    if (eventLog) writeString(doc, kThermostatEventLog.section, kThermostatEventLog.name, *eventLog);
+    for (std::size_t i = 0; i < values.setPoints.size(); ++i)
+        writeFloat(doc, kSetPoints, std::string(kSetPointPrefix) + std::to_string(i + 1), values.setPoints[i], nf);
+}
+
 WriteOutcome saveThermostatSettings(const IniFile& file, const ThermostatSettings& values, const NumberFormat& nf) {
+    return file.update([&](IniDocument& doc) { writeThermostatSettings(doc, values, nf); });
+}
+
+WriteOutcome saveToolAndThermostat(const IniFile& file, int activeTool, const ThermostatSettings& values,
+                                   const NumberFormat& nf) {
     return file.update([&](IniDocument& doc) {
-        const auto eventLog = doc.value(kThermostatEventLog.section, kThermostatEventLog.name);
-        doc.removeSection(kKT8800);
-        doc.removeSection(kSetPoints);
-        write(doc, kThermostatEnabled, values.enabled);
-        if (eventLog) writeString(doc, kThermostatEventLog.section, kThermostatEventLog.name, *eventLog);
-        for (std::size_t i = 0; i < values.setPoints.size(); ++i)
-            writeFloat(doc, kSetPoints, std::string(kSetPointPrefix) + std::to_string(i + 1), values.setPoints[i], nf);
+        write(doc, kActiveTool, activeTool);
+        writeThermostatSettings(doc, values, nf);
     });
 }
 

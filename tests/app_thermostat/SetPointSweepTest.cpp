@@ -24,6 +24,7 @@
 #include "app/report/ReportWindow.h"
 #include "app/thermostat/ThermostatBinding.h"
 #include "support/MainWindowDriver.h"
+#include "settings/IniFile.h"
 
 namespace zm::app {
 namespace {
@@ -157,6 +158,19 @@ TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePoint
     EXPECT_TRUE(QFileInfo(pdf).size() > 1000);
     EXPECT_TRUE(report->exportWorkbook()) << report->statusText().toStdString();
     EXPECT_TRUE(QFileInfo(xlsx).size() > 1000);
+}
+
+// Another tool while the thermostat is in use takes it out of use at once;
+// the file then holds the new tool with it, before any exit (a program
+// killed now must not start again with the fan and the thermostat off).
+TEST_F(SetPointSweepTest, AnotherToolIsSavedTogetherWithTheThermostatTakenOutOfUse) {
+    open("S1=25\n");
+    ASSERT_TRUE(windows->mainWindow->runSession().thermostatInUse());
+    driver->limits().toolsMenu().item(Tool::None)->trigger();
+    EXPECT_FALSE(windows->propertiesWindow->enabledTicked());
+    const IniDocument saved = IniFile(folder.filePath("Parameters.ini").toStdString()).load();
+    EXPECT_EQ(saved.value("Parameters", "ActiveTool"), "0");
+    EXPECT_EQ(saved.value("KT8800", "Enabled"), "0");
 }
 
 TEST_F(SetPointSweepTest, ThePropertiesWindowReadsTheSettingsFileTheMainWindowReads) {

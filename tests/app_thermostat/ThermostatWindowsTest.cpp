@@ -297,6 +297,23 @@ TEST_F(PropertiesWindowTest, WithAnotherToolTheStoredSwitchIsIgnoredAndTheNextCl
     EXPECT_NE(readFile(settingsFile).find("Enabled=0"), std::string::npos);
 }
 
+// The fan chosen and the thermostat switched on in Properties: the file
+// holds both at once, so a program killed afterwards starts again with the
+// fan and the thermostat, not with the tool of an earlier session.
+TEST_F(PropertiesWindowTest, ClosingSavesTheThermostatTogetherWithTheToolInForce) {
+    backend->attach(thermostat);
+    writeFile(settingsFile, "[Parameters]\nActiveTool=0\n[SetPoints]\nS1=30\n");
+    activeTool = Tool::Fan;
+    start();
+    window->show();
+    box()->setChecked(true);
+    ASSERT_TRUE(box()->isChecked());
+    window->close();
+    const std::string saved = readFile(settingsFile);
+    EXPECT_NE(saved.find("ActiveTool=2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Enabled=1"), std::string::npos) << saved;
+}
+
 TEST_F(PropertiesWindowTest, AnErrorReplyIsShownOnceAndClearsReady) {
     backend->attach(thermostat);
     writeFile(settingsFile, "[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");

@@ -374,6 +374,36 @@ TEST_F(SettingsFile, AThermostatSwitchOtherThanZeroOrOneIsNamedAndOff) {
     EXPECT_TRUE(loadThermostatSettings(file, 2).warnings.empty());
 }
 
+// The tool and the thermostat go into the file in one write, from the
+// properties window and from the exit save alike: no moment leaves one of
+// them saved and the other not.
+TEST_F(SettingsFile, TheToolAndTheThermostatAreSavedTogether) {
+    const ThermostatSettings thermostat{true, {25, 30}};
+    const std::function<WriteOutcome()> saves[] = {
+        [&] { return saveToolAndThermostat(file, 2, thermostat, NumberFormat::invariant()); },
+        [&] {
+            ParameterSettings parameters;
+            parameters.activeTool = 2;
+            return saveExitSettings(file, GeneralSettings{}, parameters, 20.0, NumberFormat::invariant(), &thermostat);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(saves); ++i) {
+        SCOPED_TRACE(i);
+        dir.write("Parameters.ini", "[Parameters]\nActiveTool=0\n[KT8800]\nEnabled=0\nEventLog=1\n");
+        ASSERT_TRUE(saves[i]());
+        const IniDocument doc = file.load();
+        EXPECT_EQ(doc.value("Parameters", "ActiveTool"), "2");
+        EXPECT_EQ(doc.lines("KT8800"), (std::vector<std::string>{"Enabled=1", "EventLog=1"}));
+        EXPECT_EQ(doc.lines("SetPoints"), (std::vector<std::string>{"S1=25", "S2=30"}));
+    }
+
+    // A file that cannot be read gets neither.
+    const std::string utf16("\xFF\xFE[\0P\0", 6);
+    dir.write("Parameters.ini", utf16);
+    EXPECT_FALSE(saveToolAndThermostat(file, 2, thermostat, NumberFormat::invariant()));
+    EXPECT_EQ(dir.read("Parameters.ini"), utf16);
+}
+
 TEST(SetPointLines, ValueIsTheTextAfterTheLastEqualsSign) {
     EXPECT_EQ(parseSetPointLines({"S1=1=2", "s2=3", "X=4", "S3=12345678901", "S4=1234567890"}),
               (std::vector<double>{2, 3, 1234567890, 1234567890}));

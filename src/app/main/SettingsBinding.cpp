@@ -189,7 +189,10 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     p.timerFanSec = tools.timers().fanSec;
     p.timerSetpointSec = tools.timers().setpointSec;
     p.activeTool = toolCode(tools.activeTool());
-    return settings::saveExitSettings(file(), g, p, t_.cooler.operatorReferenceC(), nf_);
+    const std::optional<settings::ThermostatSettings> thermostat =
+        thermostatSource_ ? thermostatSource_() : std::nullopt;
+    return settings::saveExitSettings(file(), g, p, t_.cooler.operatorReferenceC(), nf_,
+                                      thermostat ? &*thermostat : nullptr);
 }
 
 }  // namespace zm::app

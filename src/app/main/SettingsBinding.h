@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/NumberFormat.h"
@@ -18,6 +19,7 @@
 #include "settings/AppSettings.h"
 #include "settings/IniFile.h"
 #include "settings/MeasurementParameters.h"
+#include "settings/ThermostatSettings.h"
 
 namespace zm::app {
 
@@ -53,8 +55,15 @@ public:
     // "Auto Load Tecs Settings": the type's stored parameters into the spin
     // edits and limits (values never stored stay as they are).
     void autoLoad(const std::string& typeId);
-    // Closing: `General`, `Parameters` and the reference temperature.
+    // Closing: `General`, `Parameters` and the reference temperature, with
+    // the thermostat's sections when a thermostat source is set (the tool
+    // and the thermostat are saved together).
     WriteOutcome saveAtExit() const;
+    // The thermostat's keys as they stand, or nothing when the thermostat
+    // keeps none.
+    void setThermostatSource(std::function<std::optional<settings::ThermostatSettings>()> source) {
+        thermostatSource_ = std::move(source);
+    }
     // A save that failed, in a message box; `when` tells at which moment.
     // A file that could not be read at start-up was reported then and is
     // never written: it is not reported again.
@@ -80,6 +89,7 @@ private:
     Targets t_;
     // Kept as loaded and written back unchanged at exit.
     settings::GeneralSettings loaded_;
+    std::function<std::optional<settings::ThermostatSettings>()> thermostatSource_;
 };
 
 }  // namespace zm::app

@@ -10,6 +10,7 @@
 #include "app/main/CoolerBinding.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
+#include "app/main/SettingsBinding.h"
 #include "app/report/ReportWindow.h"
 #include "app/thermostat/SetPointRunWindow.h"
 #include "app/thermostat/ThermostatPropertiesWindow.h"
@@ -316,6 +317,11 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     env.refreshToolIcons = [&tools] { tools.updateToolImages(); };
     env.refreshMs = thermostatRefreshMs(options.timeScale);
     properties.start(std::move(env), &runWindow);
+    // The exit save writes the thermostat's keys beside the active tool.
+    mainWindow.settings().setThermostatSource(
+        [props]() -> std::optional<settings::ThermostatSettings> {
+            return props ? props->settingsToSave() : std::nullopt;
+        });
     return binding;
 }
 

@@ -423,12 +423,20 @@ void ThermostatPropertiesWindow::reportStoredProblems(const settings::Thermostat
     QMessageBox::warning(parentWidget(), QStringLiteral("Properties"), lines.join(QLatin1Char('\n')));
 }
 
-void ThermostatPropertiesWindow::saveSettings() {
-    if (env_.settingsFile.empty()) return;
+std::optional<settings::ThermostatSettings> ThermostatPropertiesWindow::settingsToSave() const {
+    if (env_.settingsFile.empty()) return std::nullopt;
     settings::ThermostatSettings values;
     values.enabled = enabledTicked();
     values.setPoints = table_.setPoints();
-    const WriteOutcome saved = settings::saveThermostatSettings(IniFile(env_.settingsFile), values, env_.numberFormat);
+    return values;
+}
+
+// With the tool in force: the two are saved together.
+void ThermostatPropertiesWindow::saveSettings() {
+    const std::optional<settings::ThermostatSettings> values = settingsToSave();
+    if (!values) return;
+    const WriteOutcome saved = settings::saveToolAndThermostat(IniFile(env_.settingsFile), toolCode(env_.activeTool()),
+                                                               *values, env_.numberFormat);
     if (!saved)
         QMessageBox::warning(this, QStringLiteral("Properties"),
                              QStringLiteral("The set points could not be saved:\n") + qs(saved.error));

@@ -90,6 +90,9 @@ public:
     ThermostatLink* link() const { return link_.get(); }
     // The grid follows the table (after the run changed it).
     void showTable();
+    // The enable box and the set points as they are to be saved; nothing
+    // without a settings file.
+    std::optional<settings::ThermostatSettings> settingsToSave() const;
     // The refresh timer; the run stops it while it sends a set point.
     QTimer& refreshTimer() { return timer_; }
 
