@@ -254,7 +254,10 @@ TEST_F(MainWindowSettingsTest, AnEmptyTypeListAfterAModeSwitchUsesNoRecord) {
     const HistoryTable& history = form->history().table();
     const int lastRow = history.rowCount() - 1;
     EXPECT_EQ(history.cell(12, lastRow), "1.00000") << "no coefficient of another type";
-    EXPECT_EQ(QString::fromStdString(history.cell(kZColumn, lastRow)), grid->cellText(kZColumn, 10));
+    // The history's last row is the last channel with figures.
+    int lastMeasured = 10;
+    while (lastMeasured > 1 && grid->cellText(kZColumn, lastMeasured).isEmpty()) --lastMeasured;
+    EXPECT_EQ(QString::fromStdString(history.cell(kZColumn, lastRow)), grid->cellText(kZColumn, lastMeasured));
 
     // Typed back, the type's own figures return.
     cooler().strip()->typeList()->setCurrentText(QStringLiteral("Big One"));

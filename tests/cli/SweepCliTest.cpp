@@ -279,7 +279,7 @@ TEST(SweepCliTest, AKillDuringTheSecondSetPointKeepsTheFirstOnStdoutAndInTheRepo
     };
     const CliResult run = runCliAndSignalRepeatedly(args, folder, measuringSecond, SIGINT, 2, 50ms);
     EXPECT_EQ(run.killedBy, SIGINT) << run.exitCode << run.err;
-    EXPECT_NE(run.out.find("Set point 25.00: state -1"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Set point 25.00: finished"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Set point 30.00"), std::string::npos) << run.out;
     std::size_t rows = 0;
     for (int id = 1; id <= 5; ++id) {
@@ -322,20 +322,16 @@ TEST(SweepCliTest, FailuresEndWithTheirOwnExitCodes) {
     }
 }
 
-// A workbook that cannot be written is told in one line of our own; the
-// Excel library's message stays off stderr.
+// A workbook into a folder that does not exist is refused in one line of
+// our own before the run; the Excel library's message never reaches stderr.
 TEST(SweepCliTest, AWorkbookIntoAMissingFolderIsToldInOneLine) {
     ScratchFolder folder;
     const std::string workbook = folder.file("missing/sweep.xlsx");
     const CliResult run = runCli(benchArgs({"--setpoints", "25", "--report-xlsx", workbook}), folder);
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("zmeter-cli sweep: the workbook \"" + workbook + "\" cannot be written: the folder " +
-                           folder.file("missing") + " does not exist\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(run.err.find("[ERROR]"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("Usually"), std::string::npos) << run.err;
-    EXPECT_TRUE(parseJson(run.out).has_value()) << "the results are printed all the same";
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.err, "zmeter-cli sweep: --report-xlsx \"" + workbook + "\": the folder " + folder.file("missing") +
+                           " does not exist; nothing was written\n");
+    EXPECT_EQ(run.out, "");
 }
 
 // The options sweep shares with measure are refused in sweep's name.
