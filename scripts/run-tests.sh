@@ -34,8 +34,9 @@ timed "guide pictures" ./scripts/guide-pictures.sh build
 timed "package" ./scripts/check-package.sh build
 run_suite build-tsan -DZM_SANITIZE=thread -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
 # Leaks inside libraries outside this project (fontconfig's caches) are
-# suppressed; the file says which.
-LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
+# suppressed; the file says which. The list of suppressions used stays off
+# stderr: the tools under test own their stderr.
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
   run_suite build-asan -DZM_SANITIZE=address,undefined -DZM_BUILD_APP=OFF -DZM_BUILD_BENCH=OFF
 if command -v ccache >/dev/null; then
   echo "== compiler cache of this run:"

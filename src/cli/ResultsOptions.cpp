@@ -1,7 +1,8 @@
 #include "cli/ResultsOptions.h"
 
 #include <cstdio>
-#include <regex>
+#include <cctype>
+#include <string_view>
 
 #include "common/NumberFormat.h"
 
@@ -28,12 +29,30 @@ void resultsUsage(std::FILE* out) {
                  "2 a usage error, 4 no run with that id (show).\n");
 }
 
+namespace {
+
+// `text` at `at` has the shape of `pattern`, where "9" stands for a digit and
+// any other character for itself.
+bool shaped(const std::string& text, std::size_t at, std::string_view pattern) {
+    if (text.size() < at + pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = text[at + i];
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(c)) : c != pattern[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::string> normalizedUtcTime(const std::string& text) {
-    static const std::regex shape(R"(^(\d{4}-\d{2}-\d{2})(T(\d{2}:\d{2})(:\d{2})?Z?)?$)");
-    std::smatch m;
-    if (!std::regex_match(text, m, shape)) return std::nullopt;
-    if (!m[2].matched) return m[1].str();
-    return m[1].str() + "T" + m[3].str() + (m[4].matched ? m[4].str() : ":00") + "Z";
+    if (!shaped(text, 0, "9999-99-99")) return std::nullopt;
+    if (text.size() == 10) return text;
+    if (!shaped(text, 10, "T99:99")) return std::nullopt;
+    std::string rest = text.substr(16);
+    if (!rest.empty() && rest.back() == 'Z') rest.pop_back();
+    if (rest.empty()) return text.substr(0, 16) + ":00Z";
+    if (rest.size() == 3 && shaped(rest, 0, ":99")) return text.substr(0, 16) + rest + "Z";
+    return std::nullopt;
 }
 
 std::optional<ResultsOptions> parseResultsOptions(const Args& args) {

@@ -42,7 +42,7 @@ TEST(ResultsCli, AMeasuredRunIsFoundBySerialWithItsFigures) {
     const auto measured = parseJson(run.out);
     ASSERT_TRUE(measured);
 
-    const CliResult listed = results(folder, {"list", "--serial", "TB127-00098*", "--format", "json"});
+    const CliResult listed = results(folder, {"list", "--serial", "TB127-00098*", "--since", "2020-01-01T00:00", "--format", "json"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     const auto modules = parseJson(listed.out);
     ASSERT_TRUE(modules) << listed.out;
@@ -116,6 +116,8 @@ TEST(ResultsCli, WrongRequestsAreRefusedWithTheirExitCodes) {
     };
     const Case cases[] = {
         {{"list", "--since", "13.12.2026"}, 2, "--since takes a date"},
+        {{"list", "--until", "2026-12-13T10:00:00+01:00"}, 2, "--until takes a date"},
+        {{"list", "--until", "2026-1-13"}, 2, "--until takes a date"},
         {{"frobnicate"}, 2, "unknown command"},
         {{"show"}, 2, "show needs a run id"},
         {{"export", "--csv", folder.file("a.csv"), "--json", folder.file("a.json")}, 2, "one file"},
