@@ -43,7 +43,7 @@ const char* correctionName(CorrectionChoice choice) {
 OptionalNumber onlyIf(bool valid, double value) { return valid ? OptionalNumber(value) : std::nullopt; }
 
 StoredModule storedModuleOf(int channel, const ChannelResult& r, const CorrectedChannel& c,
-                            const std::optional<std::string>& serial, const RunOutcome& outcome) {
+                            const std::optional<std::string>& serial, const RunOutcome& outcome, bool residualsKnown) {
     StoredModule m;
     m.channel = channel + 1;
     m.serial = serial;
@@ -56,9 +56,9 @@ StoredModule storedModuleOf(int channel, const ChannelResult& r, const Corrected
     m.timeConstant = {c.timeConstant[0], c.timeConstant[1], c.timeConstantMean};
     const auto c_ = static_cast<std::size_t>(channel);
     m.fitMinus = {onlyIf(r.valid[0], r.amplitude[0]), onlyIf(r.valid[0], r.ohmicVoltage[0]),
-                  onlyIf(r.valid[0], outcome.residual[c_][0])};
+                  onlyIf(residualsKnown && r.valid[0], outcome.residual[c_][0])};
     m.fitPlus = {onlyIf(r.valid[1], r.amplitude[1]), onlyIf(r.valid[1], r.ohmicVoltage[1]),
-                 onlyIf(r.valid[1], outcome.residual[c_][1])};
+                 onlyIf(residualsKnown && r.valid[1], outcome.residual[c_][1])};
     m.correctionCoefficient = c.coefficient;
     return m;
 }
@@ -108,7 +108,8 @@ StoredRun storedRunOf(const UserSetup& setup, const ModuleIdentity& identity, co
     for (int channel = 0; channel < kChannelCount; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         if (!outcome.results[c].present) continue;
-        run.modules.push_back(storedModuleOf(channel, outcome.results[c], corrected[c], identity.serials[c], outcome));
+        run.modules.push_back(storedModuleOf(channel, outcome.results[c], corrected[c], identity.serials[c], outcome,
+                                              frame.residualsKnown));
     }
     return run;
 }

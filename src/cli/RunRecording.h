@@ -21,6 +21,7 @@ struct RunFrame {
     bool heater = false;
     std::optional<double> setPoint;
     std::optional<std::string> sweepId;
+    bool residualsKnown = true;  // the outcome holds the fit residuals
 };
 
 StoredRun storedRunOf(const UserSetup& setup, const ModuleIdentity& identity, const RunFrame& frame,

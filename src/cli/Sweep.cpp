@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/RunRecording.h"
 #include "cli/CorrectedResults.h"
 #include "cli/Interrupts.h"
 #include "cli/MeasureHistory.h"
@@ -84,25 +85,48 @@ std::optional<Prepared> prepare(const SweepOptions& o) {
     return p;
 }
 
+// A set point's measurement into the results database, with its set point
+// and the sweep it belongs to. The sweep does not depend on the database:
+// a run it cannot take waits in the queue.
+void recordSetPoint(const SweepOptions& o, UserSetup setup, const CorrectionInputs& inputs, const RunParameters& parameters,
+                    const std::string& sweepId, const MeasuredStep& step, const ChannelResults& results,
+                    const CorrectedResults& corrected) {
+    setup.inputs = inputs;
+    RunOutcome outcome;
+    outcome.state = RunCommand::Finished;
+    outcome.ambient = step.ambient;
+    outcome.results = results;
+    outcome.identity = step.instrument;
+    RunFrame frame{step.startedUtc, utcNow(), parameters.current, parameters.time, parameters.step, false,
+                   step.setPoint, sweepId};
+    frame.residualsKnown = false;  // the sweep's worker keeps them to itself
+    StoredRun run = storedRunOf(setup, o.measure.identity, frame, outcome, corrected);
+    run.tool = "Fan";  // the sweep cools with the fan between measurements
+    (void)recordRun(o.measure.userFolder, run);
+}
+
 // Corrects the results as the main window does while the thermostat is in
-// use (the reference temperature follows the ambient) and appends them to
-// the history file when one is given.
+// use (the reference temperature follows the ambient), keeps the run in the
+// results database of the user folder and appends the results to the
+// history file when one is given.
 auto addStep(const SweepOptions& o, const Prepared& p) {
     const std::optional<UserSetup>& setup = p.setup;
-    const int current = p.settings.parameters.current;
-    return [&o, &setup, current](ChannelResults& results, double ambient, const std::string& caption) {
+    const RunParameters parameters = p.settings.parameters;
+    const std::string sweepId = newRunId();  // shared by the set points' runs
+    return [&o, &setup, parameters, sweepId](ChannelResults& results, const MeasuredStep& step) {
         CorrectionInputs inputs = setup ? setup->inputs : CorrectionInputs{};
-        inputs.ambientC = ambient;
-        inputs.referenceC = ambient;
-        inputs.currentMa = current;
+        inputs.ambientC = step.ambient;
+        inputs.referenceC = step.ambient;
+        inputs.currentMa = parameters.current;
         const CorrectionState state = setup ? setup->corrections : CorrectionState{};
         const CorrectedResults corrected = applyCorrections(results, state, inputs);
+        if (setup && !o.measure.userFolder.empty()) recordSetPoint(o, *setup, inputs, parameters, sweepId, step, results, corrected);
         if (o.measure.historyFile.empty()) return true;
         HistoryContext context;
         context.coolerType = setup ? setup->typeId : std::string();
-        context.ambientCaption = caption;
-        context.referenceTemperature = ambient;
-        context.ambientTemperature = ambient;
+        context.ambientCaption = step.ambientCaption;
+        context.referenceTemperature = step.ambient;
+        context.ambientTemperature = step.ambient;
         context.correct = [&corrected](int channel, ChannelResult&) {
             return corrected[channel].coefficient.value_or(1.0);
         };

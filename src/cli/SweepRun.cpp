@@ -9,6 +9,7 @@
 
 #include "cli/Interrupts.h"
 #include "cli/MeasureRunSimulation.h"
+#include "cli/RunRecording.h"
 #include "cli/SweepProgress.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
@@ -86,6 +87,7 @@ public:
     std::chrono::seconds approachTimeout{0};
     int notConfirmedStreak = 0;
     std::size_t measurementsStarted = 0;
+    std::string measurementStartedUtc;
     // How the run ended early, when it did.
     SweepExit endExit = kSweepDone;
     std::string endProblem;
@@ -100,6 +102,7 @@ public:
             case setpoint::RunEventKind::WaitingForPcMode: waitingForPcMode = true; break;
             case setpoint::RunEventKind::MeasurementStarted:
                 ++measurementsStarted;
+                measurementStartedUtc = utcNow();
                 measuringRow = e.row;
                 break;
             case setpoint::RunEventKind::MeasurementNotStarted: measurementNotStarted = true; break;
@@ -295,7 +298,9 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         if (validChannelCount(results) == 0) return;
         collected = observer.measurementsStarted;
         const double ambient = presenter.ambient();
-        if (settings.addStep && !settings.addStep(results, ambient, presenter.tamLabel())) out.historyFailed = true;
+        const MeasuredStep step{ambient, presenter.tamLabel(), out.setPoints[row].setPoint, presenter.identityText(),
+                                observer.measurementStartedUtc};
+        if (settings.addStep && !settings.addStep(results, step)) out.historyFailed = true;
         const std::vector<setpoint::ChannelFigures> figures = setpoint::completeChannelFigures(results);
         out.setPoints[row].firstResult = run.results().rows().size();
         run.addResults(ambient, figures);

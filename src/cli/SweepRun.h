@@ -50,6 +50,15 @@ public:
     virtual void setPointComplete(const SweepOutcome& soFar, std::size_t row) = 0;
 };
 
+// What the add step knows of a set point's measurement besides its results.
+struct MeasuredStep {
+    double ambient = 0.0;  // the Z-meter's, °C
+    std::string ambientCaption;
+    double setPoint = 0.0;
+    std::string instrument;  // the Z-meter's identity
+    std::string startedUtc;  // when the measurement was started
+};
+
 struct SweepSettings {
     std::vector<double> setPoints;  // ascending
     int stabilizationS = 30;
@@ -60,7 +69,7 @@ struct SweepSettings {
     // block to the history file when one is given; called on the
     // user-interface thread with the Z-meter's ambient. False when the
     // history could not be written.
-    std::function<bool(ChannelResults& results, double ambient, const std::string& ambientCaption)> addStep;
+    std::function<bool(ChannelResults& results, const MeasuredStep& step)> addStep;
     SweepListener* listener = nullptr;
 };
 

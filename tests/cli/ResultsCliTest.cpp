@@ -107,6 +107,35 @@ TEST(ResultsCli, ARunWaitsInTheQueueWhileTheDatabaseIsUnusable) {
     EXPECT_EQ(runs.size(), 2u);
 }
 
+// A sweep keeps one run per set point, each with its set point, the serials
+// and one sweep id shared by them all.
+TEST(ResultsCli, ASweepKeepsARunPerSetPoint) {
+    ScratchFolder folder;
+    prepareFolder(folder);
+    const CliResult sweep = runCli({"sweep", "--simulate", "--time-scale", "25", "--time", "10", "--simulate-modules", "5-9",
+                                    "--stabilization", "30", "--format", "json", "--setpoints", "25,30", "--user-folder",
+                                    folder.path(), "--serial", "5=S-5", "--batch", "B1"},
+                                   folder);
+    ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
+    const auto listed = parseJson(results(folder, {"list", "--serial", "S-5", "--format", "json"}).out);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->array().size(), 2u);
+    std::set<double> setPoints;
+    std::set<std::string> sweeps;
+    for (const Json& module : listed->array()) {
+        EXPECT_EQ(module["batch"].text(), "B1");
+        const auto run = parseJson(results(folder, {"show", module["run"].text(), "--format", "json"}).out);
+        ASSERT_TRUE(run);
+        setPoints.insert((*run)["setpoint"].number());
+        sweeps.insert((*run)["sweep"].text());
+        EXPECT_EQ((*run)["modules"].array().size(), 5u);
+        EXPECT_EQ((*run)["tool"].text(), "Fan");
+        EXPECT_TRUE((*run)["modules"][0]["fit_minus"]["residual"].isNull()) << "not known to the sweep";
+    }
+    EXPECT_EQ(setPoints, (std::set<double>{25, 30}));
+    EXPECT_EQ(sweeps.size(), 1u);
+}
+
 TEST(ResultsCli, WrongRequestsAreRefusedWithTheirExitCodes) {
     ScratchFolder folder;
     struct Case {
