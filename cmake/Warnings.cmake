@@ -3,12 +3,13 @@
 option(ZM_WERROR "Treat warnings in the project's own targets as errors" OFF)
 function(zm_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # Under the sanitizers GCC 12 reports maybe-uninitialized inside the
+  # standard library's own <regex>: the instrumentation defeats its flow
+  # analysis. The ordinary build keeps the warning, where it is reliable.
+  if(ZM_SANITIZE)
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(ZM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
-    # GCC 12 under the address sanitizer reports maybe-uninitialized inside
-    # the standard library's own <regex>; it stays a warning there.
-    if(ZM_SANITIZE)
-      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
-    endif()
   endif()
 endfunction()
