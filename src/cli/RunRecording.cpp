@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "cli/Commands.h"
-#include "engine/RunStatusText.h"
+#include "limits/CoolerModeView.h"
 #include "results/ResultsRecorder.h"
 #include "results/SqliteResultsStore.h"
 #include "settings/UserFolder.h"
@@ -20,15 +20,6 @@ std::string hostName() {
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) return "unknown";
     return name;
-}
-
-const char* modeName(CoolerMode mode) {
-    switch (mode) {
-    case CoolerMode::SingleStage: return "Single Stage";
-    case CoolerMode::SingleStageHeatSink: return "Heat Sink";
-    case CoolerMode::TwoStage: return "Two Stage";
-    }
-    return "";
 }
 
 const char* correctionName(CorrectionChoice choice) {
@@ -92,7 +83,7 @@ StoredRun storedRunOf(const UserSetup& setup, const ModuleIdentity& identity, co
                   k.ceramics, k.pellets, k.hotPellets, k.pelletA, k.pelletB, k.pelletHeight, k.wireResistivity,
                   k.wireLength, k.wireDiameter, k.wireConductivity);
     run.coolerRecord = record;
-    run.mode = modeName(setup.inputs.mode);
+    run.mode = std::string(limits::modeItemCaption(setup.inputs.mode));
     run.tool = frame.heater ? "Heater" : "None";
     run.currentMilliamperes = frame.current;
     run.measuringTimeSeconds = frame.time;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/HexWord.h"
 #include "common/NumberFormat.h"
 
 namespace zm::cli {
@@ -11,21 +12,6 @@ namespace {
 // Up to the settings key's limit; shorter than its 30 s for trying things out.
 constexpr int kStabilizationMin = 0, kStabilizationMax = 1000;  // s
 constexpr long long kApproachTimeoutMin = 1, kApproachTimeoutMax = 86400;  // s
-
-// One to four hexadecimal digits.
-std::optional<std::uint16_t> parseHexWord(const std::string& text) {
-    if (text.empty() || text.size() > 4) return std::nullopt;
-    unsigned value = 0;
-    for (const char c : text) {
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return static_cast<std::uint16_t>(value);
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "cli/Commands.h"
+#include "cli/HexWord.h"
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
 #include "device/BackendSelect.h"
@@ -78,20 +79,6 @@ namespace {
 
 std::optional<double> number(const std::string& text) { return parseDoubleAnySeparator(text); }
 
-std::optional<std::uint16_t> hexWord(const std::string& text) {
-    if (text.empty() || text.size() > 4) return std::nullopt;
-    unsigned value = 0;
-    for (const char c : text) {
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return static_cast<std::uint16_t>(value);
-}
-
 std::optional<Options> parse(const Args& args) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -108,7 +95,7 @@ std::optional<Options> parse(const Args& args) {
         } else if (a == "--sim-silent") {
             o.sim.silent = true;
         } else if (a == "--sim-fault" && hasNext) {
-            const auto bits = hexWord(args[++i]);
+            const auto bits = parseHexWord(args[++i]);
             if (!bits) return std::nullopt;
             o.sim.faultBits = *bits;
         } else if (a == "--sim-fault-after" && hasNext) {
