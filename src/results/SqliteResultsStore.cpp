@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "results/ResultsQueries.h"
 #include "results/ResultsSchema.h"
 #include "results/SqliteStatement.h"
 
@@ -32,42 +33,6 @@ Result<FileFacts> readFacts(sqlite3* db) {
     if (!objects.ok() || objects.step() != SqliteStatement::Step::Row) return Result<FileFacts>::failure(messageOf(db));
     facts.objects = objects.integer(0);
     return facts;
-}
-
-// The exclusive upper bound of the strings that start with `prefix`, in
-// SQLite's byte order; empty when there is none (every byte 0xFF).
-std::optional<std::string> prefixEnd(std::string prefix) {
-    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
-    if (prefix.empty()) return std::nullopt;
-    prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
-    return prefix;
-}
-
-// Appends the filter's conditions to `sql` (a query over module m joined to
-// run r): fixed text with a "?" for each value, which goes to `values`.
-void appendFilter(const ModuleFilter& filter, std::string& sql, std::vector<std::string>& values) {
-    auto where = [&](const char* condition, std::string value) {
-        sql += condition;
-        values.push_back(std::move(value));
-    };
-    if (filter.coolerType) where(" AND r.cooler_type = ?", *filter.coolerType);
-    if (filter.batch) where(" AND r.batch = ?", *filter.batch);
-    if (filter.host) where(" AND r.host = ?", *filter.host);
-    if (filter.since) where(" AND r.started_utc >= ?", *filter.since);
-    // A date alone takes in its whole day: "~" sorts after "T23:59:59Z".
-    if (filter.until) where(" AND r.started_utc <= ?", filter.until->size() == 10 ? *filter.until + "~" : *filter.until);
-    if (filter.serial) {
-        const std::string& serial = *filter.serial;
-        if (!serial.empty() && serial.back() == '*') {
-            const std::string prefix = serial.substr(0, serial.size() - 1);
-            where(" AND m.serial >= ?", prefix);
-            if (const auto end = prefixEnd(prefix)) where(" AND m.serial < ?", *end);
-            else sql += " AND m.serial IS NOT NULL";
-        } else {
-            where(" AND m.serial = ?", serial);
-        }
-    }
-    if (filter.failedOnly) sql += " AND m.passed = 0";
 }
 
 }  // namespace
@@ -260,20 +225,10 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))
 
 Result<std::vector<ModuleListing>> SqliteResultsStore::listModules(const ModuleFilter& filter) {
     using Listed = Result<std::vector<ModuleListing>>;
-    // The SQL is fixed text; each filter adds a fixed condition with its
-    // value bound as a parameter.
-    std::string sql = R"sql(
-SELECT r.uuid, r.started_utc, r.host, r.cooler_type, r.batch, m.channel, m.serial,
-       m.r_reference, m.z_mean, m.dtmax_mean, m.tau_mean, m.passed
-FROM module m JOIN run r ON r.id = m.run_id WHERE 1)sql";
-    std::vector<std::string> values;
-    appendFilter(filter, sql, values);
-    sql += " ORDER BY r.started_utc DESC, r.id DESC, m.channel";
-    if (filter.limit) sql += " LIMIT " + std::to_string(*filter.limit);
-
-    SqliteStatement query(db_, sql);
+    const QueryText text = moduleListingQuery(filter);
+    SqliteStatement query(db_, text.sql);
     if (!query.ok()) return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    for (std::size_t n = 0; n < values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(values[n]));
+    for (std::size_t n = 0; n < text.values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(text.values[n]));
     std::vector<ModuleListing> rows;
     SqliteStatement::Step step;
     while ((step = query.step()) == SqliteStatement::Step::Row) {
@@ -299,17 +254,10 @@ FROM module m JOIN run r ON r.id = m.run_id WHERE 1)sql";
 
 Result<std::map<std::string, std::vector<LimitInForce>>> SqliteResultsStore::limitsOfRuns(const ModuleFilter& filter) {
     using Limits = Result<std::map<std::string, std::vector<LimitInForce>>>;
-    std::string sql = R"sql(
-SELECT r.uuid, l.quantity, l.lower, l.upper FROM run r JOIN run_limit l ON l.run_id = r.id
-WHERE r.id IN (SELECT m.run_id FROM module m JOIN run r ON r.id = m.run_id WHERE 1)sql";
-    std::vector<std::string> values;
-    ModuleFilter unlimited = filter;
-    unlimited.limit.reset();
-    appendFilter(unlimited, sql, values);
-    sql += ") ORDER BY r.id, l.position";
-    SqliteStatement query(db_, sql);
+    const QueryText text = limitsOfRunsQuery(filter);
+    SqliteStatement query(db_, text.sql);
     if (!query.ok()) return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    for (std::size_t n = 0; n < values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(values[n]));
+    for (std::size_t n = 0; n < text.values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(text.values[n]));
     std::map<std::string, std::vector<LimitInForce>> limits;
     SqliteStatement::Step step;
     while ((step = query.step()) == SqliteStatement::Step::Row)

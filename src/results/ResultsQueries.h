@@ -1,0 +1,32 @@
+#pragma once
+// The SQL of the queries every engine answers, in the one dialect SQLite
+// and PostgreSQL both read: fixed text with a "?" for each value, and the
+// values beside it. An engine binds the values in order (a server engine
+// numbers the placeholders its way); no value ever becomes SQL text.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "results/ResultsStore.h"
+
+namespace zm {
+
+struct QueryText {
+    std::string sql;
+    std::vector<std::string> values;  // one per "?", in order
+};
+
+// The modules a filter selects, newest run first, channels in order. The
+// columns, in order: run uuid, started, host, cooler type, batch, channel,
+// serial, R at reference, Z mean, dTmax mean, tau mean, passed (0/1/NULL).
+QueryText moduleListingQuery(const ModuleFilter& filter);
+
+// The limits in force in each run the filter selects: run uuid, quantity,
+// lower, upper; runs in the order they were stored, limits in their order.
+QueryText limitsOfRunsQuery(const ModuleFilter& filter);
+
+// The exclusive upper bound of the strings that start with `prefix`, in
+// byte order; empty when there is none (every byte 0xFF).
+std::optional<std::string> prefixEnd(std::string prefix);
+
+}  // namespace zm
