@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cli/Commands.h"
-#include "cli/CorrectedResults.h"
+#include "recording/CorrectedResults.h"
 #include "cli/Interrupts.h"
 #include "cli/MeasureHistory.h"
 #include "cli/MeasureOptions.h"
@@ -25,14 +25,6 @@ void print(const MeasureOptions& o, const RunOutcome& outcome, const CorrectedRe
     if (o.format == "json") printJson(outcome, corrected);
     else if (o.format == "csv") printCsv(outcome, corrected);
     else printText(outcome, corrected);
-}
-
-// A run that left a figure on any channel: worth keeping in the results
-// database, also when it ended in an error.
-bool measuredAnything(const ChannelResults& results) {
-    for (const ChannelResult& r : results)
-        if (r.present && (r.valid[0] || r.valid[1] || r.resistance != 0.0)) return true;
-    return false;
 }
 
 // A full run that left no channel with results in both polarities.
@@ -138,6 +130,8 @@ int measureWithSettings(const MeasureOptions& o) {
     const CorrectedReport report{corrected, setup->typeId, setup->inputs.mode,
                                  setup->inputs.referenceC};
     print(o, *outcome, &report);
+    // A run that left a figure on any channel is kept, also when it ended
+    // in an error.
     if (measuredAnything(outcome->results)) (void)recordRun(o.userFolder, storedRunOf(*setup, o.identity, frame, *outcome, corrected));
 
     const bool historyOk = o.historyFile.empty() || addToHistory(o, *setup, *outcome, corrected);

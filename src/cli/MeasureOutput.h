@@ -3,7 +3,7 @@
 // and polarity, and with a user folder the corrected figures as well.
 #include <string>
 
-#include "cli/CorrectedResults.h"
+#include "recording/CorrectedResults.h"
 #include "cli/MeasureRun.h"
 #include "vocabulary/CoolerMode.h"
 

@@ -1,9 +1,5 @@
 #include "cli/ModuleIdentity.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <sstream>
 
 #include "common/AtomicFile.h"
@@ -58,12 +54,6 @@ Outcome addSerialsFromFile(ModuleIdentity& identity, const std::string& path) {
             return Outcome::failure(path + " line " + std::to_string(number) + ": " + o.error);
     }
     return Outcome::success();
-}
-
-std::string loginName() {
-    if (const passwd* user = getpwuid(geteuid()); user && user->pw_name) return user->pw_name;
-    if (const char* name = std::getenv("USER")) return name;
-    return "unknown";
 }
 
 }  // namespace zm::cli

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "cli/CorrectedResults.h"
 #include "cli/MeasureRun.h"
 #include "cli/ModuleIdentity.h"
 #include "cli/UserSetup.h"
+#include "recording/BenchFacts.h"
+#include "recording/CorrectedResults.h"
+#include "recording/StoredRunBuilder.h"
 #include "results/StoredRun.h"
 
 namespace zm::cli {
@@ -24,14 +26,12 @@ struct RunFrame {
     bool residualsKnown = true;  // the outcome holds the fit residuals
 };
 
+// The run as the shared builder makes it for every program that measures.
 StoredRun storedRunOf(const UserSetup& setup, const ModuleIdentity& identity, const RunFrame& frame,
                       const RunOutcome& outcome, const CorrectedResults& corrected);
 
 // Stores the run (or queues it) and writes what waits in the queue; false
 // when the run is not in the database (said on stderr).
 bool recordRun(const std::string& userFolder, const StoredRun& run);
-
-// Now in UTC, as the database spells times.
-std::string utcNow();
 
 }  // namespace zm::cli

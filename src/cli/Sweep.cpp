@@ -12,7 +12,7 @@
 
 #include "cli/Commands.h"
 #include "cli/RunRecording.h"
-#include "cli/CorrectedResults.h"
+#include "recording/CorrectedResults.h"
 #include "cli/Interrupts.h"
 #include "cli/MeasureHistory.h"
 #include "cli/SweepOptions.h"

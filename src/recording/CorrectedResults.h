@@ -8,7 +8,7 @@
 #include "corrections/CorrectionState.h"
 #include "vocabulary/ChannelResult.h"
 
-namespace zm::cli {
+namespace zm {
 
 using Figure = std::optional<double>;
 
@@ -26,4 +26,4 @@ using CorrectedResults = std::array<CorrectedChannel, kChannelCount>;
 CorrectedResults applyCorrections(ChannelResults& results, const CorrectionState& state,
                                   const CorrectionInputs& inputs);
 
-}  // namespace zm::cli
+}  // namespace zm

@@ -1,11 +1,11 @@
-#include "cli/CorrectedResults.h"
+#include "recording/CorrectedResults.h"
 
 #include <cmath>
 
 #include "corrections/Recalculation.h"
 #include "corrections/Results.h"
 
-namespace zm::cli {
+namespace zm {
 namespace {
 
 Figure finite(double v) { return std::isfinite(v) ? Figure(v) : std::nullopt; }
@@ -50,4 +50,4 @@ CorrectedResults applyCorrections(ChannelResults& results, const CorrectionState
     return out;
 }
 
-}  // namespace zm::cli
+}  // namespace zm
