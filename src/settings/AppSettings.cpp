@@ -40,6 +40,9 @@ GeneralSettings readGeneral(KeyReader& read) {
     g.autoAddHistory = read(kAutoAddHistory);
     g.autoLoadTec = read(kAutoLoadTec);
     g.printStatistics = read(kPrintStatistics);
+    g.batch = read(kBatch);
+    g.operatorName = read(kOperator);
+    g.clearSerialsAfterRun = read(kClearSerialsAfterRun);
     return g;
 }
 
@@ -79,6 +82,9 @@ void writeGeneral(IniDocument& doc, const GeneralSettings& g) {
     write(doc, kCorrMode, g.corrMode);
     write(doc, kManualMode, g.manualMode);
     write(doc, kCoeffMode, coeffModeText(g.coeffFlags));
+    write(doc, kBatch, g.batch);
+    write(doc, kOperator, g.operatorName);
+    write(doc, kClearSerialsAfterRun, g.clearSerialsAfterRun);
 }
 
 void writeParameters(IniDocument& doc, const ParameterSettings& p, const NumberFormat& nf) {

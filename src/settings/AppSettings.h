@@ -45,6 +45,9 @@ struct GeneralSettings {
     bool autoAddHistory = kAutoAddHistory.fallback;
     bool autoLoadTec = kAutoLoadTec.fallback;
     bool printStatistics = kPrintStatistics.fallback;
+    std::string batch{kBatch.fallback};
+    std::string operatorName{kOperator.fallback};  // empty: the login name
+    bool clearSerialsAfterRun = kClearSerialsAfterRun.fallback;
 };
 
 struct ParameterSettings {

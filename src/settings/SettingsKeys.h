@@ -48,6 +48,13 @@ inline constexpr BoolKey kAutoSaveHistory{kGeneral, "AutoSaveHistory", true};
 inline constexpr BoolKey kAutoAddHistory{kGeneral, "AutoAddHistory", true};
 inline constexpr BoolKey kAutoLoadTec{kGeneral, "AutoLoadTec", false};
 inline constexpr BoolKey kPrintStatistics{kGeneral, "Print Statistics", false};
+// Who measures and which lot, for the results database; a file without them
+// starts with no batch and the login name as the operator.
+inline constexpr StringKey kBatch{kGeneral, "Batch", ""};
+inline constexpr StringKey kOperator{kGeneral, "Operator", ""};
+// Serials are emptied after each stored run, so that none is carried onto
+// the next module.
+inline constexpr BoolKey kClearSerialsAfterRun{kGeneral, "ClearSerialsAfterRun", true};
 
 // --- Parameters (cooler type "Default", limit checks, tool timers) ----------
 inline constexpr std::string_view kParameters = "Parameters";

@@ -80,6 +80,37 @@ TEST_F(SettingsFile, ExitSaveRoundTripsAndKeepsForeignKeys) {
     EXPECT_EQ(baseFileName(file, "Unknown"), "vekltd.tec");
 }
 
+// The batch, the operator and "Clear Serials After Run" come back from the
+// exit save as they went in; a file written before they existed starts with
+// no batch, no operator (the window then shows the login name) and the
+// serials cleared after each run.
+TEST_F(SettingsFile, BatchOperatorAndClearSerialsRoundTripAndOldFilesGoWithout) {
+    struct Case {
+        const char* name;
+        std::string batch, operatorName;
+        bool clearSerials;
+    };
+    for (const Case& c : {Case{"plain", "LOT-17", "anna", true}, Case{"kept serials", "B 2", "Jan Novak", false},
+                          Case{"signs", "LOT;17 = #a", "o'brien \"x\"", true}, Case{"empty", "", "", false}}) {
+        SCOPED_TRACE(c.name);
+        dir.write("Parameters.ini", "[General]\nCoeffMode=111\n");
+        StartupSettings s = loadStartupSettings(file);
+        EXPECT_EQ(s.general.batch, "");
+        EXPECT_EQ(s.general.operatorName, "");
+        EXPECT_TRUE(s.general.clearSerialsAfterRun);
+        EXPECT_FALSE(s.problems.any());
+        s.general.batch = c.batch;
+        s.general.operatorName = c.operatorName;
+        s.general.clearSerialsAfterRun = c.clearSerials;
+        ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, s.referenceTemperature, NumberFormat::invariant()));
+        const StartupSettings back = loadStartupSettings(file);
+        EXPECT_EQ(back.general.batch, c.batch);
+        EXPECT_EQ(back.general.operatorName, c.operatorName);
+        EXPECT_EQ(back.general.clearSerialsAfterRun, c.clearSerials);
+        EXPECT_FALSE(back.problems.any());
+    }
+}
+
 // Files that exist but cannot be read as settings: the defaults would be
 // taken for the stored values, and a save would wipe what the file holds.
 TEST_F(SettingsFile, AnUnreadableFileIsNeverWrittenOver) {
