@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
 #include "app/widgets/ChannelGrid.h"
+#include "app/widgets/SerialColumn.h"
 #include "app/widgets/TraceChart.h"
 
 namespace zm::app {
@@ -39,11 +41,15 @@ MainWindowDriver::MainWindowDriver(MainWindow& window) : window_(window) {
     widgets_.timeMEdit = find<QSpinBox>("TimeMEdit");
     widgets_.timeStepEdit = find<QSpinBox>("TimeStepEdit");
     widgets_.measureBtn = find<QPushButton>("MeasureBtn");
+    widgets_.serials = find<SerialColumn>("SerialColumn");
+    widgets_.batchEdit = find<QLineEdit>("BatchEdit");
+    widgets_.operatorEdit = find<QLineEdit>("OperatorEdit");
     panes_.device = find<QLabel>("IDStatusPanel");
     panes_.status = find<QLabel>("StatusPanel");
     panes_.time = find<QLabel>("TimeStatusPanel");
     panes_.progress = find<QProgressBar>("RunProgress");
     panes_.remaining = find<QLabel>("RemainingLabel");
+    panes_.results = find<QLabel>("ResultsDatabaseLabel");
 
     questionWatch_.setInterval(kQuestionPollMs);
     QObject::connect(&questionWatch_, &QTimer::timeout, [this] {

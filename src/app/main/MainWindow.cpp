@@ -10,12 +10,14 @@
 #include "app/history/MainHistory.h"
 #include "app/main/CoolerBinding.h"
 #include "app/main/LimitsBinding.h"
+#include "app/main/RunArchive.h"
 #include "app/main/SettingsBinding.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/RunProgress.h"
 #include "app/main/RunScreen.h"
 #include "app/main/VersionText.h"
 #include "app/widgets/ChannelGrid.h"
+#include "app/widgets/SerialColumn.h"
 #include "app/widgets/TraceChart.h"
 #include "corrections/Recalculation.h"
 #include "corrections/Results.h"
@@ -49,6 +51,7 @@ MainWindow::MainWindow(AppContext context, QWidget* parent)
                                                runSession_.tools(), *context_.clock);
     w_.chart->setNumberFormat(context_.numberFormat);
     mountFeatures();
+    mountArchive();
 
     connect(m_.exit, &QAction::triggered, this, &QWidget::close);
     connect(m_.rescanDevice, &QAction::triggered, this, &MainWindow::rescanDevice);
@@ -81,6 +84,35 @@ void MainWindow::mountFeatures() {
 
     settings_ = std::make_unique<SettingsBinding>(context_.userFolder, context_.numberFormat,
                                                   SettingsBinding::Targets{w_, m_, *cooler_, *limits_});
+}
+
+void MainWindow::mountArchive() {
+    RunArchive::Sources sources;
+    sources.identity = [this] {
+        ModuleIdentity identity;
+        identity.serials = w_.serials->serials();
+        const QString batch = w_.batchEdit->text().trimmed();
+        if (!batch.isEmpty()) identity.batch = batch.toStdString();
+        identity.operatorName = w_.operatorEdit->text().trimmed().toStdString();
+        return identity;
+    };
+    sources.setup = [this] {
+        return RunSetup{cooler_->strip()->typeText().toStdString(), cooler_->state(), cooler_->inputs()};
+    };
+    // A serial is never carried onto the next module by mistake.
+    sources.runStored = [this] {
+        if (m_.clearSerialsAfterRun->isChecked()) w_.serials->clearSerials();
+    };
+    archive_ = std::make_unique<RunArchive>(runSession_, context_.userFolder, std::move(sources), panes_.results);
+}
+
+void MainWindow::maskChannelsWithoutModule() {
+    const ChannelResults& results = runSession_.presenter().results();
+    // A run that found no module at all (no instrument reply) says nothing
+    // about the channels.
+    if (!measuredAnything(results)) return;
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        w_.serials->setMasked(channel, !results[static_cast<std::size_t>(channel)].present);
 }
 
 void MainWindow::startUp() {
@@ -130,13 +162,14 @@ void MainWindow::wireRunHooks() {
         const auto referred = referenceResistance(resistance, presenter.ambient(), cooler_->inputs().referenceC);
         return formatFixed(referred.value_or(resistance), 4, 3, context_.numberFormat);
     };
-    hooks.polarityUpdate = [this, &presenter](int polarity, const WorkerData&) {
+    hooks.polarityUpdate = [this, &presenter](int polarity, const WorkerData& worker) {
         CorrectionInputs& inputs = cooler_->inputs();
         inputs.ambientC = presenter.ambient();
         inputs.currentMa = presenter.inputs().current;
         const RecalculationOptions options{presenter.selectedChannel(), presenter.inputs().polarityCheck};
         applyGridUpdate(polarityUpdate(presenter.results(), polarity, cooler_->state(), inputs, options,
                                        context_.numberFormat));
+        archive_->notePolarity(polarity, worker);
     };
     hooks.limitsHandOver = [this](IndicatorSender& indicators) {
         RunPresenter& presenter = runSession_.presenter();
@@ -261,6 +294,7 @@ void MainWindow::startMeasurement() {
 void MainWindow::updateMeasureControls() {
     w_.measureBtn->setEnabled(session_->connected() && !runSession_.setPointRunActive());
     w_.grid->setEnabled(!runSession_.runInProgress());
+    w_.serials->setEnabled(!runSession_.runInProgress());
 }
 
 void MainWindow::selectChannelAt(int, int row) {

@@ -24,6 +24,7 @@ class CoolerBinding;
 class DeviceSession;
 class LimitsBinding;
 class MainHistory;
+class RunArchive;
 class RunProgress;
 class RunScreen;
 class SettingsBinding;
@@ -43,6 +44,8 @@ public:
     CoolerBinding& cooler() { return *cooler_; }
     LimitsBinding& limits() { return *limits_; }
     SettingsBinding& settings() { return *settings_; }
+    // Stores each run into the results database of the user folder.
+    RunArchive& archive() { return *archive_; }
 
     // Appends the current results to the history as a block (by hand or
     // from the worker's history hook); nothing while a run is in progress
@@ -65,8 +68,12 @@ private:
     // Another window asked for the Measure action (the set-point run).
     void measureActionRequested() override { toggleMeasure(); }
     void setPointRunActiveChanged(bool) override { updateMeasureControls(); }
+    // Enter in the serial column passes over channels without a module.
+    void runEnded(RunCommand) override { maskChannelsWithoutModule(); }
 
     void startUp();
+    void mountArchive();
+    void maskChannelsWithoutModule();
     void scanDevice();
     void scanFinished(bool found);
     // The window's size for the cooler mode: 632 pixels high with the
@@ -103,6 +110,9 @@ private:
     CoolerBinding* cooler_ = nullptr;
     LimitsBinding* limits_ = nullptr;
     std::unique_ptr<SettingsBinding> settings_;
+    // Before the worker's session: a run's end may still reach it while the
+    // worker stops; after the run session it observes.
+    std::unique_ptr<RunArchive> archive_;
     // Last: the worker goes first when the window is destroyed.
     std::unique_ptr<DeviceSession> session_;
 };

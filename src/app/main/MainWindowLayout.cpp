@@ -7,6 +7,7 @@
 
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/MeasurePanel.h"
+#include "app/widgets/SerialColumn.h"
 #include "app/widgets/TraceChart.h"
 #include "session/RunPresenter.h"
 
@@ -60,6 +61,8 @@ MainFormMenus buildMainFormMenus(QMainWindow* window) {
     m.calculateStatistics = m.options->addAction(QStringLiteral("Calculate Statistics"));
     m.calculateStatistics->setObjectName(QStringLiteral("CalculateStatistics1"));
     m.printStatistics = addCheckable(m.options, QStringLiteral("Print Statistics"), "PrintStatistics1");
+    m.clearSerialsAfterRun = addCheckable(m.options, QStringLiteral("Clear Serials After Run"), "ClearSerialsAfterRun1");
+    m.clearSerialsAfterRun->setChecked(true);
     m.history = bar->addMenu(QStringLiteral("&History"));
     m.showHistory = m.history->addAction(QStringLiteral("Show"));
     return m;
@@ -90,7 +93,12 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     column->addLayout(w.stripArea);
 
     w.grid = new ChannelGrid(central);
-    column->addWidget(w.grid);
+    w.serials = new SerialColumn(*w.grid, central);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->setSpacing(2);
+    gridRow->addWidget(w.grid, 0, Qt::AlignTop);
+    gridRow->addWidget(w.serials, 1, Qt::AlignTop);
+    column->addLayout(gridRow);
 
     // The lower half: a fixed 50 % / 50 % split, chart left, controls right.
     auto* lower = new QHBoxLayout;
@@ -115,7 +123,19 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     controlsAndMeasure->addWidget(controls);
     auto* measurePanel = new MeasurePanel(right);
     w.measureBtn = measurePanel->button();
-    controlsAndMeasure->addWidget(measurePanel, 1);
+    auto* measureColumn = new QVBoxLayout;
+    measureColumn->setSpacing(2);
+    measureColumn->addWidget(measurePanel, 1);
+    auto* identity = new QFormLayout;
+    identity->setVerticalSpacing(2);
+    w.batchEdit = new QLineEdit(right);
+    w.batchEdit->setObjectName(QStringLiteral("BatchEdit"));
+    identity->addRow(QStringLiteral("Batch"), w.batchEdit);
+    w.operatorEdit = new QLineEdit(right);
+    w.operatorEdit->setObjectName(QStringLiteral("OperatorEdit"));
+    identity->addRow(QStringLiteral("Operator"), w.operatorEdit);
+    measureColumn->addLayout(identity);
+    controlsAndMeasure->addLayout(measureColumn, 1);
     rightColumn->addLayout(controlsAndMeasure);
     w.toolArea = new QVBoxLayout;
     rightColumn->addLayout(w.toolArea, 1);

@@ -1,5 +1,6 @@
 #include "app/main/QtUiInvoker.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -14,5 +15,11 @@ void QtUiInvoker::invokeAndWait(const std::function<void()>& call) {
     }
     QMetaObject::invokeMethod(&context_, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
+
+void QtUiInvoker::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(&context_, std::move(call), Qt::QueuedConnection);
+}
+
+void QtUiInvoker::runPosted() { QCoreApplication::sendPostedEvents(&context_, QEvent::MetaCall); }
 
 }  // namespace zm::app

@@ -13,6 +13,12 @@ class QtUiInvoker final : public UiInvoker {
 public:
     QtUiInvoker();
     void invokeAndWait(const std::function<void()>& call) override;
+    // Queues the call for the user-interface thread and returns at once: for
+    // a thread the user-interface thread may itself be waiting for. A call
+    // still queued when the invoker goes is dropped.
+    void post(std::function<void()> call);
+    // Runs the calls queued so far, on the user-interface thread.
+    void runPosted();
 
 private:
     QObject context_;  // lives on the user-interface thread

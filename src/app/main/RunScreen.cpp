@@ -2,6 +2,7 @@
 
 #include "app/main/RunProgress.h"
 #include "app/widgets/ChannelGrid.h"
+#include "app/widgets/SerialColumn.h"
 #include "app/widgets/TraceChart.h"
 #include "vocabulary/RunCommand.h"
 
@@ -101,6 +102,9 @@ void RunScreen::measureControlsChanged() {
     const MainFormWidgets& w = w_;
     w.measureBtn->setText(qs(presenter_.measureCaption()));
     w.grid->setEnabled(presenter_.gridEnabled());
+    // The serials belong to the run under way: one typed now would be
+    // stored with it, or cleared after it.
+    w.serials->setEnabled(presenter_.gridEnabled());
     // A new run: the advice of the last one goes.
     if (!presenter_.gridEnabled()) panes_.status->setText(qs(presenter_.statusText()));
 }

@@ -9,6 +9,7 @@
 #include "app/main/CoolerBinding.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindowLayout.h"
+#include "recording/BenchFacts.h"
 #include "settings/BaseList.h"
 #include "settings/IniFile.h"
 #include "settings/UserFolder.h"
@@ -108,6 +109,10 @@ void SettingsBinding::showGeneral(const settings::GeneralSettings& g) {
     t_.menus.autoAddHistory->setChecked(g.autoAddHistory);
     t_.menus.autoSaveHistory->setChecked(g.autoSaveHistory);
     t_.menus.printStatistics->setChecked(g.printStatistics);
+    t_.menus.clearSerialsAfterRun->setChecked(g.clearSerialsAfterRun);
+    t_.widgets.batchEdit->setText(QString::fromStdString(g.batch));
+    // Until someone else is named, the one logged in measures.
+    t_.widgets.operatorEdit->setText(QString::fromStdString(g.operatorName.empty() ? loginName() : g.operatorName));
     t_.cooler.menus()->autoLoadTec()->setChecked(g.autoLoadTec);
     t_.cooler.showLoadedCorrections(correctionStateOf(g));
     t_.cooler.showLoadedMode(coolerModeFromCode(g.coolerType));
@@ -170,6 +175,9 @@ WriteOutcome SettingsBinding::saveAtExit() const {
     g.autoAddHistory = t_.menus.autoAddHistory->isChecked();
     g.autoSaveHistory = t_.menus.autoSaveHistory->isChecked();
     g.printStatistics = t_.menus.printStatistics->isChecked();
+    g.clearSerialsAfterRun = t_.menus.clearSerialsAfterRun->isChecked();
+    g.batch = t_.widgets.batchEdit->text().trimmed().toStdString();
+    g.operatorName = t_.widgets.operatorEdit->text().trimmed().toStdString();
     g.autoLoadTec = t_.cooler.menus()->autoLoadTec()->isChecked();
 
     settings::ParameterSettings p;

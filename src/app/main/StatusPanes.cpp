@@ -42,6 +42,12 @@ StatusPanes StatusPanes::build(QStatusBar* bar) {
     panes.remaining->setObjectName(QStringLiteral("RemainingLabel"));
     layout->addWidget(panes.progress, 1);
     layout->addWidget(panes.remaining);
+    panes.results = new QLabel(rest);
+    panes.results->setObjectName(QStringLiteral("ResultsDatabaseLabel"));
+    QPalette warning = panes.results->palette();
+    warning.setColor(QPalette::WindowText, QColor(Qt::red));
+    panes.results->setPalette(warning);
+    layout->addWidget(panes.results);
     bar->addWidget(rest, 1);
     return panes;
 }

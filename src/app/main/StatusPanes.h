@@ -1,7 +1,8 @@
 #pragma once
 // The main window's status bar: device pane, run status pane, time pane and
 // a last pane that fills the rest, where a progress bar shows the current
-// polarity or wait and the remaining time of the whole run.
+// polarity or wait and the remaining time of the whole run, and a failed
+// write of the results database is shown.
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -16,6 +17,8 @@ struct StatusPanes {
     QLabel* time = nullptr;    // TimeStatusPanel
     QProgressBar* progress = nullptr;
     QLabel* remaining = nullptr;
+    // Runs the results database did not take: why, and how many wait.
+    QLabel* results = nullptr;
 
     static StatusPanes build(QStatusBar* bar);
     // "Searching…" while the device scan runs.
