@@ -23,6 +23,7 @@
 #include "app/main/MainWindow.h"
 #include "support/MainWindowDriver.h"
 #include "app/widgets/ChannelGrid.h"
+#include "app/widgets/SerialColumn.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 #include "support/Screenshots.h"
@@ -111,6 +112,11 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
     driver.widgets().curEdit->setValue(10);
     driver.widgets().timeMEdit->setValue(6);
     driver.widgets().timeStepEdit->setValue(20);
+    // Serials as a scanner leaves them, channel 7's socket empty.
+    for (int channel : {0, 1, 2, 3, 4, 5, 7, 8, 9})
+        driver.widgets().serials->edit(channel)->setText(QStringLiteral("TB127-%1").arg(981 + channel, 6, 10, QLatin1Char('0')));
+    driver.widgets().batchEdit->setText(QStringLiteral("LOT-17"));
+    driver.widgets().operatorEdit->setText(QStringLiteral("Anna"));
     limits::LimitsTabModel& limitsModel = driver.limits().model();
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Min, 1.0);
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Max, 2.0);
