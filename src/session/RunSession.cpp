@@ -100,6 +100,10 @@ void RunSession::resultsChanged(int polarity) {
     notify([polarity](RunSessionObserver& o) { o.resultsChanged(polarity); });
 }
 
+void RunSession::announceSetPointMeasurement(double setPoint) {
+    notify([setPoint](RunSessionObserver& o) { o.setPointMeasurementStarted(setPoint); });
+}
+
 void RunSession::runEnded(RunCommand state) {
     notify([state](RunSessionObserver& o) { o.runEnded(state); });
 }

@@ -43,6 +43,9 @@ public:
     // and a set-point run is active (not a redraw): the run moves on. Runs
     // inside the worker's state report, so the worker waits meanwhile.
     virtual void setPointMeasurementEnded() {}
+    // The measurement under way is one of a set-point run, made at this
+    // set point (degrees Celsius).
+    virtual void setPointMeasurementStarted(double /*setPoint*/) {}
     // A confirmed cancel while a set-point run was active; the flag is
     // cleared right after this notification.
     virtual void setPointRunCancelled() {}
@@ -124,6 +127,9 @@ public:
     void setThermostatInUse(bool inUse);
     bool setPointRunActive() const { return setPointRunActive_; }
     void setSetPointRunActive(bool active);
+    // The set-point run started its measurement at `setPoint`: observers
+    // hear of it.
+    void announceSetPointMeasurement(double setPoint);
 
     // The Measure press: with the fan tool the route (if any) takes it
     // first. True when the route handled it.

@@ -25,6 +25,10 @@
 #include "app/thermostat/ThermostatBinding.h"
 #include "support/MainWindowDriver.h"
 #include "settings/IniFile.h"
+#include "app/main/RunArchive.h"
+#include "results/SqliteResultsStore.h"
+
+#include <set>
 
 namespace zm::app {
 namespace {
@@ -158,6 +162,39 @@ TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePoint
     EXPECT_TRUE(QFileInfo(pdf).size() > 1000);
     EXPECT_TRUE(report->exportWorkbook()) << report->statusText().toStdString();
     EXPECT_TRUE(QFileInfo(xlsx).size() > 1000);
+}
+
+// The results database keeps each measurement of the run with its set point
+// and an id shared by the run's measurements.
+TEST_F(SetPointSweepTest, EachMeasurementIsStoredWithItsSetPointAndTheRunsSharedId) {
+    open("S1=25\nS2=30\n");
+    QTest::mouseClick(measure(), Qt::LeftButton);
+    ASSERT_TRUE(run().active());
+    ZM_WAIT_FOR(!run().active(), 240000);
+    windows->mainWindow->archive().waitUntilWritten();
+
+    auto store = SqliteResultsStore::open(folder.filePath(QStringLiteral("results.sqlite")).toStdString());
+    ASSERT_TRUE(store) << store.error();
+    const auto modules = store.value()->listModules(ModuleFilter{});
+    ASSERT_TRUE(modules);
+    ASSERT_EQ(modules.value().size(), 10u);  // two measurements of five modules
+    std::set<std::string> runIds;
+    for (const ModuleListing& m : modules.value()) runIds.insert(m.runId);
+    ASSERT_EQ(runIds.size(), 2u);
+    std::set<double> setPoints;
+    std::set<std::string> sweepIds;
+    for (const std::string& id : runIds) {
+        const auto found = store.value()->findRun(id);
+        ASSERT_TRUE(found && found.value());
+        const StoredRun& stored = *found.value();
+        ASSERT_TRUE(stored.setPoint.has_value());
+        setPoints.insert(*stored.setPoint);
+        ASSERT_TRUE(stored.sweepId.has_value());
+        sweepIds.insert(*stored.sweepId);
+        EXPECT_EQ(stored.tool, "Fan");
+    }
+    EXPECT_EQ(setPoints, (std::set<double>{25.0, 30.0}));
+    EXPECT_EQ(sweepIds.size(), 1u);
 }
 
 // Another tool while the thermostat is in use takes it out of use at once;

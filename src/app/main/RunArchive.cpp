@@ -61,7 +61,20 @@ void RunArchive::runStarted() {
     run.conditions.measuringTimeSeconds = static_cast<int>(inputs.measuringTime);
     run.conditions.timeStepMilliseconds = static_cast<int>(inputs.timeStep);
     run.conditions.tool = session_.activeTool();
+    if (session_.setPointRunActive()) {
+        run.conditions.sweepId = sweepId_;
+        run.conditions.setPoint = nextSetPoint_;
+    }
+    nextSetPoint_.reset();
     run_ = std::move(run);
+}
+
+void RunArchive::setPointMeasurementStarted(double setPoint) { nextSetPoint_ = setPoint; }
+
+void RunArchive::setPointRunActiveChanged(bool active) {
+    if (active) sweepId_ = newRunId();
+    else sweepId_.reset();
+    nextSetPoint_.reset();
 }
 
 void RunArchive::ambientChanged(double) {

@@ -62,12 +62,18 @@ private:
     void runStarted() override;
     void runEnded(RunCommand state) override;
     void ambientChanged(double) override;
+    void setPointMeasurementStarted(double setPoint) override;
+    void setPointRunActiveChanged(bool active) override;
     void show(const RecordReport& report);
 
     RunSession& session_;
     Sources sources_;
     QPointer<QLabel> pane_;
     std::optional<RunUnderWay> run_;
+    // Shared by the stored measurements of one set-point run.
+    std::optional<std::string> sweepId_;
+    // Announced by the set-point run just before it starts its measurement.
+    std::optional<double> nextSetPoint_;
     // Before the recorder: the reports it posts go with the invoker, after
     // the writer thread has ended.
     QtUiInvoker invoker_;

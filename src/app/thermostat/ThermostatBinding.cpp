@@ -250,6 +250,8 @@ bool ThermostatBinding::confirm(std::string_view question) {
 // A fault stops the run and the thermostat; the operator is told once the
 // run's own call has returned, so no box opens inside it.
 void ThermostatBinding::runEvent(const setpoint::RunEvent& event) {
+    // The results database keeps each measurement's set point.
+    if (event.kind == setpoint::RunEventKind::MeasurementStarted) session_.announceSetPointMeasurement(event.setPoint);
     if (event.kind != setpoint::RunEventKind::ThermostatFault) return;
     const QString text = QStringLiteral("The thermostat reports ") + QString::fromStdString(faultDescription(event.statusWord)) +
                          QStringLiteral(".\nThe set-point run was stopped and the thermostat switched off.");
