@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "limits/CoolerModeView.h"
+#include "limits/Judge.h"
+#include "limits/PassFailMask.h"
 #include "recording/BenchFacts.h"
 
 namespace zm {
@@ -60,6 +62,55 @@ StoredModule storedModuleOf(int channel, const MeasuredRun& measured, const Corr
     return m;
 }
 
+// The quantity each check judges, as the database names it.
+const char* quantityOf(limits::Check check) {
+    switch (check) {
+    case limits::Check::Resistance: return kQuantityR;
+    case limits::Check::DTmax: return kQuantityDeltaTMax;
+    case limits::Check::Z: return kQuantityZ;
+    case limits::Check::Tconst: return kQuantityTau;
+    }
+    return "";
+}
+
+std::vector<LimitInForce> limitsInForce(const limits::LimitSet& set) {
+    std::vector<LimitInForce> out;
+    for (limits::Check check : limits::kAllChecks)
+        if (set[check].enabled) out.push_back({quantityOf(check), set[check].min, set[check].max});
+    return out;
+}
+
+// Each enabled check judged on its own, as the run's judgement judges it,
+// and the overall verdict with the polarity check; nothing for a module
+// the judgement passes over (not measured in both polarities).
+void addVerdicts(std::vector<StoredModule>& modules, const RunSetup& setup, const MeasuredRun& measured) {
+    if (!setup.limits.anyEnabled() && !setup.polarityCheck) return;
+    limits::JudgeContext context;
+    context.ambientC = measured.ambient.value_or(setup.inputs.ambientC);
+    context.referenceC = setup.inputs.referenceC;
+    std::vector<std::pair<const char*, limits::PassFailMask>> perCheck;
+    for (limits::Check check : limits::kAllChecks) {
+        if (!setup.limits[check].enabled) continue;
+        limits::LimitSet alone;
+        alone[check] = setup.limits[check];
+        ChannelResults results = measured.results;
+        perCheck.emplace_back(quantityOf(check), limits::judge(results, alone, context).mask);
+    }
+    for (StoredModule& m : modules) {
+        const int channel = m.channel - 1;
+        const ChannelResult& r = measured.results[static_cast<std::size_t>(channel)];
+        if (setup.polarityCheck) m.polarityCorrect = r.heaterCheck;
+        if (!measuredValidly(r)) continue;
+        bool passed = !setup.polarityCheck || r.heaterCheck;
+        for (const auto& [quantity, mask] : perCheck) {
+            const bool ok = !limits::hasFailed(mask, channel);
+            m.checks.push_back({quantity, ok});
+            passed = passed && ok;
+        }
+        m.passed = passed;
+    }
+}
+
 }  // namespace
 
 bool measuredAnything(const ChannelResults& results) {
@@ -100,6 +151,8 @@ StoredRun storedRunOf(const RunSetup& setup, const ModuleIdentity& identity, con
         if (!measured.results[c].present) continue;
         run.modules.push_back(storedModuleOf(channel, measured, corrected[c], identity.serials[c]));
     }
+    run.limits = limitsInForce(setup.limits);
+    addVerdicts(run.modules, setup, measured);
     return run;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "corrections/CorrectionState.h"
+#include "limits/LimitChecks.h"
 #include "recording/CorrectedResults.h"
 #include "recording/ModuleIdentity.h"
 #include "results/StoredRun.h"
@@ -26,11 +27,15 @@ struct RunConditions {
     std::optional<std::string> sweepId;      // shared by the runs of one set-point run
 };
 
-// The cooler type and the corrections in force for the run.
+// The cooler type, the corrections and the result checks in force for the
+// run.
 struct RunSetup {
     std::string coolerType;  // empty: no type
     CorrectionState corrections;
     CorrectionInputs inputs;  // record, mode and reference temperature
+    // The checks the run was judged by; none enabled: it was not judged.
+    limits::LimitSet limits{};
+    bool polarityCheck = false;  // the heater checked each module's polarity
 };
 
 using FitResiduals = std::array<std::array<double, kPolarityCount>, kChannelCount>;
@@ -49,6 +54,8 @@ struct MeasuredRun {
 // A present channel at least: the run measured something worth keeping.
 bool measuredAnything(const ChannelResults& results);
 
+// `measured.results` hold the corrected figures (as applyCorrections leaves
+// them): a module's verdicts are those of the judgement on the grid's values.
 StoredRun storedRunOf(const RunSetup& setup, const ModuleIdentity& identity, const RunConditions& conditions,
                       const MeasuredRun& measured, const CorrectedResults& corrected);
 

@@ -11,8 +11,12 @@
 
 #include "WaitFor.h"
 #include "app/main/DeviceSession.h"
+#include "app/main/LimitsBinding.h"
+#include "limits/LimitsTabModel.h"
+#include "limits/PassFailMask.h"
 #include "app/main/MainWindow.h"
 #include "app/main/RunArchive.h"
+#include "app/widgets/ChannelGrid.h"
 #include "app/widgets/SerialColumn.h"
 #include "common/Clock.h"
 #include "device/sim/SimulatedBackend.h"
@@ -110,6 +114,10 @@ TEST_F(MainWindowSerialsTest, TheWindowStoresItsRunWithSerialsBatchAndOperator) 
     serial(2)->setText(QStringLiteral("  TB127-000983 "));  // a scanner's spaces are dropped
     w().batchEdit->setText(QStringLiteral("LOT-17"));
     w().operatorEdit->setText(QStringLiteral("Anna"));
+    limits::LimitsTabModel& checks = driver->limits().model();
+    checks.setLimit(limits::Check::Resistance, limits::Bound::Min, 1.0);
+    checks.setLimit(limits::Check::Resistance, limits::Bound::Max, 1.85);
+    checks.setBoxChecked(limits::Check::Resistance, true);
     measure(false);
 
     const std::vector<ModuleListing> modules = storedModules(folder);
@@ -126,9 +134,14 @@ TEST_F(MainWindowSerialsTest, TheWindowStoresItsRunWithSerialsBatchAndOperator) 
     EXPECT_EQ(stored.measuringTimeSeconds, 2);
     EXPECT_TRUE(stored.ambientTemperature.has_value());
     EXPECT_FALSE(stored.instrument.empty());
+    ASSERT_EQ(stored.limits.size(), 1u);
+    EXPECT_EQ(stored.limits[0], (LimitInForce{kQuantityR, 1.0, 1.85}));
     ASSERT_EQ(stored.modules.size(), 9u);
+    const limits::PassFailMask mask = w().grid->passFailMask();
     for (const StoredModule& m : stored.modules) {
         SCOPED_TRACE(m.channel);
+        // The verdict the grid and the lamps show.
+        EXPECT_EQ(m.passed, std::optional<bool>(!limits::hasFailed(mask, m.channel - 1)));
         EXPECT_NE(m.channel, kAbsentChannel + 1);
         EXPECT_TRUE(m.valid);
         EXPECT_TRUE(m.figureOfMerit.mean.has_value());
@@ -138,6 +151,8 @@ TEST_F(MainWindowSerialsTest, TheWindowStoresItsRunWithSerialsBatchAndOperator) 
                            : m.channel == 3 ? std::optional<std::string>("TB127-000983") : std::nullopt;
         EXPECT_EQ(m.serial, expected);
     }
+    EXPECT_EQ(stored.modules.front().passed, std::optional<bool>(true));
+    EXPECT_EQ(stored.modules.back().passed, std::optional<bool>(false));
     EXPECT_TRUE(queuedFiles().empty());
     EXPECT_TRUE(driver->panes().results->text().isEmpty());
 }

@@ -96,6 +96,44 @@ TEST(StoredRunBuilder, ARowPerPresentChannelWithItsSerialAndFigures) {
     EXPECT_EQ(fourth.figureOfMerit.mean, std::nullopt);
 }
 
+// Each enabled check is judged on its own as the run's judgement judges it;
+// the overall verdict takes the polarity check in too.
+TEST(StoredRunBuilder, TheChecksInForceAndEachModulesVerdicts) {
+    Fixture f;
+    f.measured.ambient = 25.0;  // at the reference temperature: R as measured
+    f.measured.results[0].heaterCheck = true;
+    f.measured.results[5] = measuredChannel(2.0);  // above the R window
+    f.measured.results[5].heaterCheck = true;
+    f.measured.results[7] = measuredChannel(1.8);  // wrong polarity
+    f.setup.limits[limits::Check::Resistance] = {true, 1.7, 1.9};
+    f.setup.limits[limits::Check::Z] = {true, 2.5, 3.0};
+    f.setup.limits[limits::Check::Tconst] = {false, 5.0, 6.0};  // not in force
+    f.setup.polarityCheck = true;
+    const StoredRun run = f.build();
+
+    EXPECT_EQ(run.limits, (std::vector<LimitInForce>{{kQuantityR, 1.7, 1.9}, {kQuantityZ, 2.5, 3.0}}));
+    struct Expected {
+        int channel;
+        std::vector<CheckVerdict> checks;
+        std::optional<bool> passed, polarityCorrect;
+    };
+    const Expected expected[] = {
+        {1, {{kQuantityR, true}, {kQuantityZ, true}}, true, true},
+        {4, {}, std::nullopt, false},  // one polarity only: not judged
+        {6, {{kQuantityR, false}, {kQuantityZ, true}}, false, true},
+        {8, {{kQuantityR, true}, {kQuantityZ, true}}, false, false},
+    };
+    ASSERT_EQ(run.modules.size(), std::size(expected));
+    for (std::size_t i = 0; i < run.modules.size(); ++i) {
+        const StoredModule& m = run.modules[i];
+        SCOPED_TRACE(m.channel);
+        EXPECT_EQ(m.channel, expected[i].channel);
+        EXPECT_EQ(m.checks, expected[i].checks);
+        EXPECT_EQ(m.passed, expected[i].passed);
+        EXPECT_EQ(m.polarityCorrect, expected[i].polarityCorrect);
+    }
+}
+
 TEST(StoredRunBuilder, TheOperatorIsTheLoginNameUnlessNamedAndResidualsOnlyWhenKnown) {
     Fixture f;
     f.measured.residualsKnown = false;
@@ -105,6 +143,10 @@ TEST(StoredRunBuilder, TheOperatorIsTheLoginNameUnlessNamedAndResidualsOnlyWhenK
     EXPECT_EQ(run.batch, std::nullopt);
     EXPECT_EQ(run.tool, "None");
     EXPECT_EQ(run.ambientTemperature, std::optional<double>(23.5));
+    EXPECT_TRUE(run.limits.empty());  // not judged: no verdicts
+    EXPECT_TRUE(run.modules[0].checks.empty());
+    EXPECT_EQ(run.modules[0].passed, std::nullopt);
+    EXPECT_EQ(run.modules[0].polarityCorrect, std::nullopt);
     ASSERT_FALSE(run.modules.empty());
     EXPECT_EQ(run.modules[0].fitMinus.residual, std::nullopt);
     EXPECT_EQ(run.modules[0].fitMinus.amplitude, std::optional<double>(12.0));

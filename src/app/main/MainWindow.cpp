@@ -97,7 +97,8 @@ void MainWindow::mountArchive() {
         return identity;
     };
     sources.setup = [this] {
-        return RunSetup{cooler_->strip()->typeText().toStdString(), cooler_->state(), cooler_->inputs()};
+        return RunSetup{cooler_->strip()->typeText().toStdString(), cooler_->state(), cooler_->inputs(),
+                        limits_->limits(), false};
     };
     // A serial is never carried onto the next module by mistake.
     sources.runStored = [this] {

@@ -99,6 +99,9 @@ void RunArchive::runEnded(RunCommand state) {
     RunSetup setup = sources_.setup ? sources_.setup() : RunSetup{};
     setup.inputs.ambientC = presenter.ambient();
     setup.inputs.currentMa = run.conditions.currentMilliamperes;
+    setup.polarityCheck = presenter.inputs().polarityCheck;
+    // With the fan no result is judged.
+    if (run.conditions.tool == Tool::Fan) setup.limits = {};
     const CorrectedResults corrected = applyCorrections(measured.results, setup.corrections, setup.inputs);
     recorder_->submit(storedRunOf(setup, run.identity, run.conditions, measured, corrected));
     if (sources_.runStored) sources_.runStored();

@@ -34,7 +34,8 @@ public:
     struct Sources {
         // The serials, batch and operator, read when a run starts.
         std::function<ModuleIdentity()> identity;
-        // The cooler type and corrections in force, read when it ends.
+        // The cooler type, corrections and result checks in force, read
+        // when it ends.
         std::function<RunSetup()> setup;
         // A run was handed over for storing.
         std::function<void()> runStored;
