@@ -15,6 +15,11 @@ constexpr int kSerialCharacters = 12;
 SerialColumn::SerialColumn(const ChannelGrid& grid, QWidget* parent)
     : QWidget(parent), grid_(grid), header_(new QLabel(kSerialCaption, this)) {
     setObjectName(QStringLiteral("SerialColumn"));
+    // The gaps between the cells show as the grid's lines.
+    setAutoFillBackground(true);
+    QPalette lines = palette();
+    lines.setColor(QPalette::Window, gridcolors::kGridLine);
+    setPalette(lines);
     header_->setAlignment(Qt::AlignCenter);
     header_->setAutoFillBackground(true);
     QPalette fixed = header_->palette();
@@ -24,6 +29,13 @@ SerialColumn::SerialColumn(const ChannelGrid& grid, QWidget* parent)
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("SerialEdit%1").arg(channel + 1));
         edit->setToolTip(QStringLiteral("Serial of the module on channel %1").arg(channel + 1));
+        // Drawn as a cell of the grid: a frame would take the room of two
+        // characters from a column that has little.
+        edit->setFrame(false);
+        edit->setTextMargins(1, 0, 1, 0);
+        QFont font = edit->font();
+        font.setPointSizeF(font.pointSizeF() - 1);
+        edit->setFont(font);
         edits_[static_cast<std::size_t>(channel)] = edit;
         connect(edit, &QLineEdit::returnPressed, this, [this, channel] { moveOnFrom(channel); });
     }
@@ -56,13 +68,19 @@ void SerialColumn::moveOnFrom(int channel) {
     // on a channel the operator did not mean.
 }
 
+int SerialColumn::linesHeight() const {
+    // The last row and the line below it, as the grid draws them.
+    const QRect last = grid_.cellRect(0, kChannelCount);
+    return last.top() + last.height() + 1;
+}
+
 QSize SerialColumn::sizeHint() const {
     const int width = fontMetrics().horizontalAdvance(QLatin1Char('0')) * kSerialCharacters + 8;
-    return {width, grid_.sizeHint().height()};
+    return {width, linesHeight()};
 }
 
 QSize SerialColumn::minimumSizeHint() const {
-    return {fontMetrics().horizontalAdvance(kSerialCaption) + 8, grid_.sizeHint().height()};
+    return {fontMetrics().horizontalAdvance(kSerialCaption) + 8, linesHeight()};
 }
 
 void SerialColumn::resizeEvent(QResizeEvent* event) {
@@ -73,7 +91,7 @@ void SerialColumn::resizeEvent(QResizeEvent* event) {
 void SerialColumn::placeRows() {
     const auto rowRect = [this](int row) {
         const QRect cell = grid_.cellRect(0, row);
-        return QRect(0, cell.top(), width(), cell.height());
+        return QRect(1, cell.top(), width() - 2, cell.height());
     };
     header_->setGeometry(rowRect(0));
     for (int channel = 0; channel < kChannelCount; ++channel)

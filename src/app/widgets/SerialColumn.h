@@ -43,6 +43,7 @@ protected:
 private:
     void moveOnFrom(int channel);
     void placeRows();
+    int linesHeight() const;
 
     const ChannelGrid& grid_;
     QLabel* header_;
