@@ -1,12 +1,15 @@
 // Figures of the results database on a file of 100,000 runs (1,000,000
 // module rows): how long a run takes to write, a filtered list and the
 // statistics take to read, and how large the file grows per run.
-//   bench_results [RUNS]
+//   bench_results [RUNS [FOLDER]]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "results/ResultsStatistics.h"
 #include "results/SqliteResultsStore.h"
@@ -14,6 +17,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Runs written one per transaction and timed.
+constexpr int kTimedRuns = 200;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -70,7 +76,10 @@ zm::StoredRun runAt(int n) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const auto folder = std::filesystem::temp_directory_path() / ("zm-bench-results-" + zm::newRunId());
+    // A third argument keeps the database in that folder for a closer look.
+    const bool keep = argc > 2;
+    const auto folder = keep ? std::filesystem::path(argv[2])
+                             : std::filesystem::temp_directory_path() / ("zm-bench-results-" + zm::newRunId());
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "results.sqlite").string();
     {
@@ -81,18 +90,35 @@ int main(int argc, char** argv) {
         }
         zm::SqliteResultsStore& store = *opened.value();
 
-        // Filling: each run is its own transaction, as at the end of a real run.
+        // Filling in batches of runs per transaction, so that a million rows
+        // take seconds rather than the hours of one synced commit per run.
+        const int timedRuns = std::min(runs, kTimedRuns);
         const auto fillStart = Clock::now();
-        double slowest = 0;
-        for (int n = 0; n < runs; ++n) {
+        std::vector<zm::StoredRun> batch;
+        for (int n = 0; n < runs - timedRuns; ++n) {
+            batch.push_back(runAt(n));
+            if (batch.size() == 1000 || n + 1 == runs - timedRuns) {
+                if (!store.storeAll(batch)) return 1;
+                batch.clear();
+            }
+        }
+        std::printf("runs: %d (%d module rows), filled in %.1f s\n", runs, runs * 10, millisecondsSince(fillStart) / 1000);
+
+        // The last runs are written one per transaction, as at the end of a
+        // real run, each synced to disk before it counts as stored.
+        std::vector<double> writes;
+        for (int n = runs - timedRuns; n < runs; ++n) {
             const zm::StoredRun run = runAt(n);
             const auto start = Clock::now();
             if (!store.store(run)) return 1;
-            slowest = std::max(slowest, millisecondsSince(start));
+            writes.push_back(millisecondsSince(start));
         }
-        const double fill = millisecondsSince(fillStart);
-        std::printf("runs: %d (%d module rows)\n", runs, runs * 10);
-        std::printf("write one run of 10 modules: %.2f ms on average, %.2f ms at most\n", fill / runs, slowest);
+        std::sort(writes.begin(), writes.end());
+        if (!writes.empty())
+            std::printf("write one run of 10 modules (%zu runs): median %.2f ms, mean %.2f ms, at most %.2f ms\n",
+                        writes.size(), writes[writes.size() / 2],
+                        std::accumulate(writes.begin(), writes.end(), 0.0) / static_cast<double>(writes.size()),
+                        writes.back());
 
         zm::ModuleFilter filter;
         filter.coolerType = "TYPE-7";
@@ -110,6 +136,6 @@ int main(int argc, char** argv) {
     const auto size = std::filesystem::file_size(path);
     std::printf("database: %.1f MB, %.0f bytes per 10-module run\n", static_cast<double>(size) / 1e6,
                 static_cast<double>(size) / runs);
-    std::filesystem::remove_all(folder);
+    if (!keep) std::filesystem::remove_all(folder);
     return 0;
 }

@@ -25,6 +25,21 @@ QueryText moduleListingQuery(const ModuleFilter& filter);
 // lower, upper; runs in the order they were stored, limits in their order.
 QueryText limitsOfRunsQuery(const ModuleFilter& filter);
 
+// Sums up the figures of the modules of each run whose id meets
+// `runCondition` (SQL over the column run_id, e.g. "run_id = ?") into
+// run_figures: per figure the count, mean, sum of squared deviations from
+// that mean, minimum and maximum.
+std::string runFiguresInsertSql(const std::string& runCondition);
+
+// The figures of the modules a filter selects, summed up per group and per
+// limits in force. The columns, in order: group; for R, dTmax, Z and Tau in
+// turn whether a limit is set (0/1), lower, upper; modules, judged, passed;
+// then for each of the four figures: count, centre, sum of deviations from
+// the centre, sum of squared deviations from the centre, minimum, maximum.
+// The centre is near the group's mean (the mean itself, up to rounding), so
+// the squares keep their precision for figures far from zero.
+QueryText moduleAggregatesQuery(const ModuleFilter& filter, StatisticsGroup by);
+
 // The exclusive upper bound of the strings that start with `prefix`, in
 // byte order; empty when there is none (every byte 0xFF).
 std::optional<std::string> prefixEnd(std::string prefix);

@@ -11,8 +11,6 @@
 
 namespace zm {
 
-enum class StatisticsGroup { CoolerType, Batch };
-
 struct FigureSummary {
     const char* quantity = "";  // kQuantityR, ...
     std::optional<FigureStatistics> statistics;  // empty without values

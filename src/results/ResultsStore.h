@@ -1,5 +1,7 @@
 #pragma once
 // The one interface of a results database engine.
+#include <array>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +42,26 @@ struct ModuleListing {
     std::optional<bool> passed;
 };
 
+// How statistics group the modules.
+enum class StatisticsGroup { CoolerType, Batch };
+
+// The values of one figure summed up around a centre near their mean:
+// the mean is centre + deviations / count, the sum of squared deviations
+// from the mean squares - deviations^2 / count.
+struct FigureSums {
+    std::size_t count = 0;
+    double centre = 0, deviations = 0, squares = 0, minimum = 0, maximum = 0;
+};
+
+// The modules of one group that were judged against the same limits, summed
+// up. A limit of a quantity the runs did not check is empty.
+struct ModuleAggregate {
+    std::string group;  // the type or batch; a batch never named is ""
+    std::array<std::optional<LimitInForce>, 4> limits;  // R, dTmax, Z, Tau
+    std::size_t modules = 0, judged = 0, passed = 0;
+    std::array<FigureSums, 4> figures;  // R, dTmax, Z, Tau, the means of each module
+};
+
 class ResultsStore {
 public:
     virtual ~ResultsStore() = default;
@@ -54,6 +76,10 @@ public:
 
     // The limits in force in each run the filter selects, by run id.
     virtual Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) = 0;
+
+    // The modules the filter selects summed up per group and limits in
+    // force, in the engine, without reading the modules one by one.
+    virtual Result<std::vector<ModuleAggregate>> aggregateModules(const ModuleFilter& filter, StatisticsGroup by) = 0;
 
     // The run with every field and its modules; empty when no run has `id`.
     virtual Result<std::optional<StoredRun>> findRun(const std::string& id) = 0;

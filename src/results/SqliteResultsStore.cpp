@@ -108,22 +108,27 @@ Outcome SqliteResultsStore::fail(const std::string& doing) {
     return Outcome::failure("The results database " + path_ + " could not " + doing + ": " + why);
 }
 
-Outcome SqliteResultsStore::store(const StoredRun& run) {
+Outcome SqliteResultsStore::store(const StoredRun& run) { return storeAll({run}); }
+
+Outcome SqliteResultsStore::storeAll(const std::vector<StoredRun>& runs) {
     if (Outcome o = execute("BEGIN IMMEDIATE"); !o) return o;
-    {
-        SqliteStatement known(db_, "SELECT 1 FROM run WHERE uuid = ?");
-        if (!known.ok()) return fail("store the run");
-        known.bind(1, std::string_view(run.id));
-        const auto found = known.step();
-        if (found == SqliteStatement::Step::Failed) return fail("store the run");
-        if (found == SqliteStatement::Step::Row) return execute("COMMIT");  // stored before
-    }
-    if (Outcome o = insertRun(run); !o) return o;
+    for (const StoredRun& run : runs)
+        if (Outcome o = insertIfNew(run); !o) return o;
     if (Outcome o = execute("COMMIT"); !o) {
         (void)execute("ROLLBACK");
         return o;
     }
     return Outcome::success();
+}
+
+Outcome SqliteResultsStore::insertIfNew(const StoredRun& run) {
+    SqliteStatement known(db_, "SELECT 1 FROM run WHERE uuid = ?");
+    if (!known.ok()) return fail("store the run");
+    known.bind(1, std::string_view(run.id));
+    const auto found = known.step();
+    if (found == SqliteStatement::Step::Failed) return fail("store the run");
+    if (found == SqliteStatement::Step::Row) return Outcome::success();  // stored before
+    return insertRun(run);
 }
 
 Outcome SqliteResultsStore::insertRun(const StoredRun& run) {
@@ -176,6 +181,12 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))
     }
     for (const StoredModule& module : run.modules)
         if (Outcome o = insertModule(runKey, module); !o) return o;
+
+    static const std::string sumUp = runFiguresInsertSql("run_id = ?");
+    SqliteStatement figures(db_, sumUp);
+    if (!figures.ok()) return fail("sum up the run's figures");
+    figures.bind(1, runKey);
+    if (!figures.run()) return fail("sum up the run's figures");
     return Outcome::success();
 }
 
@@ -265,6 +276,47 @@ Result<std::map<std::string, std::vector<LimitInForce>>> SqliteResultsStore::lim
     if (step == SqliteStatement::Step::Failed)
         return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
     return limits;
+}
+
+}  // namespace zm
+
+namespace zm {
+
+Result<std::vector<ModuleAggregate>> SqliteResultsStore::aggregateModules(const ModuleFilter& filter, StatisticsGroup by) {
+    using Aggregates = Result<std::vector<ModuleAggregate>>;
+    const QueryText text = moduleAggregatesQuery(filter, by);
+    SqliteStatement query(db_, text.sql);
+    if (!query.ok()) return Aggregates::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    for (std::size_t n = 0; n < text.values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(text.values[n]));
+    static constexpr const char* kQuantities[] = {kQuantityR, kQuantityDeltaTMax, kQuantityZ, kQuantityTau};
+    std::vector<ModuleAggregate> rows;
+    SqliteStatement::Step step;
+    while ((step = query.step()) == SqliteStatement::Step::Row) {
+        ModuleAggregate row;
+        int column = 0;
+        row.group = query.text(column++);
+        for (std::size_t q = 0; q < row.limits.size(); ++q, column += 3)
+            if (!query.isNull(column) && query.integer(column) == 1)
+                row.limits[q] = LimitInForce{kQuantities[q], query.optionalNumber(column + 1), query.optionalNumber(column + 2)};
+        row.modules = static_cast<std::size_t>(query.integer(column++));
+        row.judged = static_cast<std::size_t>(query.integer(column++));
+        row.passed = static_cast<std::size_t>(query.integer(column++));
+        for (FigureSums& f : row.figures) {
+            f.count = static_cast<std::size_t>(query.integer(column));
+            if (f.count > 0) {
+                f.centre = query.number(column + 1);
+                f.deviations = query.number(column + 2);
+                f.squares = query.number(column + 3);
+                f.minimum = query.number(column + 4);
+                f.maximum = query.number(column + 5);
+            }
+            column += 6;
+        }
+        rows.push_back(std::move(row));
+    }
+    if (step == SqliteStatement::Step::Failed)
+        return Aggregates::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    return rows;
 }
 
 }  // namespace zm

@@ -19,8 +19,12 @@ public:
     ~SqliteResultsStore() override;
 
     Outcome store(const StoredRun& run) override;
+    // Writes every run in one transaction: all of them or none. Runs whose
+    // id is already stored are skipped, as by store().
+    Outcome storeAll(const std::vector<StoredRun>& runs);
     Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) override;
     Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) override;
+    Result<std::vector<ModuleAggregate>> aggregateModules(const ModuleFilter& filter, StatisticsGroup by) override;
     Result<std::optional<StoredRun>> findRun(const std::string& id) override;
 
     const std::string& path() const { return path_; }
@@ -30,6 +34,8 @@ private:
     Outcome execute(const char* sql);
     Outcome fail(const std::string& doing);
     Outcome insertRun(const StoredRun& run);
+    // Inside a transaction: writes the run unless its id is stored already.
+    Outcome insertIfNew(const StoredRun& run);
     Outcome insertModule(std::int64_t runKey, const StoredModule& module);
 
     sqlite3* db_;
