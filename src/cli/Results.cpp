@@ -1,10 +1,17 @@
-// zmeter-cli results: list, show, stats and export of the results database.
+// zmeter-cli results: list, show, stats and export of the results database,
+// and import of old history files into it.
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/Commands.h"
+#include "cli/HistoryImport.h"
 #include "cli/ResultsOptions.h"
 #include "cli/ResultsOutput.h"
 #include "common/AtomicFile.h"
+#include "history/HistoryFile.h"
 #include "results/SqliteResultsStore.h"
 #include "settings/UserFolder.h"
 
@@ -13,11 +20,50 @@ namespace zm::cli {
 namespace {
 
 constexpr int kExitDatabase = 1;
+constexpr int kExitHistoryFile = 3;
 constexpr int kExitNoSuchRun = 4;
 
-int fail(const std::string& why) {
+int fail(const std::string& why, int code = kExitDatabase) {
     std::fprintf(stderr, "zmeter-cli results: %s\n", why.c_str());
-    return kExitDatabase;
+    return code;
+}
+
+std::string fileTimeUtc(const std::string& path) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(path, error);
+    const auto seconds = error ? std::chrono::system_clock::now()
+                               : std::chrono::file_clock::to_sys(written);
+    const std::time_t time = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(seconds));
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+int importHistory(SqliteResultsStore& store, const ResultsOptions& options) {
+    const HistoryFileRows file = readHistoryFile(options.historyFile, NumberFormat::invariant());
+    if (!file.ok) return fail(file.error, kExitHistoryFile);
+    HistoryImportSettings settings;
+    settings.coolerType = options.filter.coolerType;
+    settings.batch = options.filter.batch;
+    settings.fileName = std::filesystem::path(options.historyFile).filename().string();
+    settings.fileTimeUtc = fileTimeUtc(options.historyFile);
+    settings.programVersion = ZM_VERSION;
+    const std::vector<StoredRun> runs = runsFromHistory(file.rows, settings);
+    std::size_t before = 0, modules = 0;
+    for (const StoredRun& run : runs) {
+        const auto known = store.findRun(run.id);
+        if (!known) return fail(known.error());
+        if (known.value()) ++before;
+        else modules += run.modules.size();
+    }
+    if (const Outcome stored = store.storeAll(runs); !stored) return fail(stored.error);
+    std::printf("%zu runs with %zu modules imported from %s", runs.size() - before, modules, options.historyFile.c_str());
+    if (before > 0) std::printf("; %zu runs were imported before", before);
+    std::printf("\n");
+    return 0;
 }
 
 }  // namespace
@@ -66,6 +112,8 @@ int runResults(const Args& args) {
         std::fprintf(stderr, "%zu modules written to %s\n", modules.value().size(), options->exportPath.c_str());
         return 0;
     }
+    case ResultsAction::Import:
+        return importHistory(store, *options);
     }
     return 2;
 }

@@ -14,6 +14,7 @@ void resultsUsage(std::FILE* out) {
                  "       zmeter-cli results show RUN [--format text|json]\n"
                  "       zmeter-cli results stats [FILTERS] [--by type|batch] [--format text|json]\n"
                  "       zmeter-cli results export --csv FILE|--json FILE [FILTERS]\n"
+                 "       zmeter-cli results import HISTORY.txt [--type T] [--batch B]\n"
                  "The results database \"results.sqlite\" of the user folder: every module measured.\n"
                  "  --user-folder DIR    the user folder (default: found as the program finds it)\n"
                  "FILTERS:\n"
@@ -25,8 +26,12 @@ void resultsUsage(std::FILE* out) {
                  "                       --until) or a UTC time (2026-12-13T10:00:00Z)\n"
                  "  --failed             failed modules only\n"
                  "  --limit N            at most N modules, newest first\n"
-                 "Exit codes: 0 done, 1 the database cannot be opened, read or the export written,\n"
-                 "2 a usage error, 4 no run with that id (show).\n");
+                 "import reads a history text file into the database, one run per block, marked\n"
+                 "imported; --type names the cooler type instead of the block titles, --batch the\n"
+                 "batch. A file imported again adds nothing.\n"
+                 "Exit codes: 0 done, 1 the database cannot be opened, read or written or the export\n"
+                 "written, 2 a usage error, 3 the history file cannot be read or is no history file,\n"
+                 "4 no run with that id (show).\n");
 }
 
 namespace {
@@ -61,13 +66,14 @@ std::optional<ResultsOptions> parseResultsOptions(const Args& args) {
         resultsUsage(stderr);
         return std::nullopt;
     };
-    if (args.empty()) return usageError("a command is needed: list, show, stats or export");
+    if (args.empty()) return usageError("a command is needed: list, show, stats, export or import");
     ResultsOptions o;
     const std::string& action = args[0];
     if (action == "list") o.action = ResultsAction::List;
     else if (action == "show") o.action = ResultsAction::Show;
     else if (action == "stats") o.action = ResultsAction::Stats;
     else if (action == "export") o.action = ResultsAction::Export;
+    else if (action == "import") o.action = ResultsAction::Import;
     else return usageError("unknown command " + action);
 
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -106,12 +112,20 @@ std::optional<ResultsOptions> parseResultsOptions(const Args& args) {
             if (o.exportPath.empty()) return usageError(a + " needs a file name");
         } else if (o.action == ResultsAction::Show && o.runId.empty() && !a.starts_with("--")) {
             o.runId = a;
+        } else if (o.action == ResultsAction::Import && o.historyFile.empty() && !a.starts_with("--")) {
+            o.historyFile = a;
         } else {
             return usageError("unknown option " + a);
         }
     }
     if (o.action == ResultsAction::Show && o.runId.empty()) return usageError("show needs a run id");
     if (o.action == ResultsAction::Export && o.exportPath.empty()) return usageError("export needs --csv FILE or --json FILE");
+    if (o.action == ResultsAction::Import) {
+        if (o.historyFile.empty()) return usageError("import needs a history file");
+        const ModuleFilter& f = o.filter;
+        if (f.serial || f.host || f.since || f.until || f.failedOnly || f.limit)
+            return usageError("import takes --type and --batch only");
+    }
     return o;
 }
 

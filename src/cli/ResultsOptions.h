@@ -9,7 +9,7 @@
 
 namespace zm::cli {
 
-enum class ResultsAction { List, Show, Stats, Export };
+enum class ResultsAction { List, Show, Stats, Export, Import };
 enum class ResultsFormat { Text, Json, Csv };
 
 struct ResultsOptions {
@@ -20,6 +20,7 @@ struct ResultsOptions {
     std::string runId;  // show
     StatisticsGroup by = StatisticsGroup::CoolerType;  // stats
     std::string exportPath;  // export
+    std::string historyFile;  // import; its --type and --batch are in the filter
 };
 
 // Nothing after a usage error (reported on stderr).
