@@ -4,6 +4,7 @@
 //   bench_results [RUNS [FOLDER]]
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,10 @@ using Clock = std::chrono::steady_clock;
 
 // Runs written one per transaction and timed.
 constexpr int kTimedRuns = 200;
+
+// Processor time of this process, which the other work on a shared machine
+// does not stretch as it stretches the time on the clock.
+double processorMilliseconds() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -124,14 +129,26 @@ int main(int argc, char** argv) {
         filter.coolerType = "TYPE-7";
         filter.since = "2026-06-01";
         auto start = Clock::now();
+        double processor = processorMilliseconds();
         const auto listed = store.listModules(filter);
-        std::printf("list --type TYPE-7 --since 2026-06-01: %zu modules in %.1f ms\n",
-                    listed ? listed.value().size() : 0, millisecondsSince(start));
+        std::printf("list --type TYPE-7 --since 2026-06-01: %zu modules in %.1f ms (processor %.1f ms)\n",
+                    listed ? listed.value().size() : 0, millisecondsSince(start), processorMilliseconds() - processor);
 
+        for (const auto by : {zm::StatisticsGroup::CoolerType, zm::StatisticsGroup::Batch}) {
+            start = Clock::now();
+            processor = processorMilliseconds();
+            const auto summaries = zm::summarizeModules(store, {}, by);
+            std::printf("stats over every module by %s (%zu groups): %.1f ms (processor %.1f ms)\n",
+                        by == zm::StatisticsGroup::CoolerType ? "type" : "batch", summaries ? summaries.value().size() : 0,
+                        millisecondsSince(start), processorMilliseconds() - processor);
+        }
+        filter = {};
+        filter.failedOnly = true;
         start = Clock::now();
-        const auto summaries = zm::summarizeModules(store, {}, zm::StatisticsGroup::CoolerType);
-        std::printf("stats over every module (%zu types): %.1f ms\n", summaries ? summaries.value().size() : 0,
-                    millisecondsSince(start));
+        processor = processorMilliseconds();
+        const auto failed = zm::summarizeModules(store, filter, zm::StatisticsGroup::CoolerType);
+        std::printf("stats --failed (module by module): %.1f ms (processor %.1f ms)\n", millisecondsSince(start),
+                    processorMilliseconds() - processor);
     }
     const auto size = std::filesystem::file_size(path);
     std::printf("database: %.1f MB, %.0f bytes per 10-module run\n", static_cast<double>(size) / 1e6,

@@ -53,76 +53,87 @@ bool filtersModules(const ModuleFilter& filter) {
     return filter.serial || filter.failedOnly || filter.limit;
 }
 
-// The parts summed up: one row per run from run_figures, or one row per
-// module (a part of one module with no spread) when the filter picks
-// modules.
-void appendParts(const ModuleFilter& filter, StatisticsGroup by, QueryText& query) {
-    query.sql += "SELECT " + groupColumn(by) + " AS grp, ";
+const char* const kParts[] = {"_count", "_mean", "_squares", "_min", "_max"};
+const char* const kLimitParts[] = {"_set", "_lower", "_upper"};
+
+// The parts summed up, as a table "p" of one row per run from run_figures,
+// or of one row per module (a part of one module with no spread) when the
+// filter picks modules; each with the group and the run's limits.
+QueryText partsTable(const ModuleFilter& filter, StatisticsGroup by) {
+    QueryText parts;
+    parts.sql = "(SELECT " + groupColumn(by) + " AS grp";
+    for (const FigureColumns& f : kFigures)
+        for (const char* part : kLimitParts) parts.sql += std::string(", f.") + f.summary + part;
     if (!filtersModules(filter)) {
-        query.sql += "f.run_id AS run_id, f.modules, f.judged, f.passed";
+        parts.sql += ", f.modules, f.judged, f.passed";
         for (const FigureColumns& f : kFigures)
-            for (const char* part : {"_count", "_mean", "_squares", "_min", "_max"})
-                query.sql += std::string(", f.") + f.summary + part;
-        query.sql += " FROM run_figures f JOIN run r ON r.id = f.run_id WHERE TRUE";
-        appendFilter(filter, query);
-        return;
+            for (const char* part : kParts) parts.sql += std::string(", f.") + f.summary + part;
+        parts.sql += " FROM run_figures f JOIN run r ON r.id = f.run_id WHERE TRUE";
+        appendFilter(filter, parts);
+        parts.sql += ") p";
+        return parts;
     }
-    query.sql += "m.run_id AS run_id, 1 AS modules, CASE WHEN m.passed IS NULL THEN 0 ELSE 1 END AS judged, "
+    parts.sql += ", 1 AS modules, CASE WHEN m.passed IS NULL THEN 0 ELSE 1 END AS judged, "
                  "CASE WHEN m.passed = 1 THEN 1 ELSE 0 END AS passed";
     for (const FigureColumns& f : kFigures) {
         const std::string v = std::string("m.") + f.module, name = f.summary;
-        query.sql += ", CASE WHEN " + v + " IS NULL THEN 0 ELSE 1 END AS " + name + "_count, " + v + " AS " + name +
+        parts.sql += ", CASE WHEN " + v + " IS NULL THEN 0 ELSE 1 END AS " + name + "_count, " + v + " AS " + name +
                      "_mean, CASE WHEN " + v + " IS NULL THEN NULL ELSE 0.0 END AS " + name + "_squares, " + v + " AS " +
                      name + "_min, " + v + " AS " + name + "_max";
     }
-    query.sql += " FROM module m JOIN run r ON r.id = m.run_id WHERE TRUE";
-    appendFilter(filter, query);
-    if (filter.limit) {
-        query.sql += " ORDER BY r.started_utc DESC, r.id DESC, m.channel LIMIT " + std::to_string(*filter.limit);
-    }
+    parts.sql += " FROM module m JOIN run r ON r.id = m.run_id JOIN run_figures f ON f.run_id = m.run_id WHERE TRUE";
+    appendFilter(filter, parts);
+    if (filter.limit)
+        parts.sql += " ORDER BY r.started_utc DESC, r.id DESC, m.channel LIMIT " + std::to_string(*filter.limit);
+    parts.sql += ") p";
+    return parts;
 }
 
 }  // namespace
 
 std::string runFiguresInsertSql(const std::string& runCondition) {
     std::string sql = "INSERT INTO run_figures (run_id, modules, judged, passed";
-    for (const FigureColumns& f : kFigures)
-        for (const char* part : {"_count", "_mean", "_squares", "_min", "_max"}) sql += std::string(", ") + f.summary + part;
+    for (const FigureColumns& f : kFigures) {
+        for (const char* part : kParts) sql += std::string(", ") + f.summary + part;
+        for (const char* part : kLimitParts) sql += std::string(", ") + f.summary + part;
+    }
     sql += ") SELECT m.run_id, COUNT(*), SUM(CASE WHEN m.passed IS NULL THEN 0 ELSE 1 END), "
            "SUM(CASE WHEN m.passed = 1 THEN 1 ELSE 0 END)";
     // Two passes over the run's modules: the mean first, then the squares
-    // of the deviations from it.
+    // of the deviations from it. The limits are the run's own, kept beside
+    // its figures so that statistics need not look them up.
     for (const FigureColumns& f : kFigures) {
         const std::string v = std::string("m.") + f.module, centre = std::string("a.") + f.summary;
         sql += ", COUNT(" + v + "), AVG(" + v + "), SUM((" + v + " - " + centre + ") * (" + v + " - " + centre + ")), MIN(" +
                v + "), MAX(" + v + ")";
+        sql += std::string(", COALESCE(MAX(l.") + f.summary + "_set), 0), MAX(l." + f.summary + "_lower), MAX(l." +
+               f.summary + "_upper)";
     }
     sql += " FROM module m JOIN (SELECT run_id";
     for (const FigureColumns& f : kFigures) sql += std::string(", AVG(") + f.module + ") AS " + f.summary;
-    sql += " FROM module WHERE " + runCondition + " GROUP BY run_id) a ON a.run_id = m.run_id GROUP BY m.run_id";
+    sql += " FROM module WHERE " + runCondition + " GROUP BY run_id) a ON a.run_id = m.run_id LEFT JOIN (SELECT run_id";
+    // The quantities are the program's own names, never a user's text.
+    for (const FigureColumns& f : kFigures) {
+        const std::string is = std::string("quantity = '") + f.quantity + "'", name = f.summary;
+        sql += ", MAX(CASE WHEN " + is + " THEN 1 ELSE 0 END) AS " + name + "_set, MAX(CASE WHEN " + is +
+               " THEN lower END) AS " + name + "_lower, MAX(CASE WHEN " + is + " THEN upper END) AS " + name + "_upper";
+    }
+    sql += " FROM run_limit WHERE " + runCondition + " GROUP BY run_id) l ON l.run_id = m.run_id GROUP BY m.run_id";
     return sql;
 }
 
 QueryText moduleAggregatesQuery(const ModuleFilter& filter, StatisticsGroup by) {
+    const QueryText parts = partsTable(filter, by);
     QueryText query;
-    query.sql = "WITH parts AS (";
-    appendParts(filter, by, query);
-    query.sql += "), centre AS (SELECT grp";
+    query.sql = "WITH centre AS (SELECT p.grp";
     for (const FigureColumns& f : kFigures)
-        query.sql += std::string(", SUM(") + f.summary + "_count * " + f.summary + "_mean) / NULLIF(SUM(" + f.summary +
-                     "_count), 0) AS " + f.summary;
-    query.sql += " FROM parts GROUP BY grp), lim AS (SELECT run_id";
-    // One row of limits per run; a quantity's limit is the one stored for it.
-    for (const FigureColumns& f : kFigures) {
-        const std::string name = f.summary;
-        query.sql += ", MAX(CASE WHEN quantity = ? THEN 1 ELSE 0 END) AS " + name + "_set, MAX(CASE WHEN quantity = ? THEN lower END) AS " +
-                     name + "_lower, MAX(CASE WHEN quantity = ? THEN upper END) AS " + name + "_upper";
-        for (int n = 0; n < 3; ++n) query.values.emplace_back(f.quantity);
-    }
-    query.sql += " FROM run_limit WHERE run_id IN (SELECT run_id FROM parts) GROUP BY run_id) SELECT p.grp";
+        query.sql += std::string(", SUM(p.") + f.summary + "_count * p." + f.summary + "_mean) / NULLIF(SUM(p." +
+                     f.summary + "_count), 0) AS " + f.summary;
+    query.sql += " FROM " + parts.sql + " GROUP BY p.grp) SELECT p.grp";
+    query.values = parts.values;
     std::string limitColumns;
     for (const FigureColumns& f : kFigures)
-        for (const char* part : {"_set", "_lower", "_upper"}) limitColumns += std::string(", l.") + f.summary + part;
+        for (const char* part : kLimitParts) limitColumns += std::string(", p.") + f.summary + part;
     query.sql += limitColumns + ", SUM(p.modules), SUM(p.judged), SUM(p.passed)";
     for (const FigureColumns& f : kFigures) {
         const std::string name = f.summary, c = std::string("c.") + f.summary, d = "(p." + name + "_mean - " + c + ")";
@@ -130,8 +141,8 @@ QueryText moduleAggregatesQuery(const ModuleFilter& filter, StatisticsGroup by) 
                      "_squares + p." + name + "_count * " + d + " * " + d + "), MIN(p." + name + "_min), MAX(p." + name +
                      "_max)";
     }
-    query.sql += " FROM parts p JOIN centre c ON c.grp = p.grp LEFT JOIN lim l ON l.run_id = p.run_id GROUP BY p.grp" +
-                 limitColumns + " ORDER BY p.grp";
+    query.sql += " FROM " + parts.sql + " JOIN centre c ON c.grp = p.grp GROUP BY p.grp" + limitColumns;
+    query.values.insert(query.values.end(), parts.values.begin(), parts.values.end());
     return query;
 }
 

@@ -28,7 +28,9 @@ QueryText limitsOfRunsQuery(const ModuleFilter& filter);
 // Sums up the figures of the modules of each run whose id meets
 // `runCondition` (SQL over the column run_id, e.g. "run_id = ?") into
 // run_figures: per figure the count, mean, sum of squared deviations from
-// that mean, minimum and maximum.
+// that mean, minimum and maximum, and the run's limits of that figure. The
+// condition stands twice in the text: once for the modules, once for the
+// limits.
 std::string runFiguresInsertSql(const std::string& runCondition);
 
 // The figures of the modules a filter selects, summed up per group and per

@@ -81,18 +81,22 @@ CREATE INDEX run_by_sweep ON run(sweep_id);
 CREATE INDEX module_by_serial ON module(serial);
 )sql";
 
-// Version 3: the figures of each run summed up over its modules, so that
-// statistics over a million modules read a tenth as many rows; and an index
-// that answers the figures of a run's modules without the wide module rows.
-// The runs stored before are summed up here; later runs as they are stored.
+// Version 3: the figures of each run summed up over its modules, beside the
+// limits in force, so that statistics over a million modules read a tenth as
+// many rows and no limits. The runs stored before are summed up here; later
+// runs as they are stored.
 constexpr std::string_view kVersion3 = R"sql(
 CREATE TABLE run_figures (
   run_id INTEGER PRIMARY KEY REFERENCES run(id) ON DELETE CASCADE,
   modules INTEGER NOT NULL, judged INTEGER NOT NULL, passed INTEGER NOT NULL,
   r_count INTEGER NOT NULL, r_mean REAL, r_squares REAL, r_min REAL, r_max REAL,
+  r_set INTEGER, r_lower REAL, r_upper REAL,
   dtmax_count INTEGER NOT NULL, dtmax_mean REAL, dtmax_squares REAL, dtmax_min REAL, dtmax_max REAL,
+  dtmax_set INTEGER, dtmax_lower REAL, dtmax_upper REAL,
   z_count INTEGER NOT NULL, z_mean REAL, z_squares REAL, z_min REAL, z_max REAL,
-  tau_count INTEGER NOT NULL, tau_mean REAL, tau_squares REAL, tau_min REAL, tau_max REAL
+  z_set INTEGER, z_lower REAL, z_upper REAL,
+  tau_count INTEGER NOT NULL, tau_mean REAL, tau_squares REAL, tau_min REAL, tau_max REAL,
+  tau_set INTEGER, tau_lower REAL, tau_upper REAL
 );
 )sql";
 

@@ -1,6 +1,10 @@
 #include "results/SqliteResultsStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "results/ResultsQueries.h"
 #include "results/ResultsSchema.h"
@@ -39,6 +43,12 @@ Result<FileFacts> readFacts(sqlite3* db) {
 
 Result<std::unique_ptr<SqliteResultsStore>> SqliteResultsStore::open(const std::string& path) {
     using Opened = Result<std::unique_ptr<SqliteResultsStore>>;
+    // SQLite would open a read-only file for reading and make its WAL index
+    // read-only too, which keeps the file unwritable even after its
+    // permissions are mended; such a file is refused and left alone.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return Opened::failure("The results database " + path + " cannot be written: " + std::strerror(errno) +
+                               "; it is left as it is");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -100,6 +110,13 @@ Outcome SqliteResultsStore::execute(const char* sql) {
     const std::string why = message ? message : messageOf(db_);
     sqlite3_free(message);
     return Outcome::failure("The results database " + path_ + ": " + why);
+}
+
+Outcome SqliteResultsStore::limitPages(std::int64_t pages) {
+    SqliteStatement limit(db_, "PRAGMA max_page_count = " + std::to_string(pages));
+    if (!limit.ok() || limit.step() == SqliteStatement::Step::Failed)
+        return Outcome::failure("The results database " + path_ + ": " + messageOf(db_));
+    return Outcome::success();
 }
 
 Outcome SqliteResultsStore::fail(const std::string& doing) {
@@ -185,7 +202,8 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))
     static const std::string sumUp = runFiguresInsertSql("run_id = ?");
     SqliteStatement figures(db_, sumUp);
     if (!figures.ok()) return fail("sum up the run's figures");
-    figures.bind(1, runKey);
+    figures.bind(1, runKey);  // the run's modules
+    figures.bind(2, runKey);  // and its limits
     if (!figures.run()) return fail("sum up the run's figures");
     return Outcome::success();
 }

@@ -29,6 +29,12 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Keeps the file from growing beyond `pages` pages, or beyond its size
+    // now when that is larger (PRAGMA max_page_count) for this connection: a
+    // write that needs more fails as on a full disk. For a store on a medium
+    // of known size.
+    Outcome limitPages(std::int64_t pages);
+
 private:
     SqliteResultsStore(sqlite3* db, std::string path);
     Outcome execute(const char* sql);
