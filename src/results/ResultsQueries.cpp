@@ -68,7 +68,9 @@ QueryText partsTable(const ModuleFilter& filter, StatisticsGroup by) {
         parts.sql += ", f.modules, f.judged, f.passed";
         for (const FigureColumns& f : kFigures)
             for (const char* part : kParts) parts.sql += std::string(", f.") + f.summary + part;
-        parts.sql += " FROM run_figures f JOIN run r ON r.id = f.run_id WHERE TRUE";
+        // The summaries in their own order, each with its run: both tables
+        // are read front to back (SQLite takes CROSS JOIN as that order).
+        parts.sql += " FROM run_figures f CROSS JOIN run r WHERE r.id = f.run_id";
         appendFilter(filter, parts);
         parts.sql += ") p";
         return parts;
