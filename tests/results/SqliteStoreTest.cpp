@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include "SampleRuns.h"
 #include "results/ResultsSchema.h"
 #include "results/RunText.h"
+#include "results/ResultsStatistics.h"
 #include "results/SqliteResultsStore.h"
 
 namespace zm {
@@ -134,7 +137,10 @@ TEST_F(SqliteStore, AFirstVersionDatabaseIsMigrated) {
                                   " cooler_type, cooler_record, mode, tool, current_ma, measuring_time_s, time_step_ms,"
                                   " correction_mode, end_state, end_text) VALUES ('old-run', '2025-01-01T00:00:00Z', '', 'b', 'i',"
                                   " '0.9', 'o', 'T', '', 'Single Stage', 'Heat Sink', 50, 4, 20, 'Default', 0, 'Done');"
-                                  "INSERT INTO module (run_id, channel, serial, valid) VALUES (1, 4, 'OLD-4', 1);";
+                                  "INSERT INTO module (run_id, channel, serial, valid) VALUES (1, 4, 'OLD-4', 1);"
+                                  "INSERT INTO module (run_id, channel, serial, valid, r_reference, passed)"
+                                  " VALUES (1, 5, 'OLD-5', 1, 1.8, 1), (1, 6, 'OLD-6', 1, 2.0, 0);"
+                                  "INSERT INTO run_limit (run_id, position, quantity, lower, upper) VALUES (1, 0, 'R', 1.5, 2.1);";
         ASSERT_EQ(sqlite3_exec(db, stamp.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
@@ -143,6 +149,18 @@ TEST_F(SqliteStore, AFirstVersionDatabaseIsMigrated) {
     ModuleFilter old;
     old.serial = "OLD-4";
     ASSERT_EQ(store->listModules(old).value().size(), 1u);
+    // The runs stored before the statistics were summed up per run count in
+    // the statistics, with their limits.
+    const auto before = summarizeModules(*store, {}, StatisticsGroup::CoolerType);
+    ASSERT_TRUE(before.ok()) << before.error();
+    ASSERT_EQ(before.value().size(), 1u);
+    EXPECT_EQ(before.value()[0].modules, 3u);
+    EXPECT_EQ(before.value()[0].judged, 2u);
+    const auto& r = before.value()[0].figures[0].statistics;
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->count, 2u);
+    EXPECT_NEAR(r->mean, 1.9, 1e-12);
+    EXPECT_NEAR(*r->cpk, 0.2 / (3 * std::sqrt(0.02)), 1e-9);
     ASSERT_TRUE(store->store(sampleRun()).ok);
     store.reset();
 
