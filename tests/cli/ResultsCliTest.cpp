@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CliSupport.h"
 #include "Json.h"
+#include "results/SqliteResultsStore.h"
 
 namespace zm::test {
 namespace {
@@ -151,11 +153,150 @@ TEST(ResultsCli, WrongRequestsAreRefusedWithTheirExitCodes) {
         {{"show"}, 2, "show needs a run id"},
         {{"export", "--csv", folder.file("a.csv"), "--json", folder.file("a.json")}, 2, "one file"},
         {{"show", "0b6e2c1e-0000-4000-8000-000000000000"}, 4, "no run"},
+        {{"import"}, 2, "import needs a history file"},
+        {{"import", folder.file("h.txt"), "--serial", "A1"}, 2, "import takes --type and --batch only"},
+        {{"import", folder.file("missing.txt")}, 3, "missing.txt"},
     };
     for (const Case& c : cases) {
         const CliResult r = results(folder, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// A history file of two blocks: rows above the first title, a resistance-
+// only row ("----"), the polarity verdicts and a blank line; numbers with a
+// decimal comma as a German bench writes them.
+constexpr const char* kHistoryFile =
+    "1,801\t66,00\t66,20\t66,10\t2,60\t2,62\t2,61\t9,00\t9,10\t9,05\t\t1,00000\t\n"
+    "#T1  Ambient T [\xC2\xB0" "C] = 24,3 Reference T [\xC2\xB0\xD0\xA1]  = 25,0\t\t\t\t\t\t\t\t\t\t\t\t\n"
+    "1,843\t66,10\t66,30\t66,20\t2,61\t2,63\t2,62\t9,05\t9,10\t9,08\tOK\t1,04000\t\n"
+    "1,901\t0,00\t0,00\t0,00\t0,00\t0,00\t0,00\t0,00\t0,00\t0,00\t----\t0,00\t\n"
+    "\t\t\t\t\t\t\t\t\t\t\t\t\n"
+    "#T2  Ambient T [\xC2\xB0" "C] = 24,5 Reference T [\xC2\xB0\xD0\xA1]  = 27,0\t\t\t\t\t\t\t\t\t\t\t\t\n"
+    "1,743\t65,10\t65,30\t65,20\t2,51\t2,53\t2,52\t9,05\t9,10\t9,08\tNOK\t1,03000\t\n";
+
+TEST(ResultsCli, AHistoryFileIsImportedOnceWithItsBlocksAndRows) {
+    ScratchFolder folder;
+    writeBytes(folder.file("old.txt"), kHistoryFile);
+    const CliResult imported = results(folder, {"import", folder.file("old.txt"), "--batch", "LOT-OLD"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("3 runs with 4 modules imported"), std::string::npos) << imported.out;
+
+    const CliResult listed = results(folder, {"list", "--format", "json"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const auto modules = parseJson(listed.out);
+    ASSERT_TRUE(modules) << listed.out;
+    ASSERT_EQ(modules->array().size(), 4u);
+    std::map<std::string, std::vector<const Json*>> byType;
+    for (const Json& m : modules->array()) {
+        byType[m["type"].text()].push_back(&m);
+        EXPECT_TRUE(m["serial"].isNull()) << "a history file keeps no serials";
+        EXPECT_TRUE(m["passed"].isNull()) << "nor verdicts";
+        EXPECT_EQ(m["batch"].text(), "LOT-OLD");
+    }
+    ASSERT_EQ(byType["T1"].size(), 2u);
+    ASSERT_EQ(byType["T2"].size(), 1u);
+    ASSERT_EQ(byType[""].size(), 1u) << "rows above the first title make a run without a type";
+    const Json& full = *byType["T1"][0];
+    const Json& resistanceOnly = *byType["T1"][1];
+    EXPECT_EQ(full["channel"].number(), 1);
+    EXPECT_DOUBLE_EQ(full["R"].number(), 1.843);
+    EXPECT_DOUBLE_EQ(full["Z"].number(), 2.62);
+    EXPECT_EQ(resistanceOnly["channel"].number(), 2);
+    EXPECT_DOUBLE_EQ(resistanceOnly["R"].number(), 1.901);
+    EXPECT_TRUE(resistanceOnly["Z"].isNull()) << "the 0.00 of a resistance-only row was not measured";
+    EXPECT_TRUE(resistanceOnly["dTmax"].isNull());
+
+    const CliResult shown = results(folder, {"show", full["run"].text(), "--format", "json"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const auto run = parseJson(shown.out);
+    ASSERT_TRUE(run) << shown.out;
+    EXPECT_TRUE((*run)["imported"].boolean());
+    EXPECT_DOUBLE_EQ((*run)["Tref"].number(), 25.0);
+    EXPECT_DOUBLE_EQ((*run)["ambient"].number(), 24.3);
+    const Json& module = (*run)["modules"][0];
+    EXPECT_TRUE(module["polarity_correct"].boolean());
+    EXPECT_TRUE(module["fit_minus"]["A"].isNull()) << "no raw fit values";
+    EXPECT_TRUE(module["R"].isNull()) << "the file keeps R at the reference temperature only";
+    EXPECT_DOUBLE_EQ(module["Rref"].number(), 1.843);
+    EXPECT_DOUBLE_EQ(module["dTmax"]["minus"].number(), 66.1);
+    EXPECT_DOUBLE_EQ(module["coefficient"].number(), 1.04);
+
+    const CliResult again = results(folder, {"import", folder.file("old.txt"), "--type", "OTHER"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("0 runs with 0 modules imported"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("3 runs were imported before"), std::string::npos) << again.out;
+    const auto after = parseJson(results(folder, {"list", "--format", "json"}).out);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->array().size(), 4u) << "a second import adds nothing";
+
+    writeBytes(folder.file("not-history.txt"), std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(64, '\0'));
+    const CliResult refused = results(folder, {"import", folder.file("not-history.txt")});
+    EXPECT_EQ(refused.exitCode, 3) << refused.out;
+    EXPECT_NE(refused.err.find("not-history.txt"), std::string::npos) << refused.err;
+}
+
+// Serials and batch names come from scanners and hands: quotes, semicolons,
+// very long codes and bytes that are no UTF-8 are kept and shown as they
+// are, never as part of the SQL.
+TEST(ResultsCli, HostileSerialsAndBatchesAreKeptAndShownVerbatim) {
+    ScratchFolder folder;
+    const std::vector<std::string> hostile = {
+        "O'Brien \"7\"; DROP TABLE module; --",
+        std::string(10240, 'S'),
+        std::string("LOT-\xFF\xFE\xC3(-") + '\x80',
+        "a,b\tc",
+    };
+    {
+        auto store = SqliteResultsStore::open(folder.file("results.sqlite"));
+        ASSERT_TRUE(store.ok()) << store.error();
+        for (const std::string& text : hostile) {
+            StoredRun run;
+            run.id = newRunId();
+            run.startedUtc = run.endedUtc = "2026-12-13T10:00:00Z";
+            run.batch = text;
+            run.coolerType = "T1";
+            StoredModule module;
+            module.channel = 3;
+            module.serial = text;
+            module.resistanceAtReference = 1.8;
+            run.modules.push_back(module);
+            ASSERT_TRUE(store.value()->store(run).ok);
+        }
+    }
+    for (const std::string& text : hostile) {
+        const std::string what = text.substr(0, 40);
+        const CliResult listed = results(folder, {"list", "--serial", text});
+        ASSERT_EQ(listed.exitCode, 0) << what << ": " << listed.err;
+        EXPECT_NE(listed.out.find("  " + text + "  ch 3  " + text + "  R "), std::string::npos) << what;
+        EXPECT_NE(listed.out.find("1 module\n"), std::string::npos) << what << ": " << listed.out.substr(0, 200);
+
+        const CliResult byBatch = results(folder, {"list", "--batch", text, "--format", "json"});
+        ASSERT_EQ(byBatch.exitCode, 0) << what;
+        const auto modules = parseJson(byBatch.out);
+        ASSERT_TRUE(modules) << what;
+        ASSERT_EQ(modules->array().size(), 1u) << what;
+        const std::string runId = (*modules)[0]["run"].text();
+        // The JSON escapes control characters; the test's reader leaves
+        // escapes other than quotes and backslashes undone.
+        if (text.find_first_of("\t\xFF") == std::string::npos) {
+            EXPECT_EQ((*modules)[0]["serial"].text(), text) << what;
+        }
+
+        const CliResult shown = results(folder, {"show", runId});
+        ASSERT_EQ(shown.exitCode, 0) << what;
+        EXPECT_NE(shown.out.find(text), std::string::npos) << what;
+
+        const CliResult exported = results(folder, {"export", "--csv", folder.file("x.csv"), "--serial", text});
+        ASSERT_EQ(exported.exitCode, 0) << what << ": " << exported.err;
+        const std::string csv = readBytes(folder.file("x.csv"));
+        std::string quoted = "\"";
+        for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += '"';
+        const bool needsQuotes = text.find_first_of(",\"\r\n") != std::string::npos;
+        EXPECT_NE(csv.find("," + (needsQuotes ? quoted : text) + ",3," + (needsQuotes ? quoted : text) + ","), std::string::npos)
+            << what;
     }
 }
 
