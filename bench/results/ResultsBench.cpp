@@ -112,18 +112,21 @@ int main(int argc, char** argv) {
         // The last runs are written one per transaction, as at the end of a
         // real run, each synced to disk before it counts as stored.
         std::vector<double> writes;
+        const double writeProcessor = processorMilliseconds();
         for (int n = runs - timedRuns; n < runs; ++n) {
             const zm::StoredRun run = runAt(n);
             const auto start = Clock::now();
             if (!store.store(run)) return 1;
             writes.push_back(millisecondsSince(start));
         }
+        const double processorPerWrite = (processorMilliseconds() - writeProcessor) / std::max(1, timedRuns);
         std::sort(writes.begin(), writes.end());
         if (!writes.empty())
-            std::printf("write one run of 10 modules (%zu runs): median %.2f ms, mean %.2f ms, at most %.2f ms\n",
+            std::printf("write one run of 10 modules (%zu runs): median %.2f ms, mean %.2f ms, at most %.2f ms "
+                        "(processor %.2f ms per run)\n",
                         writes.size(), writes[writes.size() / 2],
                         std::accumulate(writes.begin(), writes.end(), 0.0) / static_cast<double>(writes.size()),
-                        writes.back());
+                        writes.back(), processorPerWrite);
 
         zm::ModuleFilter filter;
         filter.coolerType = "TYPE-7";

@@ -20,6 +20,15 @@ constexpr int kBusyTimeoutMs = 2000;
 
 std::string messageOf(sqlite3* db) { return sqlite3_errmsg(db); }
 
+constexpr const char* kInsertModule = R"sql(
+INSERT INTO module (run_id, channel, serial, valid, r_measured, r_reference,
+  dtmax_minus, dtmax_plus, dtmax_mean, z_minus, z_plus, z_mean, tau_minus, tau_plus, tau_mean,
+  fit_minus_a, fit_minus_vr, fit_minus_residual, fit_plus_a, fit_plus_vr, fit_plus_residual,
+  passed, polarity_correct, correction_coefficient)
+VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql";
+
+constexpr const char* kInsertCheck = "INSERT INTO module_check (module_id, position, quantity, passed) VALUES (?, ?, ?, ?)";
+
 struct FileFacts {
     std::int64_t applicationId = 0, version = 0, objects = 0;
 };
@@ -196,8 +205,13 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))
         if (!limit.run()) return fail("store the run's limits");
         limit.reset();
     }
-    for (const StoredModule& module : run.modules)
-        if (Outcome o = insertModule(runKey, module); !o) return o;
+    // Prepared once for all the run's modules: preparing is most of what a
+    // write costs besides the sync to disk.
+    SqliteStatement module(db_, kInsertModule);
+    SqliteStatement check(db_, kInsertCheck);
+    if (!module.ok() || !check.ok()) return fail("store a module");
+    for (const StoredModule& m : run.modules)
+        if (Outcome o = insertModule(runKey, m, module, check); !o) return o;
 
     static const std::string sumUp = runFiguresInsertSql("run_id = ?");
     SqliteStatement figures(db_, sumUp);
@@ -208,14 +222,8 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))
     return Outcome::success();
 }
 
-Outcome SqliteResultsStore::insertModule(std::int64_t runKey, const StoredModule& m) {
-    SqliteStatement insert(db_, R"sql(
-INSERT INTO module (run_id, channel, serial, valid, r_measured, r_reference,
-  dtmax_minus, dtmax_plus, dtmax_mean, z_minus, z_plus, z_mean, tau_minus, tau_plus, tau_mean,
-  fit_minus_a, fit_minus_vr, fit_minus_residual, fit_plus_a, fit_plus_vr, fit_plus_residual,
-  passed, polarity_correct, correction_coefficient)
-VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))sql");
-    if (!insert.ok()) return fail("store a module");
+Outcome SqliteResultsStore::insertModule(std::int64_t runKey, const StoredModule& m, SqliteStatement& insert,
+                                         SqliteStatement& check) {
     int i = 0;
     insert.bind(++i, runKey);
     insert.bind(++i, static_cast<std::int64_t>(m.channel));
@@ -237,10 +245,9 @@ VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))
     insert.bind(++i, m.polarityCorrect);
     insert.bind(++i, m.correctionCoefficient);
     if (!insert.run()) return fail("store the module of channel " + std::to_string(m.channel));
+    insert.reset();
     const std::int64_t moduleKey = sqlite3_last_insert_rowid(db_);
 
-    SqliteStatement check(db_, "INSERT INTO module_check (module_id, position, quantity, passed) VALUES (?, ?, ?, ?)");
-    if (!check.ok()) return fail("store a module's checks");
     for (std::size_t n = 0; n < m.checks.size(); ++n) {
         check.bind(1, moduleKey);
         check.bind(2, static_cast<std::int64_t>(n));

@@ -8,6 +8,10 @@
 struct sqlite3;
 
 namespace zm {
+class SqliteStatement;
+}
+
+namespace zm {
 
 class SqliteResultsStore final : public ResultsStore {
 public:
@@ -42,7 +46,7 @@ private:
     Outcome insertRun(const StoredRun& run);
     // Inside a transaction: writes the run unless its id is stored already.
     Outcome insertIfNew(const StoredRun& run);
-    Outcome insertModule(std::int64_t runKey, const StoredModule& module);
+    Outcome insertModule(std::int64_t runKey, const StoredModule& module, SqliteStatement& insert, SqliteStatement& check);
 
     sqlite3* db_;
     std::string path_;
