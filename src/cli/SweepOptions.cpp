@@ -5,6 +5,7 @@
 
 #include "cli/HexWord.h"
 #include "common/NumberFormat.h"
+#include "thermostat/Requests.h"
 
 namespace zm::cli {
 namespace {
@@ -68,7 +69,7 @@ void sweepUsage(std::FILE* out) {
                  "  --sim-thermostat-refuse  it refuses every set point\n"
                  "%s"
                  "Progress goes to stderr once a second. SIGINT or SIGTERM stops the thermostat\n"
-                 "(\"06 0\") and the measurement, and the rows collected so far are printed and\n"
+                 "(\"%s\") and the measurement, and the rows collected so far are printed and\n"
                  "written to the reports.\n"
                  "A thermostat fault, a lost instrument or a set point not reached in time stops\n"
                  "the thermostat and ends the sweep; a measurement in progress runs to its end\n"
@@ -80,7 +81,7 @@ void sweepUsage(std::FILE* out) {
                  "reporting a fault; 6 set point not confirmed or the thermostat does not\n"
                  "answer; 7 a set point not reached within the approach time-out; 128 + the\n"
                  "signal number after an interruption.\n",
-                 simulatedFaultsUsage());
+                 simulatedFaultsUsage(), std::string(kStopRegulationRequest).c_str());
 }
 
 std::vector<NamedFile> sweepOutputs(const SweepOptions& o) {

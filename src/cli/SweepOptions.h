@@ -22,7 +22,7 @@ struct SimulatedThermostatFaults {
     std::optional<double> faultAfterS;       // ... only from this many seconds on
     std::optional<double> unplugAfterS;      // the USB device gone after this many seconds
     double heldBelowK = 0.0;                 // regulation settles this far below the set point
-    bool refusesSetPoints = false;           // every "08" answered by an error
+    bool refusesSetPoints = false;           // every set point answered by an error
     bool any() const {
         return faultBits != 0 || faultAfterS || unplugAfterS || heldBelowK != 0.0 || refusesSetPoints;
     }

@@ -27,7 +27,8 @@
 #include "setpointlink/LinkThermostat.h"
 #include "setpointlink/PresenterMeasurement.h"
 #include "setpointlink/ResultFigures.h"
-#include "thermostat/StatusFaults.h"
+#include "thermostat/StatusBits.h"
+#include "thermostat/Requests.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::cli {
@@ -46,20 +47,6 @@ constexpr auto kStatusWait = 2000ms;
 constexpr auto kStopWait = 2000ms;
 // A cancelled measurement gets this long to come to its end.
 constexpr auto kCancelledMeasurementWait = 30s;
-
-// The link's waits are meant in real time: on a clock running `scale`
-// times faster they are as many times longer.
-ThermostatTimeouts linkTimeouts(double scale) {
-    const auto scaled = [scale](std::chrono::milliseconds d) {
-        return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(d.count()) * scale));
-    };
-    ThermostatTimeouts t;
-    t.identification = scaled(t.identification);
-    t.setPoint = scaled(t.setPoint);
-    t.staleAfter = scaled(t.staleAfter);
-    // The close waits for its command on the wire in real time already.
-    return t;
-}
 
 std::string celsius(double v) { return celsiusText(v) + " \xC2\xB0" "C"; }
 
@@ -222,7 +209,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     }
     worker->resume();
     ThermostatLink link(*backend, nf, clock);
-    link.setTimeouts(linkTimeouts(scale));
+    link.setTimeouts(ThermostatTimeouts::forTimeScale(scale));
     const bool opened = link.open();
     mainThreadOnly.reset();
     if (!opened) {
@@ -239,14 +226,14 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     if (settings.listener) settings.listener->started(out.thermostatIdentification);
 
     link.statusReply().reset();
-    link.queueCommand("06");
+    link.pollStatus();
     if (!link.statusReply().wait(kStatusWait)) {
         out.exit = kSweepNotConfirmed;
         out.problem = "the thermostat does not answer";
         return out;
     }
     const std::uint64_t rangesBefore = link.values().rangeFrameCount();
-    link.queueCommand("14");
+    link.readWorkRange();
     if (link.isLocalMode()) {
         out.exit = kSweepLocalMode;
         out.problem = "the thermostat is in local mode: press \"F2\" on its control panel";
@@ -445,11 +432,12 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         if (cancelledAt && RealClock::now() - *cancelledAt > kCancelledMeasurementWait) break;
     }
 
-    // The regulation is stopped ("06 0" queued by the run); see it on the
-    // wire and confirmed before the link closes.
-    if (!thermostat.waitStopWritten(kStopWait)) std::fprintf(stderr, "zmeter-cli sweep: \"06 0\" could not be sent\n");
+    // The regulation is stopped (queued by the run); see it on the wire and
+    // confirmed before the link closes.
+    if (!thermostat.waitStopWritten(kStopWait))
+        std::fprintf(stderr, "zmeter-cli sweep: \"%s\" could not be sent\n", std::string(kStopRegulationRequest).c_str());
     link.statusReply().reset();
-    link.queueCommand("06");
+    link.pollStatus();
     if (link.statusReply().wait(kStatusWait) && link.running()) {
         ui.invokeAndWait([&] { thermostat.stopRegulation(); });
         thermostat.waitStopWritten(kStopWait);

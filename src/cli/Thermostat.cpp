@@ -25,7 +25,7 @@
 #include "device/PortMapping.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ThermostatSimulator.h"
-#include "thermostat/StatusFaults.h"
+#include "thermostat/StatusBits.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::cli {
@@ -145,28 +145,13 @@ std::shared_ptr<device::ThermostatSimulator> makeSimulator(const Options& o) {
     return model;
 }
 
-// The link's clock runs `scale` times faster with a simulated thermostat,
-// so that the set point counts as reached sooner. The set-point wait and the
-// stale time measure the round trips of the polls, which are not faster:
-// they stay as long in real time. (The identification waits run on the
-// scaled clock: a simulated thermostat answers at once or never.)
-ThermostatTimeouts linkTimeouts(double scale) {
-    const auto scaled = [scale](std::chrono::milliseconds d) {
-        return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(d.count()) * scale));
-    };
-    ThermostatTimeouts t;
-    t.setPoint = scaled(t.setPoint);
-    t.staleAfter = scaled(t.staleAfter);
-    return t;
-}
-
 enum class Poll { Answered, Unreadable, NoReply };
 
 // One status poll. Answered only by a status reply whose status word
 // converts: anything else is no news.
 Poll pollStatus(ThermostatLink& link) {
     link.statusReply().reset();
-    link.queueCommand("06");
+    link.pollStatus();
     if (!link.statusReply().wait(kReplyWait)) return Poll::NoReply;
     return link.statusWordReadable() ? Poll::Answered : Poll::Unreadable;
 }
@@ -210,7 +195,7 @@ int runStatus(ThermostatLink& link) {
         std::printf("Status: %s\n", pollProblem(poll));
         return noAnswer(poll);
     }
-    link.queueCommand("14");
+    link.readWorkRange();
     std::this_thread::sleep_for(kRangeWait);
     printStatus(link);
     if (link.isLocalMode()) localModeMessage();
@@ -220,7 +205,7 @@ int runStatus(ThermostatLink& link) {
 // After the device refused a command: in local mode it says so with an
 // error frame.
 bool refusedInLocalMode(ThermostatLink& link) {
-    return link.isLocalMode() || (link.values().errorBits() & 0x20) != 0;
+    return link.isLocalMode() || (link.values().errorBits() & kErrorLocalMode) != 0;
 }
 
 int runSet(ThermostatLink& link, double value, double timeoutS) {
@@ -266,7 +251,7 @@ int runSet(ThermostatLink& link, double value, double timeoutS) {
 
 int runStop(ThermostatLink& link) {
     if (link.isLocalMode()) return localModeMessage();
-    const CommandTicket stop = link.queueCommand("06 0");
+    const CommandTicket stop = link.stopRegulation();
     if (!link.WaitWritten(stop, kReplyWait)) return noAnswer(Poll::NoReply);
     const Poll poll = pollStatus(link);
     if (poll != Poll::Answered) return noAnswer(poll);
@@ -293,7 +278,9 @@ int runThermostat(const Args& args) {
     const double scale = options->device.simulate ? options->timeScale : 1.0;
     ScaledClock clock(scale);
     ThermostatLink link(*backend, NumberFormat::invariant(), clock);
-    link.setTimeouts(linkTimeouts(scale));
+    // The link's clock runs `scale` times faster with a simulated
+    // thermostat, so that the set point counts as reached sooner.
+    link.setTimeouts(ThermostatTimeouts::forTimeScale(scale));
     if (!link.open()) {
         std::fprintf(stderr, "thermostat: \"%s\" not found (%s)\n", kThermostatDescription,
                      device::statusText(link.lastStatus()));

@@ -15,16 +15,16 @@ public:
 
     // Controlled from the device's own panel: it takes no set points.
     virtual bool localMode() const = 0;
-    // Sends the set point ("08 " and the value) and waits for a status that
+    // Sends the set point and waits for a status that
     // shows it (the link waits up to 3 s). True when confirmed.
     virtual bool sendSetPoint(double celsius) = 0;
     // The thermostat's set point is `celsius`, at the precision its status
     // replies carry.
     virtual bool hasSetPoint(double celsius) const = 0;
-    virtual void startRegulation() = 0;  // "06 1"
-    virtual void stopRegulation() = 0;   // "06 0"
+    virtual void startRegulation() = 0;
+    virtual void stopRegulation() = 0;
 
-    // The set point counts as reached: the status bit 0x100 has held for
+    // The set point counts as reached: the device has reported it reached for
     // more than 30 s.
     virtual bool setPointReached() const = 0;
     virtual double temperature() const = 0;  // °C

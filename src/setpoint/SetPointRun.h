@@ -70,17 +70,17 @@ public:
     void onTick();
     // The measurement at the current set point has ended, whatever its final
     // state: the row is done, the run goes on to the next row or, after the
-    // last, stops the regulation ("06 0") and becomes idle. Ignored unless
+    // last, stops the regulation and becomes idle. Ignored unless
     // the run is active and measuring; onTick calls it when it sees the
     // measurement over, the owner may call it at once at the end.
     void nextSetPoint();
     // Cancel: the run becomes idle at once; a measurement in progress is
     // cancelled if the operator answers "Are you sure?" with yes (else it
-    // runs to its end, and no set point follows); the regulation is stopped
-    // ("06 0"); the rows stay as they are.
+    // runs to its end, and no set point follows); the regulation is stopped;
+    // the rows stay as they are.
     void cancel();
     // Ends the run for `why` without asking: the run becomes idle at once
-    // and the regulation is stopped ("06 0"), but a measurement in progress
+    // and the regulation is stopped, but a measurement in progress
     // runs to its end and completes its row (MeasurementEnded), since its
     // results do not depend on what went wrong. No set point follows.
     // Ignored while no run is active. A fault status does this by itself.

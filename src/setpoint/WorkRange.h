@@ -1,5 +1,5 @@
 #pragma once
-// The thermostat's work range (its "14" reply): set points outside it are
+// The thermostat's work range (its work range reply): set points outside it are
 // never sent.
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "setpointlink/LinkThermostat.h"
 
-#include "thermostat/StatusFaults.h"
+#include "thermostat/StatusBits.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::setpoint {
 
-void LinkThermostat::pollStatus() { link_.queueCommand("06"); }
+void LinkThermostat::pollStatus() { link_.pollStatus(); }
 
 bool LinkThermostat::localMode() const { return link_.isLocalMode(); }
 
@@ -19,9 +19,9 @@ bool LinkThermostat::hasSetPoint(double celsius) const {
     return link_.values().setPointMatches(celsius);
 }
 
-void LinkThermostat::startRegulation() { link_.queueCommand("06 1"); }
+void LinkThermostat::startRegulation() { link_.startRegulation(); }
 
-void LinkThermostat::stopRegulation() { lastStop_ = link_.queueCommand("06 0"); }
+void LinkThermostat::stopRegulation() { lastStop_ = link_.stopRegulation(); }
 
 bool LinkThermostat::waitStopWritten(std::chrono::milliseconds timeout) const {
     return !lastStop_ || link_.WaitWritten(lastStop_, timeout);

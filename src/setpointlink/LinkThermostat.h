@@ -17,7 +17,7 @@ class LinkThermostat final : public RunThermostat {
 public:
     explicit LinkThermostat(ThermostatLink& link) : link_(link) {}
 
-    // Queues the status poll ("06"). The run reads what the link decoded
+    // Queues the status poll. The run reads what the link decoded
     // last, so whoever drives the run polls once a second, as the
     // properties window does while the run window is visible.
     void pollStatus();
@@ -34,7 +34,7 @@ public:
     // The bits of kRunFaultBits in a readable, fresh status word.
     std::uint16_t faultBits() const override;
 
-    // True once the last "06 0" is on the wire (or none was queued); a
+    // True once the last stop of the regulation is on the wire (or none was queued); a
     // program that closes the link after a run waits for it first, since
     // closing drops the commands still waiting.
     bool waitStopWritten(std::chrono::milliseconds timeout) const;

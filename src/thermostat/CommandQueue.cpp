@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "thermostat/Requests.h"
+
 namespace zm {
 
 bool isQueryCommand(std::string_view text) {
-    return text == "06" || text == "07" || text == "14" || text == "03";
+    return text == kPollStatusRequest || text == kReadAuxiliaryRequest || text == kReadWorkRangeRequest ||
+           text == kIdentifyRequest;
 }
 
 CommandTicket CommandQueue::push(std::string text) {

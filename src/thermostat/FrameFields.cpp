@@ -4,15 +4,12 @@
 #include <optional>
 
 #include "thermostat/DeviceText.h"
+#include "thermostat/StatusBits.h"
 
 namespace zm {
 namespace {
 
 constexpr std::string_view kErrorMarker = "<ERROR-";
-constexpr std::array<const char*, 8> kErrorNames = {
-    "Input buffer overflow",  "Timeout cmd", "access denied",           "unknown command",
-    "input parameters error", "local mode",  "Receive buffer overflow", "Transmit buffer overflow",
-};
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -120,11 +117,6 @@ std::uint8_t decodeErrorBits(std::string_view frame) {
     return static_cast<std::uint8_t>(hexadecimal(digits, 2).value_or(0));
 }
 
-std::string errorTextFor(std::uint8_t bits) {
-    std::string text;
-    for (std::size_t bit = 0; bit < kErrorNames.size(); ++bit)
-        if (bits & (1u << bit)) text += kErrorNames[bit];
-    return text;
-}
+std::string errorTextFor(std::uint8_t bits) { return errorNames(bits); }
 
 }  // namespace zm

@@ -17,11 +17,12 @@ bool writeAll(device::Device& device, std::string_view bytes) {
 
 // Waits until bytes are waiting or `wait` has passed since `since`, then
 // reads what is waiting (empty on time-out or a failed read).
-std::string readWaiting(device::Device& device, Clock& clock, Clock::TimePoint since, std::chrono::milliseconds wait) {
+std::string readWaiting(device::Device& device, Clock& clock, Clock::TimePoint since, std::chrono::milliseconds wait,
+                        const std::atomic<bool>* interrupted) {
     std::uint32_t waiting = 0;
     for (;;) {
         if (device::ok(device.getQueueStatus(waiting)) && waiting > 0) break;
-        if (clock.now() - since >= wait) return {};
+        if (clock.now() - since >= wait || (interrupted && *interrupted)) return {};
         clock.sleepFor(kPollInterval);
     }
     std::array<char, kMaxRead> buffer{};
@@ -45,17 +46,18 @@ std::string parseIdentification(std::string_view reply) {
     return text.substr(begin, std::min(lineEnd - begin, kIdentificationMaxLength));
 }
 
-std::string identify(device::Device& device, Clock& clock, std::chrono::milliseconds wait) {
+std::string identify(device::Device& device, Clock& clock, std::chrono::milliseconds wait,
+                     const std::atomic<bool>* interrupted) {
     auto start = clock.now();
     if (!writeAll(device, "\r")) return {};
-    const std::string prompt = readWaiting(device, clock, start, wait);
+    const std::string prompt = readWaiting(device, clock, start, wait, interrupted);
     if (prompt.empty() || prompt.front() != '>') return {};
 
     start = clock.now();
     if (!writeAll(device, "03\r")) return {};
     std::string reply;
     while (reply.find("\r\n") == std::string::npos) {
-        const std::string more = readWaiting(device, clock, start, wait);
+        const std::string more = readWaiting(device, clock, start, wait, interrupted);
         if (more.empty()) return {};
         reply += more.substr(0, kMaxReply - std::min(reply.size(), kMaxReply));
         if (reply.size() >= kMaxReply && reply.find("\r\n") == std::string::npos) return {};

@@ -2,6 +2,7 @@
 // The identification exchange with the thermostat: a lone carriage return
 // answered by the ">" prompt, then "03" answered by "<03 ", the device's
 // text and a carriage return with line feed.
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ std::string parseIdentification(std::string_view reply);
 
 // Runs the exchange on an open device before the link's threads exist.
 // Empty when a write fails, no prompt comes within `wait` or the reply has
-// no line end within `wait` more.
-std::string identify(device::Device& device, Clock& clock, std::chrono::milliseconds wait);
+// no line end within `wait` more, or once `interrupted` reads true.
+std::string identify(device::Device& device, Clock& clock, std::chrono::milliseconds wait,
+                     const std::atomic<bool>* interrupted = nullptr);
 
 }  // namespace zm

@@ -7,6 +7,7 @@
 #include "thermostat/DeviceText.h"
 #include "thermostat/FrameDecoder.h"
 #include "thermostat/Identification.h"
+#include "thermostat/Requests.h"
 
 namespace zm {
 namespace {
@@ -24,9 +25,6 @@ std::string lowerCased(std::string_view text) {
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
-
-// The set point as it goes on the wire ("0.00" pattern, "." separator).
-std::string setPointCommandValue(double value) { return formatFixed(value, 15, 2, NumberFormat::invariant()); }
 
 }  // namespace
 
@@ -62,7 +60,7 @@ bool ThermostatLink::open() {
     line_.dsrSeen = (modem & device::ModemDsr) != 0;
 
     device->purge(kPurgeBoth);
-    const std::string id = escapeDeviceText(identify(*device, clock_, timeouts_.identification));
+    const std::string id = escapeDeviceText(identify(*device, clock_, timeouts_.identification, &waitsInterrupted_));
     {
         std::lock_guard lock(link_.LinkLock);
         identification_ = id;
@@ -84,7 +82,7 @@ void ThermostatLink::markConnected() {
 
 bool ThermostatLink::close() {
     if (!open_) return true;
-    const CommandTicket modeOff = queueCommand("02 0");
+    const CommandTicket modeOff = queueCommand(kPlainFramingRequest);
     commands_.waitWritten(modeOff, timeouts_.closeCommand);
     stopThreads();
     commands_.dropAll();
@@ -118,7 +116,7 @@ CommandTicket ThermostatLink::queueCommand(std::string_view text) {
     const std::string lower = lowerCased(text);
     if (lower.find("02 1") != std::string::npos) link_.setBraceMode(true);
     if (lower.find("02 0") != std::string::npos) link_.setBraceMode(false);
-    if (text == "06") link_.values.noteStatusRequest();
+    if (text == kPollStatusRequest) link_.values.noteStatusRequest();
     // An earlier reply still unread is lost on purpose. Output is left
     // alone: bytes of a command already written must reach the device.
     // Purged before the command is queued: the writer may send it at once
@@ -129,17 +127,35 @@ CommandTicket ThermostatLink::queueCommand(std::string_view text) {
     return ticket;
 }
 
+ThermostatTimeouts ThermostatTimeouts::forTimeScale(double scale) {
+    if (!(scale > 0)) scale = 1.0;
+    const auto scaled = [scale](std::chrono::milliseconds d) {
+        return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(d.count()) * scale));
+    };
+    ThermostatTimeouts t;
+    t.setPoint = scaled(t.setPoint);
+    t.staleAfter = scaled(t.staleAfter);
+    return t;
+}
+
+CommandTicket ThermostatLink::pollStatus() { return queueCommand(kPollStatusRequest); }
+
+CommandTicket ThermostatLink::readWorkRange() { return queueCommand(kReadWorkRangeRequest); }
+
+CommandTicket ThermostatLink::startRegulation() { return queueCommand(kStartRegulationRequest); }
+
+CommandTicket ThermostatLink::stopRegulation() { return queueCommand(kStopRegulationRequest); }
+
 bool ThermostatLink::setSetPoint(double value) {
-    const std::string wireValue = setPointCommandValue(value);
     // What goes on the wire: the value at two decimals.
-    const double target = parseDouble(wireValue, NumberFormat::invariant()).value_or(value);
+    const double target = setPointOnTheWire(value);
     auto& values = link_.values;
     // A stale set point is old news: send it all the same.
     if (values.setPoint() == target && !values.stale()) return true;
 
     const std::uint64_t statusBefore = values.statusFrameCount();
     const std::uint64_t errorsBefore = values.errorFrameCount();
-    if (!queueCommand("08 " + wireValue)) return false;
+    if (!queueCommand(setSetPointRequest(value))) return false;
     auto& decoded = link_.events.FrameDecoded;
     const auto deadline = clock_.now() + timeouts_.setPoint;
     bool confirmed = false;
@@ -153,7 +169,7 @@ bool ThermostatLink::setSetPoint(double value) {
             break;
         }
         if (values.errorFrameCount() != errorsBefore) break;  // refused: no use waiting
-        if (clock_.now() >= deadline) break;
+        if (clock_.now() >= deadline || waitsInterrupted_) break;
         decoded.wait(kPollPeriod);
     }
     link_.events.setPointChanged.reset();
@@ -163,8 +179,13 @@ bool ThermostatLink::setSetPoint(double value) {
 int ThermostatLink::startAtSetPoint(double value) {
     if (isLocalMode()) return -1;
     if (!setSetPoint(value)) return 0;
-    queueCommand("06 1");
+    startRegulation();
     return 1;
+}
+
+void ThermostatLink::interruptWaits() {
+    waitsInterrupted_ = true;
+    link_.events.FrameDecoded.set();
 }
 
 void ThermostatLink::clearError() {

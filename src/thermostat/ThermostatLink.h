@@ -36,6 +36,14 @@ struct ThermostatTimeouts {
     std::chrono::milliseconds closeCommand{1'000};
     // A status poll unanswered this long makes the link stale.
     std::chrono::milliseconds staleAfter{kDefaultStaleAfter};
+
+    // The waits for a link whose clock runs `scale` times faster (simulated
+    // instruments; a scale that is not positive counts as 1). The set-point
+    // wait and the stale time measure round trips of requests, which are
+    // not faster: they stay as long in real time. The identification runs
+    // on the scaled clock, as a simulated thermostat answers at once or
+    // never; the close waits in real time already.
+    static ThermostatTimeouts forTimeScale(double scale);
 };
 
 class ThermostatLink {
@@ -75,6 +83,11 @@ public:
     bool WaitWritten(CommandTicket ticket, std::chrono::milliseconds timeout) const {
         return commands_.waitWritten(ticket, timeout);
     }
+    // The named requests (Requests.h).
+    CommandTicket pollStatus();
+    CommandTicket readWorkRange();
+    CommandTicket startRegulation();
+    CommandTicket stopRegulation();
     // Sends "08 " with the value at two decimals unless the thermostat
     // already has that set point; true once a status frame shows it at the
     // precision of its field. False on an error reply (at once) or when the
@@ -84,6 +97,9 @@ public:
     // and "06 1" queued; 0 otherwise.
     int startAtSetPoint(double value);
     void clearError();
+    // Ends the waits of open (the identification) and setSetPoint at once,
+    // now and from now on: the program is closing. Any thread may call it.
+    void interruptWaits();
     bool isLocalMode() const { return link_.values.isLocalMode(); }
 
     // Traffic log: attach a log and switch it on. StartTrafficLog starts a
@@ -98,6 +114,7 @@ public:
         timeouts_ = timeouts;
         link_.values.setStaleAfter(timeouts.staleAfter);
     }
+    const ThermostatTimeouts& timeouts() const { return timeouts_; }
 
     // State of the link.
     bool isOpen() const { return open_; }
@@ -163,6 +180,7 @@ private:
     std::atomic<device::Status> lastStatus_{device::Status::DeviceNotOpened};
     std::atomic<bool> open_{false};
     std::atomic<bool> connected_{false};
+    std::atomic<bool> waitsInterrupted_{false};
 
     // Guarded by link_.LinkLock.
     std::string description_;

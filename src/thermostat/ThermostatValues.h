@@ -13,13 +13,9 @@
 
 #include "common/Clock.h"
 #include "thermostat/FrameFields.h"
+#include "thermostat/StatusBits.h"
 
 namespace zm {
-
-// Status word bits.
-inline constexpr std::uint16_t kStatusFaultMask = 0x3B;
-inline constexpr std::uint16_t kStatusPcControl = 0x40;
-inline constexpr std::uint16_t kStatusSetPointReached = 0x100;
 
 // Seconds bit 0x100 must hold before the set point counts as reached.
 inline constexpr int kSettleThresholdSeconds = 30;

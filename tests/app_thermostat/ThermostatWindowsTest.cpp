@@ -77,6 +77,7 @@ protected:
             return retry;
         };
         env.refreshMs = 50;
+        env.timeScale = 20.0;  // as the clock
         window->start(std::move(env), runWindow.get());
     }
     QGroupBox* box() { return window->findChild<QGroupBox*>(QStringLiteral("cbThermostat")); }
@@ -173,6 +174,18 @@ TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAnd
     EXPECT_FALSE(window->link()->isOpen());
     EXPECT_FALSE(label("LED")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->thermostatInUse());
+}
+
+// The window's clock runs twenty times faster; the link's waits for its
+// replies do not get shorter in real time for that.
+TEST_F(PropertiesWindowTest, TheLinksWaitsForRepliesKeepTheirRealTimeOnAScaledClock) {
+    backend->attach(thermostat);
+    start();
+    box()->setChecked(true);
+    ASSERT_TRUE(box()->isChecked());
+    const ThermostatTimeouts plain;
+    EXPECT_EQ(window->link()->timeouts().setPoint, 20 * plain.setPoint);
+    EXPECT_EQ(window->link()->timeouts().staleAfter, 20 * plain.staleAfter);
 }
 
 // Once the thermostat has reported its work range (-40 to 90 °C here), a
@@ -329,24 +342,6 @@ TEST_F(PropertiesWindowTest, AnErrorReplyIsShownOnceAndClearsReady) {
     EXPECT_FALSE(window->isReady());
     EXPECT_TRUE(window->link()->errorText().empty());
     EXPECT_FALSE(window->link()->errorReceived().isSet());
-}
-
-TEST(FaultTexts, FollowTheStatusBitsInTheirOrder) {
-    const std::string heatsink = "heatsink temperature is more allowable\n\r";
-    const struct {
-        unsigned status;
-        std::string text;
-    } cases[] = {
-        {0x0000, ""},
-        {0x0001, heatsink},
-        {0x0101, ""},  // set point reached empties what came before it
-        {0x0021, heatsink + "Error DC/DC\n\r"},
-        {0x0103, ""},
-        {0x0134, "Error DC/DC\n\rerror ADC\n\rTrying to run on an impermissible temperature\n\r"},
-        {0x0002, "temperature out of limits\n\r"},
-        {0x0048, ""},  // PC control and the bare fault bit have no text
-    };
-    for (const auto& c : cases) EXPECT_EQ(faultTexts(c.status), c.text) << std::hex << c.status;
 }
 
 class RunWindowTest : public ::testing::Test {

@@ -325,6 +325,38 @@ TEST_F(LinkTest, LocalModeRefusesToStartAndReportsErrors) {
     EXPECT_FALSE(sim_->running());
 }
 
+TEST_F(LinkTest, NamedRequestsGoOutAsTheDeviceKnowsThem) {
+    openAndPoll();
+    const struct {
+        std::function<CommandTicket()> send;
+        std::string wire;
+    } cases[] = {
+        {[&] { return link_->readWorkRange(); }, "14"},
+        {[&] { return link_->startRegulation(); }, "06 1"},
+        {[&] { return link_->stopRegulation(); }, "06 0"},
+        {[&] { return link_->pollStatus(); }, "06"},
+    };
+    for (const auto& c : cases) {
+        const CommandTicket ticket = c.send();
+        ASSERT_TRUE(link_->WaitWritten(ticket, 3000ms)) << c.wire;
+        EXPECT_TRUE(eventually([&] { return !sim_->commands().empty() && sim_->commands().back() == c.wire; }))
+            << c.wire << " sent: " << ::testing::PrintToString(sim_->commands());
+    }
+}
+
+// The program closes while a set point waits for its confirmation and the
+// clock stands still: the wait ends at once, unconfirmed.
+TEST_F(LinkTest, InterruptedWaitsEndAtOnceWithoutTheClockMoving) {
+    openAndPoll();
+    sim_->setPromptEnabled(false);
+    auto confirmed = std::async(std::launch::async, [&] { return link_->setSetPoint(44.0); });
+    ASSERT_TRUE(eventually([&] { return link_->pendingCommand() == "08 44.00"; }));
+    link_->interruptWaits();
+    EXPECT_FALSE(confirmed.get());
+    // Interrupted for good: the next set point does not wait either.
+    EXPECT_FALSE(link_->setSetPoint(45.0));
+}
+
 TEST_F(LinkTest, OnlyTheLastOfTwoQueuedCommandsIsSent) {
     ASSERT_TRUE(link_->open());
     sim_->setPromptEnabled(false);

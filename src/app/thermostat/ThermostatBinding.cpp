@@ -22,7 +22,7 @@
 #include "setpoint/WorkRange.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UserFolder.h"
-#include "thermostat/StatusFaults.h"
+#include "thermostat/StatusBits.h"
 #include "thermostat/ThermostatLink.h"
 #include "vocabulary/RunCommand.h"
 #include "vocabulary/Tool.h"
@@ -318,6 +318,7 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     env.setInUse = [session](bool inUse) { session->setThermostatInUse(inUse); };
     env.refreshToolIcons = [&tools] { tools.updateToolImages(); };
     env.refreshMs = thermostatRefreshMs(options.timeScale);
+    env.timeScale = options.timeScale;
     properties.start(std::move(env), &runWindow);
     // The exit save writes the thermostat's keys beside the active tool.
     mainWindow.settings().setThermostatSource(

@@ -20,6 +20,7 @@
 #include "settings/IniFile.h"
 #include "setpoint/WorkRange.h"
 #include "settings/ThermostatSettings.h"
+#include "thermostat/StatusBits.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::app {
@@ -60,17 +61,6 @@ QString setPointText(double value, const NumberFormat& nf) {
 constexpr const char* kLedOn = "background: rgb(0, 200, 0); border: 1px solid rgb(60, 60, 60); border-radius: 7px;";
 
 }  // namespace
-
-std::string faultTexts(unsigned statusWord) {
-    std::string text;
-    if (statusWord & 0x01) text += "heatsink temperature is more allowable\n\r";
-    if (statusWord & 0x02) text += "temperature out of limits\n\r";
-    if (statusWord & 0x100) text.clear();
-    if (statusWord & 0x20) text += "Error DC/DC\n\r";
-    if (statusWord & 0x10) text += "error ADC\n\r";
-    if (statusWord & 0x04) text += "Trying to run on an impermissible temperature\n\r";
-    return text;
-}
 
 ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent)
     : QDialog(parent),
@@ -224,7 +214,10 @@ void ThermostatPropertiesWindow::onEnabledToggled(bool on) {
 }
 
 bool ThermostatPropertiesWindow::connectThermostat() {
-    if (!link_ && env_.backend) link_ = std::make_unique<ThermostatLink>(*env_.backend, env_.numberFormat, *env_.clock);
+    if (!link_ && env_.backend) {
+        link_ = std::make_unique<ThermostatLink>(*env_.backend, env_.numberFormat, *env_.clock);
+        link_->setTimeouts(ThermostatTimeouts::forTimeScale(env_.timeScale));
+    }
     if (!link_) return false;
     const bool opened = link_->isOpen() || link_->open();
     if (opened) {
@@ -233,10 +226,10 @@ bool ThermostatPropertiesWindow::connectThermostat() {
     }
     if (link_->connected()) {
         link_->statusReply().reset();
-        link_->queueCommand("06");
+        link_->pollStatus();
         std::this_thread::sleep_for(200ms);
         if (link_->statusReply().wait(200ms)) {
-            link_->queueCommand("14");
+            link_->readWorkRange();
             std::this_thread::sleep_for(200ms);
         }
     }
@@ -250,7 +243,7 @@ bool ThermostatPropertiesWindow::connectThermostat() {
 
 void ThermostatPropertiesWindow::refreshThermostat() {
     if (!link_) return;
-    const unsigned status = link_->statusWord();
+    const std::uint16_t status = link_->statusWord();
     lbStatus_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(status, 4, 16, QChar('0')).toUpper());
     const bool local = link_->isLocalMode();
     lbPult_->setText(QString::fromLatin1(local ? kLocalModeText : kPcModeText));
@@ -261,7 +254,7 @@ void ThermostatPropertiesWindow::refreshThermostat() {
     lbPult_->setVisible(true);
 
     lbError_->clear();
-    if (status & (0x01 | 0x02 | 0x100 | 0x20 | 0x10 | 0x04)) {
+    if (status & kFaultTextBits) {
         const std::string faults = faultTexts(status);
         lbError_->setText(qs(faults));
         link_->setErrorText(faults);
@@ -318,7 +311,7 @@ void ThermostatPropertiesWindow::onRefreshTick() {
         link_->statusReply().reset();
         refreshThermostat();
     }
-    if (runWindow_ && runWindow_->isVisible()) link_->queueCommand("06");
+    if (runWindow_ && runWindow_->isVisible()) link_->pollStatus();
     else lbError_->setVisible(!link_->errorText().empty());
 }
 
@@ -367,7 +360,7 @@ void ThermostatPropertiesWindow::editSetPoint() {
     showTable();
 }
 
-// The range is known once the open link has had the thermostat's "14"
+// The range is known once the open link has had the thermostat's work range
 // reply; before that any number is taken, as the run checks again.
 bool ThermostatPropertiesWindow::insideWorkRange(double celsius) {
     if (!link_ || !link_->isOpen() || link_->values().rangeFrameCount() == 0) return true;

@@ -62,6 +62,9 @@ public:
         // The refresh period: one second, shorter for time-scaled simulated
         // instruments.
         int refreshMs = 1000;
+        // How many times faster the clock runs than real time: the link's
+        // waits for its replies stay as long in real time.
+        double timeScale = 1.0;
     };
 
     explicit ThermostatPropertiesWindow(QWidget* parent = nullptr);
@@ -146,9 +149,5 @@ private:
     QLabel* lbError_;
     QPushButton* btnOk_;
 };
-
-// The fault texts of a status word, in their fixed order; bit 0x100 (the
-// set point reached) empties what the bits before it gave.
-std::string faultTexts(unsigned statusWord);
 
 }  // namespace zm::app
