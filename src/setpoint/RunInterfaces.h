@@ -15,8 +15,10 @@ public:
 
     // Controlled from the device's own panel: it takes no set points.
     virtual bool localMode() const = 0;
-    // Sends the set point and waits for a status that
-    // shows it (the link waits up to 3 s). True when confirmed.
+    // Sends the set point. A thermostat that waits for it here returns true
+    // once a status shows it (the link waits up to 3 s); one that sends it
+    // from a thread of its own returns true once it has taken it, and
+    // starts the regulation itself when the set point is shown.
     virtual bool sendSetPoint(double celsius) = 0;
     // The thermostat's set point is `celsius`, at the precision its status
     // replies carry.

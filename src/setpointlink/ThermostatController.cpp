@@ -115,6 +115,8 @@ void ThermostatController::sendSetPoint(double celsius) {
     {
         std::lock_guard lock(lock_);
         if (stopping_) return;
+        // Asked again while it is on its way: once is enough.
+        if (requested_ == celsius && setPointExchange_ == SetPointExchange::Sending) return;
         requested_ = celsius;
         setPointExchange_ = SetPointExchange::Sending;
     }

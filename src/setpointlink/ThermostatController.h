@@ -101,7 +101,8 @@ public:
     // Closes the link (after its own stop of the framing).
     void disconnect();
     // Sends the set point and, once the thermostat shows it, starts the
-    // regulation. In local mode nothing is sent (Refused).
+    // regulation. In local mode nothing is sent (Refused). The same set
+    // point asked again while it is being sent is not sent twice.
     void sendSetPoint(double celsius);
 
     // Requests that wait for nothing: queued at once on the calling thread.

@@ -317,7 +317,7 @@ TEST_F(SetPointSweepTest, SwitchingFromTheFanToTheHeaterTakesTheThermostatOutOfU
     EXPECT_FALSE(windows->setPointRunWindow->isVisible());
     EXPECT_FALSE(windows->propertiesWindow->enabledTicked());
     EXPECT_FALSE(windows->propertiesWindow->thermostatInUse());
-    EXPECT_FALSE(windows->propertiesWindow->link()->isOpen());
+    ZM_WAIT_FOR(!windows->propertiesWindow->link()->isOpen(), 5000);  // closed on the controller's thread
     // Measure is the ordinary one again.
     QTest::mouseClick(measure(), Qt::LeftButton);
     EXPECT_FALSE(run().active());

@@ -97,8 +97,8 @@ protected:
 
 TEST_F(PropertiesWindowTest, SetPointsAreSortedNothingIsAddedForNoNumberAndTheyAreSavedInOrderOnClose) {
     start();
-    box()->setChecked(true);  // no thermostat attached: unticks itself
-    EXPECT_FALSE(box()->isChecked());
+    box()->setChecked(true);  // no thermostat attached: unticks itself once that is known
+    ZM_WAIT_FOR(!box()->isChecked(), 5000);
     EXPECT_FALSE(label("lbStatus")->isVisibleTo(window.get()));
     // The buttons are usable only while the box is ticked; the handlers
     // themselves do not ask.
@@ -156,6 +156,8 @@ TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAnd
     EXPECT_FALSE(box()->isChecked());
     box()->setChecked(true);
     ASSERT_TRUE(box()->isChecked());
+    ZM_WAIT_FOR(!window->connecting(), 5000);
+    ASSERT_TRUE(box()->isChecked());
     EXPECT_TRUE(label("LED")->isVisibleTo(window.get()));
     EXPECT_TRUE(label("lbDeviceInfo")->isVisibleTo(window.get()));
     EXPECT_FALSE(label("lbDeviceInfo")->text().isEmpty());
@@ -171,7 +173,7 @@ TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAnd
 
     box()->setChecked(false);
     EXPECT_FALSE(runWindow->isVisible());
-    EXPECT_FALSE(window->link()->isOpen());
+    ZM_WAIT_FOR(!window->link()->isOpen(), 5000);  // closed on the controller's thread
     EXPECT_FALSE(label("LED")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->thermostatInUse());
 }
@@ -342,6 +344,48 @@ TEST_F(PropertiesWindowTest, AnErrorReplyIsShownOnceAndClearsReady) {
     EXPECT_FALSE(window->isReady());
     EXPECT_TRUE(window->link()->errorText().empty());
     EXPECT_FALSE(window->link()->errorReceived().isSet());
+}
+
+// A thermostat that never answers: ticking the box returns while the
+// thermostat is still being asked for, and the window goes on answering.
+// The clock is a manual one that the test never moves, so the wait for the
+// thermostat's first status cannot end by itself while the test looks.
+TEST(SilentThermostatTest, TheWindowKeepsAnsweringWhileTheThermostatDoesNot) {
+    ManualClock clock;
+    auto backend = std::make_shared<device::SimulatedBackend>(clock);
+    auto thermostat = std::make_shared<device::ThermostatSimulator>();
+    thermostat->setPromptEnabled(false);
+    backend->attach(thermostat);
+    SetPointRunWindow runWindow;
+    ThermostatPropertiesWindow window;
+    ThermostatPropertiesWindow::Environment env;
+    env.backend = backend.get();
+    env.clock = &clock;
+    env.numberFormat = NumberFormat::invariant();
+    env.activeTool = [] { return Tool::Fan; };
+    env.askSetPoint = [](const QString&) -> std::optional<QString> { return QStringLiteral("30"); };
+    env.refreshMs = 20;
+    window.start(std::move(env), &runWindow);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* box = window.findChild<QGroupBox*>(QStringLiteral("cbThermostat"));
+    ASSERT_NE(box, nullptr);
+
+    box->setChecked(true);
+    EXPECT_TRUE(window.connecting());
+    EXPECT_TRUE(box->isChecked());
+    // The refresh timer keeps ticking and the buttons keep working.
+    int ticks = 0;
+    QObject::connect(&window.refreshTimer(), &QTimer::timeout, [&ticks] { ++ticks; });
+    ZM_WAIT_FOR(ticks >= 3, 5000);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnAdd")), Qt::LeftButton);
+    EXPECT_EQ(window.table().setPoints(), std::vector<double>{30.0});
+    EXPECT_TRUE(window.connecting());
+    // Unticking closes what was asked for; the window is gone at once
+    // afterwards, its controller's waits ending with it.
+    box->setChecked(false);
+    EXPECT_FALSE(window.connecting());
+    EXPECT_FALSE(runWindow.isVisible());
 }
 
 class RunWindowTest : public ::testing::Test {

@@ -29,18 +29,25 @@
 
 namespace zm::app {
 
-// The run's thermostat: the properties window's link once it exists. Before
-// the thermostat was first enabled it takes no set points.
+// The run's thermostat: the properties window's controller once it exists.
+// Before the thermostat was first enabled it takes no set points. A set
+// point goes to the controller, which sends it, waits for the thermostat to
+// show it and starts the regulation on its own thread: the window never
+// waits for the device.
 class ThermostatBinding::WindowThermostat final : public setpoint::RunThermostat {
 public:
     explicit WindowThermostat(QPointer<ThermostatPropertiesWindow>& properties) : properties_(properties) {}
 
     bool localMode() const override { return !link() || link()->isLocalMode(); }
-    bool sendSetPoint(double celsius) override { return link() && adapter()->sendSetPoint(celsius); }
-    bool hasSetPoint(double celsius) const override { return link() && adapter()->hasSetPoint(celsius); }
-    void startRegulation() override {
-        if (link()) adapter()->startRegulation();
+    bool sendSetPoint(double celsius) override {
+        setpoint::ThermostatController* controller = properties_ ? properties_->controller() : nullptr;
+        if (!controller) return false;
+        controller->sendSetPoint(celsius);
+        return true;
     }
+    bool hasSetPoint(double celsius) const override { return link() && adapter()->hasSetPoint(celsius); }
+    // Started by the controller once the thermostat shows the set point.
+    void startRegulation() override {}
     void stopRegulation() override {
         if (link()) adapter()->stopRegulation();
     }

@@ -169,7 +169,9 @@ ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent)
 
 ThermostatPropertiesWindow::~ThermostatPropertiesWindow() {
     timer_.stop();
-    link_.reset();  // closes an open link
+    if (controller_) controller_->removeObserver(this);
+    link_ = nullptr;
+    controller_.reset();  // ends its waits, closes an open link
 }
 
 void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindow* runWindow) {
@@ -196,49 +198,70 @@ void ThermostatPropertiesWindow::uncheckThermostat() { cbThermostat_->setChecked
 
 bool ThermostatPropertiesWindow::thermostatInUse() const { return ready_.inUse(enabledTicked()); }
 
+// Ticked: the connection is asked for, and the window goes on answering
+// while the controller opens and identifies the thermostat; the box stays
+// ticked until the thermostat turns out to be missing.
 void ThermostatPropertiesWindow::onEnabledToggled(bool on) {
-    if (on && !connectThermostat()) {
+    if (on && connectThermostat()) {
+        env_.refreshToolIcons();
+        emit enabledChanged(true);
+        return;
+    }
+    if (on) {
         const QSignalBlocker block(cbThermostat_);
         cbThermostat_->setChecked(false);
     }
-    if (cbThermostat_->isChecked()) {
-        if (runWindow_) runWindow_->show();
-    } else {
-        if (runWindow_) runWindow_->close();
-        if (link_) link_->close();
-        setLinkLabelsVisible(false);
-        env_.setInUse(false);
-    }
+    switchOff();
+}
+
+void ThermostatPropertiesWindow::switchOff() {
+    connecting_ = false;
+    if (runWindow_) runWindow_->close();
+    if (controller_) controller_->disconnect();
+    setLinkLabelsVisible(false);
+    env_.setInUse(false);
     env_.refreshToolIcons();
-    emit enabledChanged(cbThermostat_->isChecked());
+    emit enabledChanged(false);
 }
 
 bool ThermostatPropertiesWindow::connectThermostat() {
-    if (!link_ && env_.backend) {
-        link_ = std::make_unique<ThermostatLink>(*env_.backend, env_.numberFormat, *env_.clock);
-        link_->setTimeouts(ThermostatTimeouts::forTimeScale(env_.timeScale));
+    if (!controller_ && env_.backend) {
+        controller_ = std::make_unique<setpoint::ThermostatController>(*env_.backend, env_.numberFormat, *env_.clock,
+                                                                       env_.timeScale);
+        link_ = &controller_->link();
+        controller_->addObserver(this);
     }
-    if (!link_) return false;
-    const bool opened = link_->isOpen() || link_->open();
-    if (opened) {
-        lbDeviceInfo_->setText(qs(link_->identification()));
-        link_->markConnected();
+    if (!controller_) return false;
+    connecting_ = true;
+    controller_->connect();
+    return true;
+}
+
+// The controller's thread tells; the window answers on its own thread.
+void ThermostatPropertiesWindow::thermostatChanged(const setpoint::ThermostatSnapshot& snapshot) {
+    QMetaObject::invokeMethod(this, [this, snapshot] { onThermostatChanged(snapshot); }, Qt::QueuedConnection);
+}
+
+void ThermostatPropertiesWindow::onThermostatChanged(const setpoint::ThermostatSnapshot& snapshot) {
+    if (!connecting_ || snapshot.connecting) return;
+    connecting_ = false;
+    if (!enabledTicked()) return;  // unticked meanwhile
+    if (!snapshot.open) {
+        const QSignalBlocker block(cbThermostat_);
+        cbThermostat_->setChecked(false);
+        switchOff();
+        return;
     }
-    if (link_->connected()) {
-        link_->statusReply().reset();
-        link_->pollStatus();
-        std::this_thread::sleep_for(200ms);
-        if (link_->statusReply().wait(200ms)) {
-            link_->readWorkRange();
-            std::this_thread::sleep_for(200ms);
-        }
-    }
-    setLinkLabelsVisible(opened);
+    lbDeviceInfo_->setText(qs(snapshot.identification));
+    setLinkLabelsVisible(true);
+    if (runWindow_) runWindow_->show();
     refreshThermostat();
-    lbWorkRange_->setText(QStringLiteral("Work range between ") + celsiusText(link_->workRangeLow(), env_.numberFormat) +
-                          QStringLiteral(" and ") + celsiusText(link_->workRangeHigh(), env_.numberFormat));
-    lbTMain_->setText(QStringLiteral("Temperature: ") + qs(link_->temperatureText()) + QString::fromUtf8(" \xC2\xB0" "C"));
-    return opened;
+    lbWorkRange_->setText(QStringLiteral("Work range between ") + celsiusText(snapshot.workRangeLow, env_.numberFormat) +
+                          QStringLiteral(" and ") + celsiusText(snapshot.workRangeHigh, env_.numberFormat));
+    lbTMain_->setText(QStringLiteral("Temperature: ") + qs(snapshot.temperatureText) +
+                      QString::fromUtf8(" \xC2\xB0" "C"));
+    env_.refreshToolIcons();
+    emit connected();
 }
 
 void ThermostatPropertiesWindow::refreshThermostat() {
@@ -279,7 +302,7 @@ void ThermostatPropertiesWindow::refreshThermostat() {
 }
 
 void ThermostatPropertiesWindow::onRefreshTick() {
-    if (!link_) return;
+    if (!link_ || connecting_) return;
     if (runWindow_) {
         if (enabledTicked() && !runWindow_->isVisible()) {
             QWidget* active = QApplication::activeWindow();

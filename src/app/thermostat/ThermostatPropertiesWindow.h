@@ -18,6 +18,7 @@
 #include "common/NumberFormat.h"
 #include "setpoint/ReadyState.h"
 #include "setpoint/SetPointTable.h"
+#include "setpointlink/ThermostatController.h"
 #include "settings/ThermostatSettings.h"
 #include "vocabulary/Tool.h"
 
@@ -42,7 +43,7 @@ inline constexpr const char* kSetPointBoxCaption = "Add Setpoint";
 inline constexpr const char* kSetPointBoxPrompt = "Enter value [\xC2\xB0" "C]:";
 inline constexpr const char* kPropertiesLocalModeWarning = "KT8800 LOCAL MODE!!!\nPress \"F2\" on device control panel.";
 
-class ThermostatPropertiesWindow : public QDialog {
+class ThermostatPropertiesWindow : public QDialog, private setpoint::ThermostatObserver {
     Q_OBJECT
 public:
     // What the window reaches outside itself.
@@ -78,7 +79,12 @@ public:
     QSpinBox* spinTime() const { return spinTime_; }
     QSpinBox* spinTimeStab() const { return spinTimeStab_; }
 
+    // Asks the controller to connect and returns at once; false when there
+    // is no thermostat to ask for. The connection's end arrives later:
+    // connected(), or the box unticks itself when no thermostat answered.
     bool connectThermostat();
+    // Connecting: the thermostat has been asked for and has not answered yet.
+    bool connecting() const { return connecting_; }
     void refreshThermostat();
     bool isReady() const { return ready_.ready(); }
     // Box ticked and ready.
@@ -90,7 +96,9 @@ public:
 
     setpoint::SetPointTable& table() { return table_; }
     // The link once the thermostat was first enabled; else null.
-    ThermostatLink* link() const { return link_.get(); }
+    ThermostatLink* link() const { return link_; }
+    // The controller that owns the link, once the thermostat was first enabled.
+    setpoint::ThermostatController* controller() const { return controller_.get(); }
     // The grid follows the table (after the run changed it).
     void showTable();
     // The enable box and the set points as they are to be saved; nothing
@@ -108,14 +116,22 @@ public slots:
     void confirmAndClose();
 
 signals:
-    // The enable box was ticked (and connected) or unticked.
+    // The enable box was ticked or unticked (also when it unticked itself
+    // because no thermostat answered).
     void enabledChanged(bool on);
+    // The thermostat the ticked box asked for is connected.
+    void connected();
 
 protected:
     void done(int result) override;
 
 private:
     void onEnabledToggled(bool on);
+    // Unticked, or no thermostat answered: run window closed, link closed,
+    // out of use.
+    void switchOff();
+    void thermostatChanged(const setpoint::ThermostatSnapshot& snapshot) override;
+    void onThermostatChanged(const setpoint::ThermostatSnapshot& snapshot);
     void setLinkLabelsVisible(bool visible);
     void saveSettings();
     void reportStoredProblems(const settings::ThermostatSettings& stored);
@@ -128,7 +144,9 @@ private:
     SetPointRunWindow* runWindow_ = nullptr;
     setpoint::SetPointTable table_;
     setpoint::ReadyState ready_;
-    std::unique_ptr<ThermostatLink> link_;
+    std::unique_ptr<setpoint::ThermostatController> controller_;
+    ThermostatLink* link_ = nullptr;  // the controller's
+    bool connecting_ = false;
     QTimer timer_;
     bool started_ = false;
 
