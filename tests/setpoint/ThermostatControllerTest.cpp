@@ -156,6 +156,24 @@ TEST_F(ThermostatControllerTest, ASetPointTheThermostatNeverShowsIsNotConfirmedO
     EXPECT_FALSE(sent("06 1"));
 }
 
+// The run asks for a set point once more when the thermostat does not show
+// it yet: while the first is on its way, that sends nothing twice.
+TEST_F(ThermostatControllerTest, ASetPointAskedAgainWhileOnItsWayIsSentOnce) {
+    connectAnswering();
+    sim->setPromptEnabled(false);
+    controller.sendSetPoint(40.0);
+    controller.sendSetPoint(40.0);
+    controller.sendSetPoint(41.0);
+    sim->setPromptEnabled(true);
+    ASSERT_TRUE(recorder.waitFor([](const ThermostatSnapshot& s) {
+        return s.requestedSetPoint == 41.0 && s.setPointExchange == SetPointExchange::Confirmed;
+    }));
+    ASSERT_TRUE(arrives("08 41.00", "06 1"));
+    const auto c = sim->commands();
+    EXPECT_EQ(std::count(c.begin(), c.end(), "08 40.00"), 1) << ::testing::PrintToString(c);
+    EXPECT_EQ(std::count(c.begin(), c.end(), "06 1"), 2) << ::testing::PrintToString(c);
+}
+
 TEST_F(ThermostatControllerTest, ShutdownEndsASetPointWaitAtOnce) {
     connectAnswering();
     sim->setPromptEnabled(false);
