@@ -11,6 +11,7 @@
 // 3 local mode; 4 set point not confirmed, not reached in time, or
 // regulation not stopped; 5 the thermostat reports a fault.
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "device/PortMapping.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ThermostatSimulator.h"
+#include "setpointlink/ThermostatController.h"
 #include "thermostat/StatusBits.h"
 #include "thermostat/ThermostatLink.h"
 
@@ -208,11 +210,29 @@ bool refusedInLocalMode(ThermostatLink& link) {
     return link.isLocalMode() || (link.values().errorBits() & kErrorLocalMode) != 0;
 }
 
-int runSet(ThermostatLink& link, double value, double timeoutS) {
+// The controller's exchanges end by themselves (each wait of the link is
+// bounded); the tool has nothing else to do meanwhile.
+setpoint::ThermostatSnapshot waitUntil(const setpoint::ThermostatController& controller,
+                                       const std::function<bool(const setpoint::ThermostatSnapshot&)>& done) {
+    for (;;) {
+        const setpoint::ThermostatSnapshot s = controller.snapshot();
+        if (done(s)) return s;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+int runSet(setpoint::ThermostatController& controller, double value, double timeoutS) {
+    ThermostatLink& link = controller.link();
     if (link.isLocalMode()) return localModeMessage();
     if (link.statusWord() & kRunFaultBits) return faultMessage(link.statusWord());
-    link.setPointChanged().reset();
-    const int started = link.startAtSetPoint(value);
+    controller.sendSetPoint(value);
+    const setpoint::SetPointExchange exchange =
+        waitUntil(controller, [](const setpoint::ThermostatSnapshot& s) {
+            return s.setPointExchange != setpoint::SetPointExchange::Sending;
+        }).setPointExchange;
+    const int started = exchange == setpoint::SetPointExchange::Confirmed ? 1
+                        : exchange == setpoint::SetPointExchange::Refused ? -1
+                                                                           : 0;
     if (started < 0 || (started == 0 && refusedInLocalMode(link))) return localModeMessage();
     if (started == 0) {
         const std::string error = link.errorText();
@@ -249,10 +269,11 @@ int runSet(ThermostatLink& link, double value, double timeoutS) {
     }
 }
 
-int runStop(ThermostatLink& link) {
+int runStop(setpoint::ThermostatController& controller) {
+    ThermostatLink& link = controller.link();
     if (link.isLocalMode()) return localModeMessage();
-    const CommandTicket stop = link.stopRegulation();
-    if (!link.WaitWritten(stop, kReplyWait)) return noAnswer(Poll::NoReply);
+    controller.stopRegulation();
+    if (!controller.waitStopWritten(kReplyWait)) return noAnswer(Poll::NoReply);
     const Poll poll = pollStatus(link);
     if (poll != Poll::Answered) return noAnswer(poll);
     if (refusedInLocalMode(link)) return localModeMessage();
@@ -276,21 +297,21 @@ int runThermostat(const Args& args) {
     if (options->device.simulate) simulated->attach(makeSimulator(*options));
     const auto backend = device::makeBackend(options->device, simulated);
     const double scale = options->device.simulate ? options->timeScale : 1.0;
+    // The clock runs `scale` times faster with a simulated thermostat, so
+    // that the set point counts as reached sooner.
     ScaledClock clock(scale);
-    ThermostatLink link(*backend, NumberFormat::invariant(), clock);
-    // The link's clock runs `scale` times faster with a simulated
-    // thermostat, so that the set point counts as reached sooner.
-    link.setTimeouts(ThermostatTimeouts::forTimeScale(scale));
-    if (!link.open()) {
+    setpoint::ThermostatController controller(*backend, NumberFormat::invariant(), clock, scale);
+    controller.connect();
+    if (!waitUntil(controller, [](const setpoint::ThermostatSnapshot& s) { return !s.connecting; }).open) {
         std::fprintf(stderr, "thermostat: \"%s\" not found (%s)\n", kThermostatDescription,
-                     device::statusText(link.lastStatus()));
+                     device::statusText(controller.link().lastStatus()));
         return kNoDevice;
     }
-    link.markConnected();
+    ThermostatLink& link = controller.link();
     if (options->action == "status") return runStatus(link);
     if (const Poll poll = pollStatus(link); poll != Poll::Answered) return noAnswer(poll);
-    if (options->action == "set") return runSet(link, *options->value, options->timeoutS);
-    return runStop(link);
+    if (options->action == "set") return runSet(controller, *options->value, options->timeoutS);
+    return runStop(controller);
 }
 
 }  // namespace zm::cli
