@@ -27,6 +27,7 @@
 #include "setpointlink/LinkThermostat.h"
 #include "setpointlink/PresenterMeasurement.h"
 #include "setpointlink/ResultFigures.h"
+#include "setpointlink/ThermostatController.h"
 #include "thermostat/StatusBits.h"
 #include "thermostat/Requests.h"
 #include "thermostat/ThermostatLink.h"
@@ -208,11 +209,14 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         return out;
     }
     worker->resume();
-    ThermostatLink link(*backend, nf, clock);
-    link.setTimeouts(ThermostatTimeouts::forTimeScale(scale));
-    const bool opened = link.open();
+    // The controller's thread, and the link's threads it starts, take no
+    // signals: they are the main thread's.
+    setpoint::ThermostatController controller(*backend, nf, clock, scale);
     mainThreadOnly.reset();
-    if (!opened) {
+    controller.connect();
+    while (controller.snapshot().connecting) std::this_thread::sleep_for(10ms);
+    ThermostatLink& link = controller.link();
+    if (!link.isOpen()) {
         out.exit = kSweepNoThermostat;
         out.problem = link.lastStatus() == device::Status::DeviceBusy
                           ? std::string("\"") + kThermostatDescription +
@@ -221,7 +225,6 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
                                 device::statusText(link.lastStatus()) + ")";
         return out;
     }
-    link.markConnected();
     out.thermostatIdentification = link.identification();
     if (settings.listener) settings.listener->started(out.thermostatIdentification);
 
@@ -451,6 +454,7 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         run.setObserver(nullptr);
     });
     worker.reset();  // closes the Z-meter link with "st"
+    controller.shutdown();
     link.close();
     if (bench.zmeter) out.simulateLogFailed = !reportSimulatedZMeter(*bench.zmeter, o.measure.simulateLog);
     if (bench.thermostat && !o.thermostatLog.empty() && !writeLines(o.thermostatLog, bench.thermostat->commands()))
