@@ -66,12 +66,6 @@ bool SetPointRun::startRun() {
     return true;
 }
 
-void SetPointRun::resetRun() {
-    if (active_) return;
-    const ChangeScope scope(*this);
-    resetRows();
-}
-
 void SetPointRun::resetRows() {
     rowTracking_ = false;
     std::vector<double> setPoints = table_.setPoints();

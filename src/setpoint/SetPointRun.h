@@ -54,9 +54,6 @@ public:
     // results, then sends the thermostat to the first set point. False (and
     // nothing done) while a run is active or the table has no rows.
     bool startRun();
-    // Every row back to new (Progress 10000, Scale 0, flags clear), the
-    // first row current, the results emptied. Ignored while a run is active.
-    void resetRun();
     // Sends the thermostat to the current row's set point and starts its
     // regulation; in local mode nothing is sent and the run waits until the
     // thermostat takes commands again. Records the row's Scale.

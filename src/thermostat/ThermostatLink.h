@@ -107,7 +107,6 @@ public:
     // cannot be created (the switch then stays off).
     void attachLog(std::unique_ptr<Log> log) { link_.traffic.attach(std::move(log)); }
     void setLogSwitch(bool on) { link_.traffic.setSwitch(on); }
-    bool logSwitch() const { return link_.traffic.switchOn(); }
     bool startTrafficLog(const std::string& folder);
 
     void setTimeouts(const ThermostatTimeouts& timeouts) {
