@@ -388,6 +388,16 @@ TEST(SilentThermostatTest, TheWindowKeepsAnsweringWhileTheThermostatDoesNot) {
     EXPECT_FALSE(runWindow.isVisible());
 }
 
+// Counts the move events a widget has been sent.
+class MoveCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move) ++count;
+        return false;
+    }
+};
+
 class RunWindowTest : public ::testing::Test {
 protected:
     SetPointRunWindow window;
@@ -486,11 +496,14 @@ TEST_F(RunWindowTest, SitsRightOfTheMainWindowAndEachFollowsTheOther) {
     window.move(1000, 200);
     ZM_WAIT_FOR(main.frameGeometry().left() == 1000 - half - main.frameGeometry().width() - 2, 2000);
 
-    // Held (the run's Cancel): the main window stays.
+    // Held (the run's Cancel): the main window stays once the window's own
+    // move has been handled.
     const QPoint kept = main.pos();
     window.setHoldMainWindow(true);
+    MoveCounter moves;
+    window.installEventFilter(&moves);
     window.move(1100, 250);
-    QTest::qWait(100);
+    ZM_WAIT_FOR(moves.count > 0, 2000);
     EXPECT_EQ(main.pos(), kept);
 }
 
