@@ -1,5 +1,8 @@
 #include "results/ResultsQueries.h"
 
+#include <charconv>
+#include <chrono>
+
 namespace zm {
 
 namespace {
@@ -155,16 +158,78 @@ std::optional<std::string> prefixEnd(std::string prefix) {
     return prefix;
 }
 
-QueryText moduleListingQuery(const ModuleFilter& filter) {
-    QueryText query{R"sql(
+namespace {
+
+constexpr const char* kListingColumns = R"sql(
 SELECT r.uuid, r.started_utc, r.host, r.cooler_type, r.batch, m.channel, m.serial,
-       m.r_reference, m.z_mean, m.dtmax_mean, m.tau_mean, m.passed
-FROM module m JOIN run r ON r.id = m.run_id WHERE TRUE)sql",
-                    {}};
+       m.r_reference, m.z_mean, m.dtmax_mean, m.tau_mean, m.passed)sql";
+constexpr const char* kListingOrder = " ORDER BY r.started_utc DESC, r.id DESC, m.channel";
+
+}  // namespace
+
+QueryText moduleListingQuery(const ModuleFilter& filter) {
+    QueryText query{std::string(kListingColumns) + " FROM module m JOIN run r ON r.id = m.run_id WHERE TRUE", {}};
     appendFilter(filter, query);
-    query.sql += " ORDER BY r.started_utc DESC, r.id DESC, m.channel";
+    query.sql += kListingOrder;
     if (filter.limit) query.sql += " LIMIT " + std::to_string(*filter.limit);
     return query;
+}
+
+QueryText moduleKeysQuery(const ModuleFilter& filter) {
+    QueryText query{"SELECT m.id FROM module m JOIN run r ON r.id = m.run_id WHERE TRUE", {}};
+    appendFilter(filter, query);
+    query.sql += kListingOrder;
+    if (filter.limit) query.sql += " LIMIT " + std::to_string(*filter.limit);
+    return query;
+}
+
+QueryText modulesWithKeysQuery(const std::vector<ModuleKey>& keys) {
+    QueryText query{std::string(kListingColumns) + ", m.id FROM module m JOIN run r ON r.id = m.run_id WHERE m.id IN (", {}};
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        query.sql += n ? ", ?" : "?";
+        query.values.push_back(std::to_string(keys[n]));
+    }
+    // An empty list is not SQL: no key matches NULL.
+    query.sql += keys.empty() ? "NULL)" : ")";
+    return query;
+}
+
+std::optional<QueryText> trendQuery(const ModuleFilter& filter, const std::string& quantity) {
+    // The column comes from this fixed table, never from the caller's text.
+    static const std::pair<const char*, const char*> kColumns[] = {
+        {kQuantityR, "m.r_reference"}, {kQuantityZ, "m.z_mean"}, {kQuantityDeltaTMax, "m.dtmax_mean"}, {kQuantityTau, "m.tau_mean"}};
+    const char* column = nullptr;
+    for (const auto& [name, sqlColumn] : kColumns)
+        if (quantity == name) column = sqlColumn;
+    if (!column) return std::nullopt;
+    QueryText query{std::string("SELECT r.started_utc, ") + column +
+                        " FROM module m JOIN run r ON r.id = m.run_id WHERE " + column + " IS NOT NULL",
+                    {}};
+    ModuleFilter unlimited = filter;
+    unlimited.limit.reset();
+    appendFilter(unlimited, query);
+    query.sql += " ORDER BY r.started_utc, r.id, m.channel";
+    return query;
+}
+
+std::optional<double> utcSecondsOf(std::string_view text) {
+    // YYYY-MM-DDTHH:MM:SS, then a "Z" or fractions the runs never write.
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    auto field = [&](std::size_t at, std::size_t length, int& out) {
+        const char* begin = text.data() + at;
+        const auto [end, error] = std::from_chars(begin, begin + length, out);
+        return error == std::errc() && end == begin + length;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || !field(11, 2, hour) || !field(14, 2, minute) ||
+        !field(17, 2, second))
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                           std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    const auto days = std::chrono::sys_days(date).time_since_epoch().count();
+    return static_cast<double>(days) * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
 }
 
 QueryText limitsOfRunsQuery(const ModuleFilter& filter) {

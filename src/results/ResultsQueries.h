@@ -5,6 +5,7 @@
 // numbers the placeholders its way); no value ever becomes SQL text.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/ResultsStore.h"
@@ -41,6 +42,20 @@ std::string runFiguresInsertSql(const std::string& runCondition);
 // The centre is near the group's mean (the mean itself, up to rounding), so
 // the squares keep their precision for figures far from zero.
 QueryText moduleAggregatesQuery(const ModuleFilter& filter, StatisticsGroup by);
+// The keys of the modules a filter selects, in the order of the listing.
+QueryText moduleKeysQuery(const ModuleFilter& filter);
+
+// The listing's columns followed by the module's key, of the modules whose
+// keys are the `count` values bound (unordered).
+QueryText modulesWithKeysQuery(const std::vector<ModuleKey>& keys);
+
+// The run's start and one figure of the modules a filter selects that have
+// it, oldest run first; empty when `quantity` names no figure.
+std::optional<QueryText> trendQuery(const ModuleFilter& filter, const std::string& quantity);
+
+// Seconds since 1970-01-01 UTC of a start time as runs keep it
+// ("2026-12-13T15:20:28Z"); empty when the text is not such a time.
+std::optional<double> utcSecondsOf(std::string_view text);
 
 // The exclusive upper bound of the strings that start with `prefix`, in
 // byte order; empty when there is none (every byte 0xFF).

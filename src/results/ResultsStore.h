@@ -2,6 +2,7 @@
 // The one interface of a results database engine.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,17 @@ struct ModuleAggregate {
     std::array<FigureSums, 4> figures;  // R, dTmax, Z, Tau, the means of each module
 };
 
+// A module's row in the database: fixed for the life of the file, so a
+// window can keep the keys of a million modules and read their rows a page
+// at a time.
+using ModuleKey = std::int64_t;
+
+// One value of a figure for a trend over time.
+struct TrendPoint {
+    double startedSeconds = 0;  // the run's start, seconds since 1970-01-01 UTC
+    double value = 0;
+};
+
 class ResultsStore {
 public:
     virtual ~ResultsStore() = default;
@@ -83,6 +95,18 @@ public:
 
     // The run with every field and its modules; empty when no run has `id`.
     virtual Result<std::optional<StoredRun>> findRun(const std::string& id) = 0;
+
+    // The keys of the modules the filter selects, in the order of listModules.
+    virtual Result<std::vector<ModuleKey>> moduleKeys(const ModuleFilter& filter) = 0;
+
+    // The modules with these keys, in the keys' order; keys no module has
+    // are left out.
+    virtual Result<std::vector<ModuleListing>> modulesWithKeys(const std::vector<ModuleKey>& keys) = 0;
+
+    // One figure (kQuantityR, kQuantityZ, kQuantityDeltaTMax, kQuantityTau:
+    // the mean, R at the reference temperature) of the modules the filter
+    // selects that have it, oldest run first; the filter's limit is ignored.
+    virtual Result<std::vector<TrendPoint>> trendOf(const ModuleFilter& filter, const std::string& quantity) = 0;
 };
 
 }  // namespace zm

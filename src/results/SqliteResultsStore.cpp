@@ -48,6 +48,28 @@ Result<FileFacts> readFacts(sqlite3* db) {
     return facts;
 }
 
+// The listing's columns of the current row, as moduleListingQuery names them.
+ModuleListing listingOf(const SqliteStatement& query) {
+    ModuleListing row;
+    row.runId = query.text(0);
+    row.startedUtc = query.text(1);
+    row.host = query.text(2);
+    row.coolerType = query.text(3);
+    row.batch = query.optionalText(4);
+    row.channel = static_cast<int>(query.integer(5));
+    row.serial = query.optionalText(6);
+    row.resistance = query.optionalNumber(7);
+    row.figureOfMerit = query.optionalNumber(8);
+    row.deltaTMax = query.optionalNumber(9);
+    row.timeConstant = query.optionalNumber(10);
+    row.passed = query.optionalBool(11);
+    return row;
+}
+
+void bindText(SqliteStatement& query, const QueryText& text) {
+    for (std::size_t n = 0; n < text.values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(text.values[n]));
+}
+
 }  // namespace
 
 Result<std::unique_ptr<SqliteResultsStore>> SqliteResultsStore::open(const std::string& path) {
@@ -264,25 +286,10 @@ Result<std::vector<ModuleListing>> SqliteResultsStore::listModules(const ModuleF
     const QueryText text = moduleListingQuery(filter);
     SqliteStatement query(db_, text.sql);
     if (!query.ok()) return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    for (std::size_t n = 0; n < text.values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(text.values[n]));
+    bindText(query, text);
     std::vector<ModuleListing> rows;
     SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row) {
-        ModuleListing row;
-        row.runId = query.text(0);
-        row.startedUtc = query.text(1);
-        row.host = query.text(2);
-        row.coolerType = query.text(3);
-        row.batch = query.optionalText(4);
-        row.channel = static_cast<int>(query.integer(5));
-        row.serial = query.optionalText(6);
-        row.resistance = query.optionalNumber(7);
-        row.figureOfMerit = query.optionalNumber(8);
-        row.deltaTMax = query.optionalNumber(9);
-        row.timeConstant = query.optionalNumber(10);
-        row.passed = query.optionalBool(11);
-        rows.push_back(std::move(row));
-    }
+    while ((step = query.step()) == SqliteStatement::Step::Row) rows.push_back(listingOf(query));
     if (step == SqliteStatement::Step::Failed)
         return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
     return rows;
@@ -301,6 +308,59 @@ Result<std::map<std::string, std::vector<LimitInForce>>> SqliteResultsStore::lim
     if (step == SqliteStatement::Step::Failed)
         return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
     return limits;
+}
+
+Result<std::vector<ModuleKey>> SqliteResultsStore::moduleKeys(const ModuleFilter& filter) {
+    using Keys = Result<std::vector<ModuleKey>>;
+    const QueryText text = moduleKeysQuery(filter);
+    SqliteStatement query(db_, text.sql);
+    if (!query.ok()) return Keys::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    bindText(query, text);
+    std::vector<ModuleKey> keys;
+    SqliteStatement::Step step;
+    while ((step = query.step()) == SqliteStatement::Step::Row) keys.push_back(query.integer(0));
+    if (step == SqliteStatement::Step::Failed)
+        return Keys::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    return keys;
+}
+
+Result<std::vector<ModuleListing>> SqliteResultsStore::modulesWithKeys(const std::vector<ModuleKey>& keys) {
+    using Listed = Result<std::vector<ModuleListing>>;
+    const QueryText text = modulesWithKeysQuery(keys);
+    SqliteStatement query(db_, text.sql);
+    if (!query.ok()) return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    // The values are the keys: bound as the integers they are, so the rows
+    // are found by their key.
+    for (std::size_t n = 0; n < keys.size(); ++n) query.bind(static_cast<int>(n + 1), keys[n]);
+    std::map<ModuleKey, ModuleListing> found;
+    SqliteStatement::Step step;
+    while ((step = query.step()) == SqliteStatement::Step::Row) found.emplace(query.integer(12), listingOf(query));
+    if (step == SqliteStatement::Step::Failed)
+        return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    std::vector<ModuleListing> rows;
+    rows.reserve(found.size());
+    for (const ModuleKey key : keys)
+        if (const auto row = found.find(key); row != found.end()) rows.push_back(row->second);
+    return rows;
+}
+
+Result<std::vector<TrendPoint>> SqliteResultsStore::trendOf(const ModuleFilter& filter, const std::string& quantity) {
+    using Trend = Result<std::vector<TrendPoint>>;
+    const std::optional<QueryText> text = trendQuery(filter, quantity);
+    if (!text) return Trend::failure("There is no figure \"" + quantity + "\" in the results database");
+    SqliteStatement query(db_, text->sql);
+    if (!query.ok()) return Trend::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    bindText(query, *text);
+    std::vector<TrendPoint> points;
+    SqliteStatement::Step step;
+    while ((step = query.step()) == SqliteStatement::Step::Row) {
+        // A start time that is no time (a hand-edited file) cannot be placed
+        // on the time axis and is left out.
+        if (const auto seconds = utcSecondsOf(query.text(0))) points.push_back({*seconds, query.number(1)});
+    }
+    if (step == SqliteStatement::Step::Failed)
+        return Trend::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    return points;
 }
 
 }  // namespace zm

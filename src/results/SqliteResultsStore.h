@@ -30,6 +30,9 @@ public:
     Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) override;
     Result<std::vector<ModuleAggregate>> aggregateModules(const ModuleFilter& filter, StatisticsGroup by) override;
     Result<std::optional<StoredRun>> findRun(const std::string& id) override;
+    Result<std::vector<ModuleKey>> moduleKeys(const ModuleFilter& filter) override;
+    Result<std::vector<ModuleListing>> modulesWithKeys(const std::vector<ModuleKey>& keys) override;
+    Result<std::vector<TrendPoint>> trendOf(const ModuleFilter& filter, const std::string& quantity) override;
 
     const std::string& path() const { return path_; }
 

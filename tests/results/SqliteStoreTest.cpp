@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SampleRuns.h"
+#include "results/ResultsQueries.h"
 #include "results/ResultsSchema.h"
 #include "results/RunText.h"
 #include "results/ResultsStatistics.h"
@@ -122,6 +123,95 @@ TEST_F(SqliteStore, FiltersSelectTheModulesTheySay) {
     EXPECT_EQ(all.front().runId, late.id) << "newest run first";
     EXPECT_EQ(all.front().channel, 1);
     EXPECT_EQ(all.front().resistance, late.modules[0].resistanceAtReference);
+}
+
+// The keys of a filter's modules, read back a page at a time, give the very
+// rows the listing gives, in its order.
+TEST_F(SqliteStore, ModuleKeysReadBackAsTheListing) {
+    auto store = open();
+    StoredRun early = sampleRun("2026-11-30T23:59:00Z", "TEC1-12706 40x40");
+    StoredRun late = sampleRun("2026-12-01T08:00:00Z", "TEC2-25408 40x40");
+    late.modules.resize(3);
+    late.modules[2].serial = "TB128-0003";
+    ASSERT_TRUE(store->store(early).ok);
+    ASSERT_TRUE(store->store(late).ok);
+    auto with = [](auto set) { ModuleFilter f; set(f); return f; };
+    const std::pair<const char*, ModuleFilter> cases[] = {
+        {"everything", {}},
+        {"type", with([](ModuleFilter& f) { f.coolerType = "TEC2-25408 40x40"; })},
+        {"serial prefix", with([](ModuleFilter& f) { f.serial = "TB128*"; })},
+        {"failed only", with([](ModuleFilter& f) { f.failedOnly = true; })},
+        {"limit", with([](ModuleFilter& f) { f.limit = 4; })},
+    };
+    auto identity = [](const std::vector<ModuleListing>& rows) {
+        std::vector<std::pair<std::string, int>> ids;
+        for (const ModuleListing& m : rows) ids.emplace_back(m.runId, m.channel);
+        return ids;
+    };
+    for (const auto& [name, filter] : cases) {
+        const auto keys = store->moduleKeys(filter);
+        ASSERT_TRUE(keys.ok()) << name << ": " << keys.error();
+        const auto listed = store->listModules(filter).value();
+        ASSERT_EQ(keys.value().size(), listed.size()) << name;
+        const auto paged = store->modulesWithKeys(keys.value());
+        ASSERT_TRUE(paged.ok()) << name << ": " << paged.error();
+        EXPECT_EQ(identity(paged.value()), identity(listed)) << name;
+    }
+    // Any keys in any order come back in that order; a key no module has is
+    // left out.
+    const auto keys = store->moduleKeys({}).value();
+    const std::vector<ModuleKey> asked = {keys[5], keys[0], 999999, keys[12]};
+    const auto rows = store->modulesWithKeys(asked).value();
+    const auto all = store->listModules({}).value();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(identity(rows), identity({all[5], all[0], all[12]}));
+    EXPECT_TRUE(store->modulesWithKeys({}).value().empty());
+}
+
+// A trend gives one figure of the filtered modules with the time of its
+// run, oldest first; a figure the database does not keep is refused.
+TEST_F(SqliteStore, ATrendGivesOneFigureOldestFirst) {
+    auto store = open();
+    StoredRun late = sampleRun("2026-12-01T08:00:00Z");
+    StoredRun early = sampleRun("2000-03-01T00:00:00Z");
+    late.modules.resize(2);
+    early.modules.resize(2);
+    early.modules[1].figureOfMerit.mean.reset();
+    late.modules[0].figureOfMerit.mean = 2.75;
+    ASSERT_TRUE(store->store(late).ok);
+    ASSERT_TRUE(store->store(early).ok);
+
+    const auto z = store->trendOf({}, kQuantityZ);
+    ASSERT_TRUE(z.ok()) << z.error();
+    ASSERT_EQ(z.value().size(), 3u) << "a module without Z has no point";
+    EXPECT_EQ(z.value()[0].startedSeconds, 951868800.0);
+    EXPECT_EQ(z.value()[0].value, *early.modules[0].figureOfMerit.mean);
+    EXPECT_EQ(z.value()[1].value, 2.75);
+    EXPECT_GT(z.value()[1].startedSeconds, z.value()[0].startedSeconds);
+
+    ModuleFilter since;
+    since.since = "2026-01-01";
+    const auto r = store->trendOf(since, kQuantityR).value();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].value, *late.modules[1].resistanceAtReference);
+    EXPECT_EQ(store->trendOf({}, kQuantityTau).value().size(), 4u);
+    EXPECT_EQ(store->trendOf({}, kQuantityDeltaTMax).value().size(), 4u);
+    EXPECT_FALSE(store->trendOf({}, "z_mean; DROP TABLE run").ok());
+}
+
+TEST(UtcSeconds, ReadsTheStartTimesRunsKeep) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1970-01-01T00:00:00Z", 0.0},
+        {"2000-01-01T00:00:00Z", 946684800.0},
+        {"2000-03-01T00:00:00Z", 951868800.0},  // after a leap day
+        {"2000-03-01T01:02:03Z", 951868800.0 + 3723},
+        {"2026-02-30T00:00:00Z", std::nullopt},
+        {"2026-12-13 15:20:28Z", std::nullopt},
+        {"2026-12-13T25:00:00Z", std::nullopt},
+        {"2026-12-13", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, seconds] : cases) EXPECT_EQ(utcSecondsOf(text), seconds) << text;
 }
 
 // A database of the first schema version is brought up to date and keeps
