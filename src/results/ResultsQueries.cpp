@@ -212,6 +212,18 @@ std::optional<QueryText> trendQuery(const ModuleFilter& filter, const std::strin
     return query;
 }
 
+QueryText distinctLimitsQuery(const ModuleFilter& filter, const std::string& quantity, int atMost) {
+    QueryText query{R"sql(
+SELECT DISTINCT l.lower, l.upper FROM run r LEFT JOIN run_limit l ON l.run_id = r.id AND l.quantity = ?
+WHERE r.id IN (SELECT m.run_id FROM module m JOIN run r ON r.id = m.run_id WHERE TRUE)sql",
+                    {quantity}};
+    ModuleFilter unlimited = filter;
+    unlimited.limit.reset();
+    appendFilter(unlimited, query);
+    query.sql += ") LIMIT " + std::to_string(atMost);
+    return query;
+}
+
 std::optional<double> utcSecondsOf(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS, then a "Z" or fractions the runs never write.
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')

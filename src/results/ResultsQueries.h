@@ -53,6 +53,10 @@ QueryText modulesWithKeysQuery(const std::vector<ModuleKey>& keys);
 // it, oldest run first; empty when `quantity` names no figure.
 std::optional<QueryText> trendQuery(const ModuleFilter& filter, const std::string& quantity);
 
+// The distinct lower and upper limits of `quantity` over the runs a filter
+// selects (NULL, NULL for a run without that check), at most `atMost` rows.
+QueryText distinctLimitsQuery(const ModuleFilter& filter, const std::string& quantity, int atMost);
+
 // Seconds since 1970-01-01 UTC of a start time as runs keep it
 // ("2026-12-13T15:20:28Z"); empty when the text is not such a time.
 std::optional<double> utcSecondsOf(std::string_view text);

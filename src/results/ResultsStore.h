@@ -107,6 +107,12 @@ public:
     // the mean, R at the reference temperature) of the modules the filter
     // selects that have it, oldest run first; the filter's limit is ignored.
     virtual Result<std::vector<TrendPoint>> trendOf(const ModuleFilter& filter, const std::string& quantity) = 0;
+
+    // The different limits the runs the filter selects had for `quantity`,
+    // a run without that check counting as one with neither limit: one
+    // entry when they all agree. At most `atMost` entries are read.
+    virtual Result<std::vector<LimitInForce>> distinctLimits(const ModuleFilter& filter, const std::string& quantity,
+                                                            int atMost) = 0;
 };
 
 }  // namespace zm

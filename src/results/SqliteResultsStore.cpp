@@ -363,6 +363,22 @@ Result<std::vector<TrendPoint>> SqliteResultsStore::trendOf(const ModuleFilter& 
     return points;
 }
 
+Result<std::vector<LimitInForce>> SqliteResultsStore::distinctLimits(const ModuleFilter& filter,
+                                                                    const std::string& quantity, int atMost) {
+    using Limits = Result<std::vector<LimitInForce>>;
+    const QueryText text = distinctLimitsQuery(filter, quantity, atMost);
+    SqliteStatement query(db_, text.sql);
+    if (!query.ok()) return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    bindText(query, text);
+    std::vector<LimitInForce> limits;
+    SqliteStatement::Step step;
+    while ((step = query.step()) == SqliteStatement::Step::Row)
+        limits.push_back({quantity, query.optionalNumber(0), query.optionalNumber(1)});
+    if (step == SqliteStatement::Step::Failed)
+        return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    return limits;
+}
+
 }  // namespace zm
 
 namespace zm {

@@ -33,6 +33,8 @@ public:
     Result<std::vector<ModuleKey>> moduleKeys(const ModuleFilter& filter) override;
     Result<std::vector<ModuleListing>> modulesWithKeys(const std::vector<ModuleKey>& keys) override;
     Result<std::vector<TrendPoint>> trendOf(const ModuleFilter& filter, const std::string& quantity) override;
+    Result<std::vector<LimitInForce>> distinctLimits(const ModuleFilter& filter, const std::string& quantity,
+                                                    int atMost) override;
 
     const std::string& path() const { return path_; }
 

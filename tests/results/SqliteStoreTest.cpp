@@ -199,6 +199,41 @@ TEST_F(SqliteStore, ATrendGivesOneFigureOldestFirst) {
     EXPECT_FALSE(store->trendOf({}, "z_mean; DROP TABLE run").ok());
 }
 
+// The limits a trend draws are those every selected run had: one set when
+// the runs agree, several when they differ, and a run without the check
+// counts as having no limits.
+TEST_F(SqliteStore, DistinctLimitsTellWhetherTheRunsAgree) {
+    auto store = open();
+    StoredRun a = sampleRun("2026-12-01T08:00:00Z", "A");
+    StoredRun b = sampleRun("2026-12-02T08:00:00Z", "A");
+    StoredRun c = sampleRun("2026-12-03T08:00:00Z", "B");
+    StoredRun d = sampleRun("2026-12-04T08:00:00Z", "C");
+    c.limits = {{kQuantityR, 1.6, 1.9}};
+    d.limits.clear();
+    for (const StoredRun* run : {&a, &b, &c, &d}) ASSERT_TRUE(store->store(*run).ok);
+    auto type = [](std::string t) { ModuleFilter f; f.coolerType = std::move(t); return f; };
+    struct Case {
+        const char* name;
+        ModuleFilter filter;
+        const char* quantity;
+        std::vector<LimitInForce> limits;
+    };
+    const Case cases[] = {
+        {"agreeing runs", type("A"), kQuantityR, {{kQuantityR, 1.7, 1.9}}},
+        {"one limit only", type("A"), kQuantityZ, {{kQuantityZ, 2.5, std::nullopt}}},
+        {"a check no run had", type("A"), kQuantityTau, {{kQuantityTau, std::nullopt, std::nullopt}}},
+        {"a run without limits", type("C"), kQuantityR, {{kQuantityR, std::nullopt, std::nullopt}}},
+        {"nothing selected", type("D"), kQuantityR, {}},
+    };
+    for (const Case& k : cases) {
+        const auto limits = store->distinctLimits(k.filter, k.quantity, 3);
+        ASSERT_TRUE(limits.ok()) << k.name << ": " << limits.error();
+        EXPECT_EQ(limits.value(), k.limits) << k.name;
+    }
+    EXPECT_EQ(store->distinctLimits({}, kQuantityR, 5).value().size(), 3u) << "A, B and C differ";
+    EXPECT_EQ(store->distinctLimits({}, kQuantityR, 2).value().size(), 2u) << "read no more than asked";
+}
+
 TEST(UtcSeconds, ReadsTheStartTimesRunsKeep) {
     const std::pair<const char*, std::optional<double>> cases[] = {
         {"1970-01-01T00:00:00Z", 0.0},
