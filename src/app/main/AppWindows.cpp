@@ -11,6 +11,7 @@
 #include "app/tecbase/TecBaseEditorMenu.h"
 #include "app/thermostat/ThermostatBinding.h"
 #include "app/printing/PrintMenu.h"
+#include "app/results/ResultsMenu.h"
 
 namespace zm::app {
 
@@ -63,6 +64,7 @@ AppWindows AppWindows::create(AppContext context) {
                                         [mainWindow] { mainWindow->addRunToHistory(); }, mainWindow);
     windows.commentWindow = std::make_unique<CommentWindow>(userFolder);
     historyMenu->attachCommentWindow(windows.commentWindow.get());
+    mountResultsWindow(*mainWindow, userFolder, numberFormat);
     mountTecBaseEditor(*mainWindow, userFolder, numberFormat);
     windows.previewWindow = std::make_unique<PrintPreviewWindow>(mainWindow->history().table());
     mountHistoryPrinting(*mainWindow, *windows.historyWindow, *windows.previewWindow,

@@ -1,0 +1,28 @@
+#pragma once
+// The rows of the Results window written to a CSV file or an Excel
+// workbook. The rows come a page at a time from the database, so a million
+// of them never sit in memory at once. The file is replaced whole or not at
+// all; the outcome names the file and what kept it from being written.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/Result.h"
+#include "results/ResultsStore.h"
+
+namespace zm::app {
+
+// The next rows in order; an empty page ends the rows.
+using ModulePages = std::function<Result<std::vector<ModuleListing>>()>;
+
+// The column captions of both formats, as `zmeter-cli results export` writes them.
+const std::vector<std::string>& exportColumns();
+
+// Comma-separated, "." decimals whatever the locale, CRLF line ends.
+Outcome writeModulesCsv(const std::string& path, const ModulePages& next);
+
+// One worksheet "Modules" with the same columns, figures as numbers; rows
+// beyond a worksheet's capacity continue on "Modules 2" and so on.
+Outcome writeModulesWorkbook(const std::string& path, const ModulePages& next);
+
+}  // namespace zm::app

@@ -1,0 +1,67 @@
+#include "app/results/ResultsDatabase.h"
+
+#include "results/SqliteResultsStore.h"
+
+namespace zm::app {
+
+ResultsDatabase::ResultsDatabase(Opener open) : open_(std::move(open)), thread_([this] { loop(); }) {}
+
+ResultsDatabase::~ResultsDatabase() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void ResultsDatabase::post(Job job) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void ResultsDatabase::postFirst(Job job) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_front(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void ResultsDatabase::loop() {
+    std::string openError;
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        if (!store_) {
+            auto opened = open_();
+            if (opened) {
+                store_ = std::move(opened).value();
+                openError.clear();
+            } else {
+                openError = opened.error();
+            }
+        }
+        job(store_.get(), openError);
+    }
+}
+
+ResultsDatabase::Opener sqliteOpener(const std::string& path) {
+    return [path]() -> Result<std::unique_ptr<ResultsStore>> {
+        auto opened = SqliteResultsStore::open(path);
+        if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
+        return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+    };
+}
+
+}  // namespace zm::app
