@@ -17,13 +17,17 @@ const char* const kCaptions[ColumnCount] = {"Started (UTC)", "Bench", "Type", "B
 ModuleTableModel::ModuleTableModel(ResultsDatabase& database, NumberFormat numberFormat, QObject* parent)
     : QAbstractTableModel(parent), database_(database), numberFormat_(numberFormat) {}
 
-void ModuleTableModel::setKeys(std::vector<ModuleKey> keys) {
+void ModuleTableModel::setKeys(std::vector<ModuleKey> keys, std::vector<ModuleListing> firstPage) {
     beginResetModel();
     ++generation_;
     keys_ = std::move(keys);
     pages_.clear();
     pageOrder_.clear();
     pending_.clear();
+    if (!firstPage.empty()) {
+        pages_[0] = std::move(firstPage);
+        pageOrder_.push_back(0);
+    }
     endResetModel();
 }
 

@@ -24,8 +24,10 @@ public:
 
     ModuleTableModel(ResultsDatabase& database, NumberFormat numberFormat, QObject* parent = nullptr);
 
-    // The rows of a new search; pages of the old one still on their way are dropped.
-    void setKeys(std::vector<ModuleKey> keys);
+    // The rows of a new search, with the modules of its first page when they
+    // were read with the keys; pages of the old search still on their way
+    // are dropped.
+    void setKeys(std::vector<ModuleKey> keys, std::vector<ModuleListing> firstPage = {});
     const std::vector<ModuleKey>& keys() const { return keys_; }
 
     // The row's module when its page is here, else null.

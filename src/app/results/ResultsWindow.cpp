@@ -44,7 +44,7 @@ std::optional<std::string> fieldText(const QLineEdit* edit) {
 
 }  // namespace
 
-ResultsWindow::ResultsWindow(ResultsDatabase::Opener open, NumberFormat numberFormat, QWidget* parent)
+ResultsWindow::ResultsWindow(const ResultsDatabase::Opener& open, NumberFormat numberFormat, QWidget* parent)
     : QWidget(parent, Qt::Window),
       numberFormat_(numberFormat),
       type_(new QLineEdit(this)),
@@ -61,7 +61,8 @@ ResultsWindow::ResultsWindow(ResultsDatabase::Opener open, NumberFormat numberFo
       statistics_(new QPlainTextEdit(this)),
       status_(new QLabel(this)),
       runDialog_(new RunDialog(numberFormat, this)),
-      database_(std::make_unique<ResultsDatabase>(std::move(open))) {
+      database_(std::make_unique<ResultsDatabase>(open)),
+      analysis_(std::make_unique<ResultsDatabase>(open)) {
     setWindowTitle(QStringLiteral("Results"));
     model_ = new ModuleTableModel(*database_, numberFormat_, this);
 
@@ -153,9 +154,9 @@ void ResultsWindow::showProblem(const QString& why) {
     status_->setText(why);
 }
 
-void ResultsWindow::postJob(ResultsDatabase::Job job) {
+void ResultsWindow::postJob(ResultsDatabase& database, ResultsDatabase::Job job) {
     ++jobsOnTheirWay_;
-    database_->post(std::move(job));
+    database.post(std::move(job));
 }
 
 template <typename F>
@@ -188,20 +189,41 @@ void ResultsWindow::search() {
     statistics_->clear();
     chart_->setMessage(QStringLiteral("Loading..."));
 
-    postJob([this, filter, number](ResultsStore* store, const std::string& openError) {
-        if (!store) return deliverAnswer([this, openError] { showProblem(QString::fromStdString(openError)); });
+    postJob(*database_, [this, filter, number](ResultsStore* store, const std::string& openError) {
+        if (!store) return deliverAnswer([this, openError] {
+            showProblem(QString::fromStdString(openError));
+            chart_->setMessage(QString::fromStdString(openError));
+        });
         auto keys = store->moduleKeys(filter);
-        deliverAnswer([this, number, keys = std::move(keys)]() mutable {
+        // The first page comes with the keys: the first screen needs no
+        // second trip to the database.
+        Result<std::vector<ModuleListing>> firstPage = std::vector<ModuleListing>{};
+        if (keys) {
+            const std::size_t rows = std::min<std::size_t>(keys.value().size(), ModuleTableModel::kPageRows);
+            firstPage = store->modulesWithKeys({keys.value().begin(), keys.value().begin() + static_cast<std::ptrdiff_t>(rows)});
+        }
+        deliverAnswer([this, number, keys = std::move(keys), firstPage = std::move(firstPage)]() mutable {
             if (number != searchNumber_) return;
-            if (!keys) return showProblem(QString::fromStdString(keys.error()));
+            if (!keys) {
+                chart_->setMessage(QString::fromStdString(keys.error()));
+                return showProblem(QString::fromStdString(keys.error()));
+            }
             const std::size_t count = keys.value().size();
-            model_->setKeys(std::move(keys).value());
+            model_->setKeys(std::move(keys).value(), firstPage ? std::move(firstPage).value() : std::vector<ModuleListing>{});
             showStatus(QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("module") : QStringLiteral("modules")));
+            // The chart and the statistics read every filtered module: they
+            // start once the first screen is there.
+            loadTrend();
+            loadStatistics();
         });
     });
-    loadTrend();
-    postJob([this, filter, number](ResultsStore* store, const std::string&) {
-        if (!store) return deliverAnswer([] {});
+}
+
+void ResultsWindow::loadStatistics() {
+    const ModuleFilter filter = filter_;
+    const unsigned number = searchNumber_;
+    postJob(*analysis_, [this, filter, number](ResultsStore* store, const std::string& openError) {
+        if (!store) return deliverAnswer([this, openError] { statistics_->setPlainText(QString::fromStdString(openError)); });
         auto groups = summarizeModules(*store, filter, StatisticsGroup::CoolerType);
         deliverAnswer([this, number, groups = std::move(groups)] {
             if (number != searchNumber_) return;
@@ -216,7 +238,7 @@ void ResultsWindow::loadTrend() {
     const ModuleFilter filter = filter_;
     const unsigned number = searchNumber_;
     chart_->setMessage(QStringLiteral("Loading..."));
-    postJob([this, filter, number, quantity](ResultsStore* store, const std::string& openError) {
+    postJob(*analysis_, [this, filter, number, quantity](ResultsStore* store, const std::string& openError) {
         if (!store) return deliverAnswer([this, openError] { chart_->setMessage(QString::fromStdString(openError)); });
         auto points = store->trendOf(filter, quantity);
         // Two sets of limits are enough to know that the runs differ.
@@ -240,7 +262,7 @@ void ResultsWindow::chooseExportFile(ExportFormat format) {
 void ResultsWindow::exportTo(const QString& path, ExportFormat format) {
     std::vector<ModuleKey> keys = model_->keys();
     showStatus(QStringLiteral("Writing %1...").arg(path));
-    postJob([this, keys = std::move(keys), file = path.toStdString(), format](ResultsStore* store,
+    postJob(*analysis_, [this, keys = std::move(keys), file = path.toStdString(), format](ResultsStore* store,
                                                                              const std::string& openError) {
         Outcome written = Outcome::failure(openError);
         if (store) {
@@ -266,7 +288,7 @@ void ResultsWindow::openRunOfRow(int row) {
     const ModuleListing* module = model_->moduleAt(row);
     if (!module) return;
     const std::string runId = module->runId;
-    postJob([this, runId](ResultsStore* store, const std::string& openError) {
+    postJob(*database_, [this, runId](ResultsStore* store, const std::string& openError) {
         if (!store) return deliverAnswer([this, openError] { showProblem(QString::fromStdString(openError)); });
         auto run = store->findRun(runId);
         deliverAnswer([this, run = std::move(run), runId] {

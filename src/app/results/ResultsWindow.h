@@ -3,8 +3,9 @@
 // type, batch, serial, dates and verdict, in a table that reads its rows a
 // page at a time; a control chart of one figure over time; the statistics of
 // the filtered modules; export of the filtered rows to CSV and Excel; and a
-// double-click that opens the run of a row. Every query runs on the
-// database's own thread.
+// double-click that opens the run of a row. Every query runs off the
+// user-interface thread: the table's on one connection, the chart's, the
+// statistics' and the export's on another.
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,7 @@ enum class ExportFormat { Csv, Excel };
 class ResultsWindow : public QWidget {
     Q_OBJECT
 public:
-    ResultsWindow(ResultsDatabase::Opener open, NumberFormat numberFormat, QWidget* parent = nullptr);
+    ResultsWindow(const ResultsDatabase::Opener& open, NumberFormat numberFormat, QWidget* parent = nullptr);
     ~ResultsWindow() override;
 
     // Reads the filter fields and searches; a date that is no date is named
@@ -62,11 +63,12 @@ public:
 
 private:
     void loadTrend();
+    void loadStatistics();
     void chooseExportFile(ExportFormat format);
     void showProblem(const QString& why);
     void showStatus(const QString& text);
     // Posts a job whose answer arrives through deliverAnswer.
-    void postJob(ResultsDatabase::Job job);
+    void postJob(ResultsDatabase& database, ResultsDatabase::Job job);
     template <typename F>
     void deliverAnswer(F answer);
 
@@ -89,9 +91,11 @@ private:
     QPlainTextEdit* statistics_;
     QLabel* status_;
     RunDialog* runDialog_;
-    // Last member: joined first when the window goes, while everything its
-    // jobs answer to still exists.
-    std::unique_ptr<ResultsDatabase> database_;
+    // Last members: joined first when the window goes, while everything
+    // their jobs answer to still exists. Two connections: the rows on screen
+    // never wait behind a chart or statistics over a million modules.
+    std::unique_ptr<ResultsDatabase> database_;  // the table's rows and runs
+    std::unique_ptr<ResultsDatabase> analysis_;  // trend, statistics, export
 };
 
 }  // namespace zm::app
