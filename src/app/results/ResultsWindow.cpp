@@ -123,11 +123,12 @@ ResultsWindow::ResultsWindow(const ResultsDatabase::Opener& open, NumberFormat n
     lower->addWidget(statistics_);
     lower->setStretchFactor(0, 3);
     lower->setStretchFactor(1, 2);
+    lower->setSizes({700, 420});
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(table_);
     split->addWidget(lower);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(status_, 1);

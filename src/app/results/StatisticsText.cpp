@@ -17,8 +17,9 @@ std::string statisticsText(const std::vector<GroupSummary>& groups, const Number
                 continue;
             }
             const FigureStatistics& st = *f.statistics;
+            // Two lines a figure: the pane beside the chart stays narrow.
             out += "n " + std::to_string(st.count) + "  mean " + shown(st.mean, 4) + "  sd " + shown(st.standardDeviation, 4) +
-                   "  min " + shown(st.minimum, 4) + "  max " + shown(st.maximum, 4) + "  Cp " + shown(st.cp, 2) + "  Cpk " +
+                   "\n     min " + shown(st.minimum, 4) + "  max " + shown(st.maximum, 4) + "  Cp " + shown(st.cp, 2) + "  Cpk " +
                    shown(st.cpk, 2) + (f.capabilityNote.empty() ? "" : "  (" + f.capabilityNote + ")") + "\n";
         }
     }

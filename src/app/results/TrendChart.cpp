@@ -54,7 +54,14 @@ void TrendChart::paintEvent(QPaintEvent*) {
     }
     const TrendLayout layout = layoutTrend(series_, area);
 
-    // The values: one stroke per pixel column from its lowest to its highest.
+    // The values in time order, faintly joined from column to column, then
+    // one stroke per pixel column from its lowest to its highest.
+    p.setPen(QPen(QColor(150, 180, 215), 1));
+    for (std::size_t i = 1; i < layout.columns.size(); ++i) {
+        const TrendColumn& a = layout.columns[i - 1];
+        const TrendColumn& b = layout.columns[i];
+        p.drawLine(QPointF(a.x, (a.yLow + a.yHigh) / 2), QPointF(b.x, (b.yLow + b.yHigh) / 2));
+    }
     p.setPen(QPen(QColor(40, 90, 160), 1));
     for (const TrendColumn& c : layout.columns) {
         if (c.yLow - c.yHigh < 1.0) p.drawPoint(QPointF(c.x, c.yLow));
