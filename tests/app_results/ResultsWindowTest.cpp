@@ -4,6 +4,8 @@
 // a row's run, and names the reason when the database cannot be read.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,6 +130,60 @@ TEST_F(ResultsWindowTest, RowsAreReadFromTheDatabaseWhenShown) {
     EXPECT_EQ(model.moduleAt(0), nullptr);
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0 && model.moduleAt(0) != nullptr, kWaitMs);
     EXPECT_EQ(model.moduleAt(0)->runId, runs_[1].id);
+}
+
+// The window never waits for the database: while the database is held
+// shut the search returns at once and says so; the rows come when it opens.
+TEST_F(ResultsWindowTest, TheWindowDoesNotWaitForTheDatabase) {
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    const ResultsDatabase::Opener real = sqliteOpener(path_);
+    // Were the search to wait for the database on this thread, the gate
+    // would never open here: after a while the opener gives up, and the
+    // search would then have ended before the checks below.
+    ResultsWindow window(
+        [opened, real]() -> Result<std::unique_ptr<ResultsStore>> {
+            if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+                return Result<std::unique_ptr<ResultsStore>>::failure("the gate never opened");
+            return real();
+        },
+        NumberFormat::invariant());
+    window.show();
+    window.search();
+    QTest::qWait(50);  // events run; the database still has not opened
+    EXPECT_EQ(window.statusText(), QStringLiteral("Searching..."));
+    EXPECT_EQ(window.model()->rowCount(), 0);
+    EXPECT_GT(window.jobsOnTheirWay(), 0);
+    gate.set_value();
+    ZM_WAIT_FOR(window.jobsOnTheirWay() == 0, kWaitMs);
+    EXPECT_EQ(window.model()->rowCount(), 30);
+}
+
+// Rows are read a page at a time as the view reaches them: a row far below
+// the screen is not read until the table scrolls to it.
+TEST_F(ResultsWindowTest, RowsFarBelowAreReadWhenTheTableScrollsToThem) {
+    {
+        auto store = SqliteResultsStore::open(path_);
+        ASSERT_TRUE(store.ok());
+        for (int day = 1; day <= 30; ++day) {
+            char started[32];
+            std::snprintf(started, sizeof started, "2026-10-%02dT08:00:00Z", day);
+            ASSERT_TRUE(store.value()->store(test::sampleRun(started, "C")).ok);
+        }
+    }
+    auto window = openWindow();
+    window->resize(900, 500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    searchAndWait(*window);
+    ModuleTableModel& model = *window->model();
+    ASSERT_EQ(model.rowCount(), 330);
+    ZM_WAIT_FOR(model.moduleAt(0) != nullptr && model.pagesOnTheirWay() == 0, kWaitMs);
+    EXPECT_EQ(model.moduleAt(320), nullptr) << "the last page has not been read";
+    window->table()->scrollToBottom();
+    ZM_WAIT_FOR(model.moduleAt(329) != nullptr, kWaitMs);
+    EXPECT_EQ(model.moduleAt(329)->coolerType, "C");
+    EXPECT_EQ(model.moduleAt(329)->channel, 10);
+    EXPECT_EQ(model.moduleAt(329)->startedUtc, "2026-10-01T08:00:00Z") << "the oldest run last";
 }
 
 TEST_F(ResultsWindowTest, TheTrendShowsTheFilteredFigureWithTheLimitsInForceAndTheMean) {
