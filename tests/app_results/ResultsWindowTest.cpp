@@ -284,6 +284,7 @@ TEST_F(ResultsWindowTest, DoubleClickOnARowShowsItsRun) {
     EXPECT_EQ(dialog.modulesTable()->item(4, 1)->text(), QStringLiteral("TB900-4"));
     EXPECT_TRUE(dialog.settingsLabel()->text().contains(QStringLiteral("LOT-18")));
     EXPECT_TRUE(dialog.settingsLabel()->text().contains(QStringLiteral("50 mA")));
+    EXPECT_TRUE(dialog.settingsLabel()->text().contains(QString::fromStdString(runs_[2].coolerRecord)));
     EXPECT_TRUE(dialog.settingsLabel()->text().contains(QStringLiteral("R 1.600 .. 2.000")))
         << dialog.settingsLabel()->text().toStdString();
 }

@@ -50,6 +50,7 @@ void RunDialog::showRun(const StoredRun& run) {
     html += row(QStringLiteral("Program / operator"), plain(run.programVersion) + QStringLiteral(" / ") + plain(run.operatorName));
     html += row(QStringLiteral("Type / batch"), plain(run.coolerType.empty() ? "-" : run.coolerType) + QStringLiteral(" / ") +
                                                     plain(run.batch.value_or("-")));
+    html += row(QStringLiteral("Type record"), plain(run.coolerRecord.empty() ? "-" : run.coolerRecord));
     html += row(QStringLiteral("Mode / tool"), plain(run.mode) + QStringLiteral(" / ") + plain(run.tool));
     html += row(QStringLiteral("Current / time / step"), QStringLiteral("%1 mA / %2 s / %3 ms")
                                                              .arg(run.currentMilliamperes)
