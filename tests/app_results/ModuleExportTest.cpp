@@ -2,6 +2,8 @@
 // time; a write that fails says which file and why.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -79,6 +81,38 @@ TEST(ModuleExport, WorkbookHoldsTheRowsOnASheetNamedModules) {
     EXPECT_NE(xml.find("<v>66.5</v>"), std::string::npos) << "figures are numbers";
     EXPECT_NE(xml.find("<c r=\"A3\""), std::string::npos) << "two rows below the header";
     EXPECT_EQ(xml.find("<c r=\"A4\""), std::string::npos);
+}
+
+// Rows beyond a worksheet's capacity go on to the next sheet ("Modules 2"),
+// shown here with sheets of a header and two rows.
+TEST(ModuleExport, RowsBeyondASheetContinueOnTheNext) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.xlsx"));
+    std::vector<ModuleListing> rows;
+    for (int ch = 1; ch <= 5; ++ch) rows.push_back(listing(ch, "SN-" + std::to_string(ch), true));
+    const Outcome written = writeModulesWorkbook(path.toStdString(), pagesOf({rows}), 3);
+    ASSERT_TRUE(written.ok) << written.error;
+    auto part = [&](const char* name) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QString::fromLatin1(name)});
+        EXPECT_TRUE(unzip.waitForFinished(30000));
+        return unzip.readAllStandardOutput().toStdString();
+    };
+    const std::string book = part("xl/workbook.xml");
+    EXPECT_NE(book.find("name=\"Modules\""), std::string::npos);
+    EXPECT_NE(book.find("name=\"Modules 2\""), std::string::npos);
+    EXPECT_NE(book.find("name=\"Modules 3\""), std::string::npos);
+    const std::array<std::pair<const char*, std::vector<const char*>>, 3> sheets = {{
+        {"xl/worksheets/sheet1.xml", {"SN-1", "SN-2"}},
+        {"xl/worksheets/sheet2.xml", {"SN-3", "SN-4"}},
+        {"xl/worksheets/sheet3.xml", {"SN-5"}},
+    }};
+    for (const auto& [sheet, serials] : sheets) {
+        const std::string xml = part(sheet);
+        EXPECT_NE(xml.find("serial"), std::string::npos) << sheet << ": every sheet has the header";
+        for (const char* serial : serials) EXPECT_NE(xml.find(serial), std::string::npos) << sheet << ": " << serial;
+        EXPECT_EQ(xml.find("<c r=\"A4\""), std::string::npos) << sheet;
+    }
 }
 
 TEST(ModuleExport, AFailedWriteNamesTheFileAndLeavesNoFile) {

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -42,9 +43,6 @@ std::string joinedColumns() {
     return line + "\r\n";
 }
 
-// A worksheet holds 1,048,576 rows: the header and 1,048,575 modules.
-constexpr lxw_row_t kRowsPerSheet = 1048576;
-
 lxw_worksheet* addSheet(lxw_workbook* book, int number) {
     const std::string name = number == 1 ? "Modules" : "Modules " + std::to_string(number);
     lxw_worksheet* sheet = workbook_add_worksheet(book, name.c_str());
@@ -62,7 +60,7 @@ void writeNumber(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Optio
     if (v) worksheet_write_number(sheet, row, col, *v, nullptr);
 }
 
-bool fillWorkbook(const std::string& path, const ModulePages& next, std::string& problem) {
+bool fillWorkbook(const std::string& path, const ModulePages& next, lxw_row_t sheetRows, std::string& problem) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows in order, memory flat however many
     lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
@@ -82,7 +80,7 @@ bool fillWorkbook(const std::string& path, const ModulePages& next, std::string&
         }
         if (page.value().empty()) break;
         for (const ModuleListing& m : page.value()) {
-            if (row == kRowsPerSheet) {
+            if (row == sheetRows) {
                 sheet = addSheet(book, ++sheets);
                 row = 1;
             }
@@ -131,9 +129,10 @@ Outcome writeModulesCsv(const std::string& path, const ModulePages& next) {
     return Outcome::success();
 }
 
-Outcome writeModulesWorkbook(const std::string& path, const ModulePages& next) {
-    const WriteOutcome written = writeFileAtomicallyByName(
-        path, [&](const std::string& temporaryPath, std::string& problem) { return fillWorkbook(temporaryPath, next, problem); });
+Outcome writeModulesWorkbook(const std::string& path, const ModulePages& next, std::uint32_t sheetRows) {
+    const WriteOutcome written = writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
+        return fillWorkbook(temporaryPath, next, std::max<lxw_row_t>(sheetRows, 2), problem);
+    });
     if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error);
     return Outcome::success();
 }
