@@ -2,7 +2,8 @@
 // database of 1,000,000 module rows (100,000 runs of ten), with the resident
 // memory then; how long a jump to the middle and to the end of the table
 // takes to show its rows; when the trend chart and the statistics arrive;
-// and the peak resident memory.
+// the peak resident memory; and how long a window takes to close while its
+// statistics still run.
 //
 //   bench_app_results [RUNS]     (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 
@@ -131,5 +133,15 @@ int main(int argc, char** argv) {
     std::printf("trend chart paint of %zu values: %.1f ms each\n", window.trendChart()->series().points.size(),
                 static_cast<double>(paint.nsecsElapsed()) / 1e7);
     std::printf("resident now %.1f MB, peak %.1f MB\n", statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0);
+
+    // Closing a window while its statistics still read every module.
+    auto second = std::make_unique<zm::app::ResultsWindow>(zm::app::sqliteOpener(path), zm::NumberFormat::invariant());
+    second->search();
+    QElapsedTimer close;
+    close.start();
+    waitFor([&] { return !second->trendChart()->series().points.empty(); }, close);
+    close.restart();
+    second.reset();
+    std::printf("closing a window while its statistics run: %.1f ms\n", static_cast<double>(close.nsecsElapsed()) / 1e6);
     return 0;
 }

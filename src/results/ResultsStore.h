@@ -78,6 +78,11 @@ class ResultsStore {
 public:
     virtual ~ResultsStore() = default;
 
+    // Makes a query running on another thread stop soon with a failure; the
+    // one call that may come from another thread. An engine that cannot
+    // stop a query lets it run to its end.
+    virtual void interrupt() {}
+
     // Writes the run and its modules in one transaction: all or nothing. A
     // run whose id is already stored is not written again and succeeds, so
     // a run sent twice (a queue replayed after a crash) is kept once.

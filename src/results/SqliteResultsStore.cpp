@@ -379,6 +379,8 @@ Result<std::vector<LimitInForce>> SqliteResultsStore::distinctLimits(const Modul
     return limits;
 }
 
+void SqliteResultsStore::interrupt() { sqlite3_interrupt(db_); }
+
 }  // namespace zm
 
 namespace zm {

@@ -26,6 +26,7 @@ public:
     // Writes every run in one transaction: all of them or none. Runs whose
     // id is already stored are skipped, as by store().
     Outcome storeAll(const std::vector<StoredRun>& runs);
+    void interrupt() override;
     Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) override;
     Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) override;
     Result<std::vector<ModuleAggregate>> aggregateModules(const ModuleFilter& filter, StatisticsGroup by) override;

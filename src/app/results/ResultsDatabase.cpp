@@ -11,6 +11,9 @@ ResultsDatabase::~ResultsDatabase() {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
         jobs_.clear();
+        // A statistics query over a million modules must not hold up the
+        // program's exit.
+        if (store_) store_->interrupt();
     }
     wake_.notify_one();
     thread_.join();
@@ -43,16 +46,23 @@ void ResultsDatabase::loop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        if (!store_) {
+        ResultsStore* store = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            store = store_.get();
+        }
+        if (!store) {
             auto opened = open_();
             if (opened) {
+                const std::lock_guard<std::mutex> lock(mutex_);
                 store_ = std::move(opened).value();
+                store = store_.get();
                 openError.clear();
             } else {
                 openError = opened.error();
             }
         }
-        job(store_.get(), openError);
+        job(store, openError);
     }
 }
 

@@ -29,7 +29,8 @@ public:
     // `open` runs on the database's thread at the first job, and again at a
     // later job while the database could not be opened.
     explicit ResultsDatabase(Opener open);
-    // Waits for the job that is running; jobs not started are dropped.
+    // Interrupts the query that is running and waits for its job to end;
+    // jobs not started are dropped.
     ~ResultsDatabase();
     ResultsDatabase(const ResultsDatabase&) = delete;
     ResultsDatabase& operator=(const ResultsDatabase&) = delete;
@@ -48,7 +49,9 @@ private:
     void loop();
 
     Opener open_;
-    std::unique_ptr<ResultsStore> store_;  // the database thread's only
+    // Made and used on the database's thread; the mutex guards the pointer
+    // for the interruption from the destructor.
+    std::unique_ptr<ResultsStore> store_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
