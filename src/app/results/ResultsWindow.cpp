@@ -186,6 +186,7 @@ void ResultsWindow::search() {
     }
     filter_ = filter;
     const unsigned number = ++searchNumber_;
+    latestSearch_ = number;
     showStatus(QStringLiteral("Searching..."));
     model_->setKeys({});
     statistics_->clear();
@@ -226,6 +227,9 @@ void ResultsWindow::loadStatistics() {
     const unsigned number = searchNumber_;
     postJob(*analysis_, [this, filter, number](ResultsStore* store, const std::string& openError) {
         if (!store) return deliverAnswer([this, openError] { statistics_->setPlainText(QString::fromStdString(openError)); });
+        // A search made since has its own statistics coming: these would be
+        // read for nothing.
+        if (number != latestSearch_) return deliverAnswer([] {});
         auto groups = summarizeModules(*store, filter, StatisticsGroup::CoolerType);
         deliverAnswer([this, number, groups = std::move(groups)] {
             if (number != searchNumber_) return;
@@ -242,6 +246,7 @@ void ResultsWindow::loadTrend() {
     chart_->setMessage(QStringLiteral("Loading..."));
     postJob(*analysis_, [this, filter, number, quantity](ResultsStore* store, const std::string& openError) {
         if (!store) return deliverAnswer([this, openError] { chart_->setMessage(QString::fromStdString(openError)); });
+        if (number != latestSearch_) return deliverAnswer([] {});
         auto points = store->trendOf(filter, quantity);
         // Two sets of limits are enough to know that the runs differ.
         auto limits = store->distinctLimits(filter, quantity, 2);

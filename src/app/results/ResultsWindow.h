@@ -6,6 +6,7 @@
 // double-click that opens the run of a row. Every query runs off the
 // user-interface thread: the table's on one connection, the chart's, the
 // statistics' and the export's on another.
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,8 @@ private:
     NumberFormat numberFormat_;
     ModuleFilter filter_;  // of the last search
     unsigned searchNumber_ = 0;
+    // The same, for the database threads: a job of an older search is skipped.
+    std::atomic<unsigned> latestSearch_{0};
     int jobsOnTheirWay_ = 0;
 
     QLineEdit* type_;
