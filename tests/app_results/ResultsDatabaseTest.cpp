@@ -29,6 +29,9 @@ public:
     }
     Outcome store(const StoredRun&) override { return Outcome::failure("read only"); }
     Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter&) override { return {{}}; }
+    Result<std::vector<ModuleAggregate>> aggregateModules(const ModuleFilter&, StatisticsGroup) override {
+        return std::vector<ModuleAggregate>{};
+    }
     Result<std::optional<StoredRun>> findRun(const std::string&) override { return std::optional<StoredRun>(); }
     Result<std::vector<ModuleKey>> moduleKeys(const ModuleFilter&) override { return std::vector<ModuleKey>{}; }
     Result<std::vector<ModuleListing>> modulesWithKeys(const std::vector<ModuleKey>&) override {
