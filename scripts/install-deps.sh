@@ -5,7 +5,8 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   build-essential cmake ninja-build pkg-config ccache mold
   qt6-base-dev qt6-charts-dev libgl-dev
-  libftdi1-dev libsimpleini-dev libicu-dev libxlsxwriter-dev libsqlite3-dev
+  libftdi1-dev libsimpleini-dev libicu-dev libxlsxwriter-dev libsqlite3-dev libpq-dev
+  postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core xvfb xauth

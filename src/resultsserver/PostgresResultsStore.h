@@ -1,0 +1,48 @@
+#pragma once
+// The results database on a PostgreSQL server, shared by the benches of a
+// lab. Answers every query the SQLite engine answers, from the same SQL text
+// (ResultsQueries).
+#include <memory>
+#include <string>
+
+#include "results/ResultsQueries.h"
+#include "results/ResultsStore.h"
+#include "resultsserver/PostgresConnection.h"
+#include "resultsserver/ServerProblem.h"
+
+namespace zm {
+
+class PostgresResultsStore final : public ResultsStore {
+public:
+    // Connects to `address`; an empty database gets the schema, an older one
+    // is brought up to date. A schema newer than this program, or tables of
+    // the same names that are not ours, are refused and left untouched. On
+    // failure `problem` says what kind it was.
+    static Result<std::unique_ptr<PostgresResultsStore>> open(const std::string& address, ServerProblem& problem);
+
+    Outcome store(const StoredRun& run) override;
+    Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) override;
+    Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) override;
+    Result<std::optional<StoredRun>> findRun(const std::string& id) override;
+
+    // Runs a shared query and gives its rows as text: each new query of
+    // ResultsQueries needs only a mapping of its row.
+    Result<std::vector<SqlRow>> rowsOf(const QueryText& query);
+
+    // The connection broke: the store must be opened afresh.
+    bool broken() const { return connection_->broken(); }
+    // What the last failure was.
+    ServerProblem lastProblem() const { return lastProblem_; }
+    const std::string& name() const { return connection_->name(); }
+
+private:
+    explicit PostgresResultsStore(std::unique_ptr<PostgresConnection> connection);
+    Outcome prepareSchema(ServerProblem& problem);
+    Outcome insertRun(const StoredRun& run, bool& alreadyStored);
+    Outcome fail(const std::string& doing, const std::string& why);
+
+    std::unique_ptr<PostgresConnection> connection_;
+    ServerProblem lastProblem_ = ServerProblem::None;
+};
+
+}  // namespace zm
