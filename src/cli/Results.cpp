@@ -13,6 +13,7 @@
 #include "common/AtomicFile.h"
 #include "history/HistoryFile.h"
 #include "results/SqliteResultsStore.h"
+#include "cli/ResultsServer.h"
 #include "settings/UserFolder.h"
 
 namespace zm::cli {
@@ -75,11 +76,15 @@ std::string resultsDatabasePath(const std::string& userFolder) {
 int runResults(const Args& args) {
     const auto options = parseResultsOptions(args);
     if (!options) return 2;
+    if (options->action == ResultsAction::InitServer) return runResultsInitServer(*options->resultsDb);
     const std::string folder =
         options->userFolder.empty() ? settings::resolveUserFolder(settings::currentProcessEnvironment()) : options->userFolder;
-    auto opened = SqliteResultsStore::open(resultsDatabasePath(folder));
+    const std::string server = configuredResultsServer(folder, options->resultsDb);
+    if (options->action == ResultsAction::Sync) return runResultsSync(folder, server);
+    std::string where;
+    auto opened = openResultsStore(folder, server, where);
     if (!opened) return fail(opened.error());
-    SqliteResultsStore& store = *opened.value();
+    ResultsStore& store = *opened.value();
 
     switch (options->action) {
     case ResultsAction::List: {
@@ -92,7 +97,7 @@ int runResults(const Args& args) {
         const auto run = store.findRun(options->runId);
         if (!run) return fail(run.error());
         if (!run.value()) {
-            std::fprintf(stderr, "zmeter-cli results: no run %s in %s\n", options->runId.c_str(), store.path().c_str());
+            std::fprintf(stderr, "zmeter-cli results: no run %s in %s\n", options->runId.c_str(), where.c_str());
             return kExitNoSuchRun;
         }
         std::fputs(runText(*run.value(), options->format).c_str(), stdout);
@@ -104,6 +109,9 @@ int runResults(const Args& args) {
         std::fputs(statisticsText(groups.value(), options->format).c_str(), stdout);
         return 0;
     }
+    case ResultsAction::Sync:
+    case ResultsAction::InitServer:
+        break;  // answered above
     case ResultsAction::Export: {
         const auto modules = store.listModules(options->filter);
         if (!modules) return fail(modules.error());

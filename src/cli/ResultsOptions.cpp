@@ -15,8 +15,13 @@ void resultsUsage(std::FILE* out) {
                  "       zmeter-cli results stats [FILTERS] [--by type|batch] [--format text|json]\n"
                  "       zmeter-cli results export --csv FILE|--json FILE [FILTERS]\n"
                  "       zmeter-cli results import HISTORY.txt [--type T] [--batch B]\n"
-                 "The results database \"results.sqlite\" of the user folder: every module measured.\n"
+                 "       zmeter-cli results sync        send the runs waiting for the results server\n"
+                 "       zmeter-cli results init-server URI   create the tables on an empty server database\n"
+                 "The results database \"results.sqlite\" of the user folder: every module measured;\n"
+                 "the lab's results server instead when Parameters.ini names one (ResultsDatabase=).\n"
                  "  --user-folder DIR    the user folder (default: found as the program finds it)\n"
+                 "  --results-db URI     the results server (postgresql://user@host:5432/zmeter), never\n"
+                 "                       with a password: ~/.pgpass, PGPASSFILE or PGPASSWORD hold it\n"
                  "FILTERS:\n"
                  "  --type T             cooler type\n"
                  "  --batch B            batch (lot)\n"
@@ -66,7 +71,7 @@ std::optional<ResultsOptions> parseResultsOptions(const Args& args) {
         resultsUsage(stderr);
         return std::nullopt;
     };
-    if (args.empty()) return usageError("a command is needed: list, show, stats, export or import");
+    if (args.empty()) return usageError("a command is needed: list, show, stats, export, import, sync or init-server");
     ResultsOptions o;
     const std::string& action = args[0];
     if (action == "list") o.action = ResultsAction::List;
@@ -74,6 +79,8 @@ std::optional<ResultsOptions> parseResultsOptions(const Args& args) {
     else if (action == "stats") o.action = ResultsAction::Stats;
     else if (action == "export") o.action = ResultsAction::Export;
     else if (action == "import") o.action = ResultsAction::Import;
+    else if (action == "sync") o.action = ResultsAction::Sync;
+    else if (action == "init-server") o.action = ResultsAction::InitServer;
     else return usageError("unknown command " + action);
 
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -81,6 +88,8 @@ std::optional<ResultsOptions> parseResultsOptions(const Args& args) {
         const bool hasValue = i + 1 < args.size();
         auto value = [&]() -> const std::string& { return args[++i]; };
         if (a == "--user-folder" && hasValue) o.userFolder = value();
+        else if (a == "--results-db" && hasValue) o.resultsDb = value();
+        else if (o.action == ResultsAction::InitServer && !o.resultsDb && !a.starts_with("--")) o.resultsDb = a;
         else if (a == "--type" && hasValue) o.filter.coolerType = value();
         else if (a == "--batch" && hasValue) o.filter.batch = value();
         else if (a == "--serial" && hasValue) o.filter.serial = value();
@@ -119,6 +128,8 @@ std::optional<ResultsOptions> parseResultsOptions(const Args& args) {
         }
     }
     if (o.action == ResultsAction::Show && o.runId.empty()) return usageError("show needs a run id");
+    if (o.action == ResultsAction::InitServer && (!o.resultsDb || o.resultsDb->empty()))
+        return usageError("init-server needs the server's URI");
     if (o.action == ResultsAction::Export && o.exportPath.empty()) return usageError("export needs --csv FILE or --json FILE");
     if (o.action == ResultsAction::Import) {
         if (o.historyFile.empty()) return usageError("import needs a history file");

@@ -9,7 +9,7 @@
 
 namespace zm::cli {
 
-enum class ResultsAction { List, Show, Stats, Export, Import };
+enum class ResultsAction { List, Show, Stats, Export, Import, Sync, InitServer };
 enum class ResultsFormat { Text, Json, Csv };
 
 struct ResultsOptions {
@@ -21,6 +21,9 @@ struct ResultsOptions {
     StatisticsGroup by = StatisticsGroup::CoolerType;  // stats
     std::string exportPath;  // export
     std::string historyFile;  // import; its --type and --batch are in the filter
+    // The results server instead of the one Parameters.ini names; for
+    // init-server, the server to prepare.
+    std::optional<std::string> resultsDb;
 };
 
 // Nothing after a usage error (reported on stderr).

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/Commands.h"
+#include "cli/ResultsServer.h"
 #include "results/ResultsRecorder.h"
 #include "results/SqliteResultsStore.h"
 #include "settings/UserFolder.h"
@@ -33,6 +34,10 @@ StoredRun storedRunOf(const UserSetup& setup, const ModuleIdentity& identity, co
 }
 
 bool recordRun(const std::string& userFolder, const StoredRun& run) {
+    // With a lab server the run goes into the outbox first, so that no
+    // crash after the local write can keep it from the server.
+    const std::string server = configuredResultsServer(userFolder, std::nullopt);
+    if (!server.empty()) (void)keepForServer(userFolder, server, run);
     const std::string database = resultsDatabasePath(userFolder);
     ResultsRecorder recorder(
         [database]() -> Result<std::unique_ptr<ResultsStore>> {
@@ -45,6 +50,7 @@ bool recordRun(const std::string& userFolder, const StoredRun& run) {
     if (!report.problem.empty()) std::fprintf(stderr, "zmeter-cli: %s\n", report.problem.c_str());
     if (report.waiting > 0)
         std::fprintf(stderr, "zmeter-cli: %zu runs wait for the results database\n", report.waiting);
+    if (!server.empty()) (void)forwardToServer(userFolder, server);
     return report.stored;
 }
 

@@ -43,6 +43,7 @@ GeneralSettings readGeneral(KeyReader& read) {
     g.batch = read(kBatch);
     g.operatorName = read(kOperator);
     g.clearSerialsAfterRun = read(kClearSerialsAfterRun);
+    g.resultsDatabase = read(kResultsDatabase);
     return g;
 }
 

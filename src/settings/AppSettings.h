@@ -48,6 +48,7 @@ struct GeneralSettings {
     std::string batch{kBatch.fallback};
     std::string operatorName{kOperator.fallback};  // empty: the login name
     bool clearSerialsAfterRun = kClearSerialsAfterRun.fallback;
+    std::string resultsDatabase{kResultsDatabase.fallback};  // the lab's results server; empty: none
 };
 
 struct ParameterSettings {

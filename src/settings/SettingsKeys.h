@@ -55,6 +55,10 @@ inline constexpr StringKey kOperator{kGeneral, "Operator", ""};
 // Serials are emptied after each stored run, so that none is carried onto
 // the next module.
 inline constexpr BoolKey kClearSerialsAfterRun{kGeneral, "ClearSerialsAfterRun", true};
+// The lab's results server (a libpq URI or key=value string, never with a
+// password); empty: the results stay in the user folder's SQLite file only.
+// Read, never written: the program does not own this line of the file.
+inline constexpr StringKey kResultsDatabase{kGeneral, "ResultsDatabase", ""};
 
 // --- Parameters (cooler type "Default", limit checks, tool timers) ----------
 inline constexpr std::string_view kParameters = "Parameters";

@@ -34,6 +34,7 @@ TEST_F(SettingsFile, WithoutAFileEverythingHasItsDefault) {
     EXPECT_FALSE(g.autoLoadTec);
     EXPECT_FALSE(g.printStatistics);
     EXPECT_FALSE(g.codeSiteEnabled);
+    EXPECT_EQ(g.resultsDatabase, "");
     const ParameterSettings& p = s.parameters;
     EXPECT_EQ(p.currentMa, 40);
     EXPECT_EQ(p.measuringTimeS, 40);
@@ -46,6 +47,24 @@ TEST_F(SettingsFile, WithoutAFileEverythingHasItsDefault) {
     EXPECT_DOUBLE_EQ(s.referenceTemperature, 20.0);
     EXPECT_FALSE(s.problems.any());
     EXPECT_FALSE(std::filesystem::exists(file.path()));  // reading never creates the file
+}
+
+// The results server's key is read as written and left as the user wrote
+// it: the exit save neither changes it nor adds it to a file without it.
+TEST_F(SettingsFile, TheResultsServerKeyIsReadAndLeftAsWritten) {
+    const std::string address = "postgresql://bench7@db.lab:5432/zmeter?sslmode=require";
+    dir.write("Parameters.ini", "[General]\nResultsDatabase=" + address + "\n");
+    StartupSettings s = loadStartupSettings(file);
+    EXPECT_EQ(s.general.resultsDatabase, address);
+    s.general.resultsDatabase = "changed";
+    ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, s.referenceTemperature, NumberFormat::invariant()));
+    EXPECT_EQ(file.load().value("General", "ResultsDatabase"), address);
+
+    dir.write("Parameters.ini", "[General]\nMode=1\n");
+    s = loadStartupSettings(file);
+    ASSERT_TRUE(saveExitSettings(file, s.general, s.parameters, s.referenceTemperature, NumberFormat::invariant()));
+    const std::vector<std::string> keys = file.load().keys("General");
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "ResultsDatabase"), 0);
 }
 
 TEST_F(SettingsFile, ExitSaveRoundTripsAndKeepsForeignKeys) {
