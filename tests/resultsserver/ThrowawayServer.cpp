@@ -54,7 +54,7 @@ std::string ThrowawayServer::unavailableReason() {
     return {};
 }
 
-ThrowawayServer::ThrowawayServer() : binaries_(findBinaries()) {
+ThrowawayServer::ThrowawayServer(bool durable) : binaries_(findBinaries()), durable_(durable) {
     if (::geteuid() == 0) asUser_ = "runuser -u postgres -- ";
 }
 
@@ -94,7 +94,8 @@ std::string ThrowawayServer::create() {
 
 std::string ThrowawayServer::start() {
     const std::string e = run(binaries_ + "/pg_ctl -D " + folder_ + "/data -l " + folder_ + "/server.log -w -o \"-p " +
-                              std::to_string(port_) + " -k " + folder_ + " -c listen_addresses=127.0.0.1 -c fsync=off\" start");
+                              std::to_string(port_) + " -k " + folder_ + " -c listen_addresses=127.0.0.1" + (durable_ ? "" : " -c fsync=off") +
+                              "\" start");
     if (e.empty()) running_ = true;
     return e;
 }

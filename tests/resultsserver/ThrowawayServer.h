@@ -9,7 +9,9 @@ namespace zm::test {
 
 class ThrowawayServer {
 public:
-    ThrowawayServer();
+    // `durable`: the server syncs its writes to disk as a production server
+    // does (for figures); tests leave it off to spare the machine's disk.
+    explicit ThrowawayServer(bool durable = false);
     ~ThrowawayServer();
     ThrowawayServer(const ThrowawayServer&) = delete;
     ThrowawayServer& operator=(const ThrowawayServer&) = delete;
@@ -36,7 +38,7 @@ private:
 
     std::string folder_, binaries_, asUser_;
     int port_ = 0;
-    bool created_ = false, running_ = false;
+    bool durable_ = false, created_ = false, running_ = false;
     int databases_ = 0;
 };
 
