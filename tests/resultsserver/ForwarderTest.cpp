@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -7,7 +8,10 @@
 #include "common/Clock.h"
 #include "results/SampleRuns.h"
 #include "results/TempFolder.h"
+#include "results/RunQueue.h"
+#include "results/SqliteResultsStore.h"
 #include "resultsserver/BackgroundForwarder.h"
+#include "resultsserver/LabRecorder.h"
 #include "resultsserver/PostgresResultsStore.h"
 #include "resultsserver/PostgresSchema.h"
 
@@ -168,6 +172,63 @@ TEST(BackgroundForwarder, SendsARunAsSoonAsItIsKept) {
     ASSERT_TRUE(sender.waitUntilEmpty(std::chrono::minutes(2))) << waitingReason(forwarder.status());
     ServerProblem problem;
     EXPECT_TRUE(PostgresResultsStore::open(address, problem).value()->findRun(run.id).value().has_value());
+}
+
+}  // namespace
+}  // namespace zm
+
+namespace zm {
+namespace {
+
+// Without a server the bench's own database is all there is: no outbox,
+// nothing waiting.
+TEST(LabRecorder, WithoutAServerARunGoesToTheBenchAlone) {
+    test::TempFolder folder;
+    const StoredRun run = sampleRun();
+    {
+        LabRecorder recorder({folder.file("results.sqlite"), folder.file("results-queue"), folder.file("server-outbox"), ""},
+                             Clock::system());
+        EXPECT_FALSE(recorder.hasServer());
+        const RecordReport report = recorder.record(run);
+        EXPECT_TRUE(report.stored) << report.problem;
+        EXPECT_EQ(recorder.serverStatus().waiting, 0u);
+        EXPECT_EQ(waitingCaption(recorder.serverStatus()), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("server-outbox")));
+    auto local = SqliteResultsStore::open(folder.file("results.sqlite"));
+    ASSERT_TRUE(local.ok());
+    EXPECT_TRUE(local.value()->findRun(run.id).value().has_value());
+}
+
+// With a server the run is on the bench and on the server, and closing
+// with the server away keeps it in the outbox.
+TEST(LabRecorder, ARunGoesToTheBenchAndTheServerAndWaitsWhenTheServerIsAway) {
+    ZM_REQUIRE_SERVER(server);
+    test::TempFolder folder;
+    const LabRecorderPlaces places{folder.file("results.sqlite"), folder.file("results-queue"),
+                                   folder.file("server-outbox"), server->newDatabase()};
+    const StoredRun sent = sampleRun(), kept = sampleRun();
+    {
+        LabRecorder recorder(places, Clock::system());
+        ASSERT_TRUE(recorder.record(sent).stored);
+        ASSERT_TRUE(recorder.waitUntilSent(std::chrono::minutes(2))) << waitingReason(recorder.serverStatus());
+    }
+    ServerProblem problem;
+    EXPECT_TRUE(PostgresResultsStore::open(places.server, problem).value()->findRun(sent.id).value().has_value());
+    {
+        LabRecorderPlaces away = places;
+        away.server = kNobodyListens;
+        ManualClock clock;
+        LabRecorder recorder(away, clock);
+        ASSERT_TRUE(recorder.record(kept).stored);
+    }
+    EXPECT_EQ(RunQueue(places.serverOutbox).count(), 1u);
+    LabRecorder nextStart(places, Clock::system());
+    ASSERT_TRUE(nextStart.waitUntilSent(std::chrono::minutes(2))) << waitingReason(nextStart.serverStatus());
+    EXPECT_TRUE(PostgresResultsStore::open(places.server, problem).value()->findRun(kept.id).value().has_value());
+    auto local = SqliteResultsStore::open(places.localDatabase);
+    ASSERT_TRUE(local.ok());
+    EXPECT_EQ(local.value()->listModules({}).value().size(), 20u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "results/ResultsRecorder.h"
 #include "results/SampleRuns.h"
 #include "results/SqliteResultsStore.h"
-#include "resultsserver/BackgroundForwarder.h"
+#include "resultsserver/LabRecorder.h"
 #include "resultsserver/PostgresResultsStore.h"
 
 using namespace zm;
@@ -48,10 +48,15 @@ int main(int argc, char** argv) {
         },
         folder + "/results-queue");
 
-    auto keep = [&](int n) {
+    auto runNumber = [&](int n) {
         StoredRun run = test::sampleRun("2026-12-13T10:" + std::to_string(10 + n % 50) + ":00Z");
         run.host = host;
         run.operatorName = "writer " + std::to_string(n);
+        return run;
+    };
+    // Step by step, to stop between the steps.
+    auto keep = [&](int n) {
+        const StoredRun run = runNumber(n);
         if (Outcome kept = forwarder.keep(run); !kept) {
             std::fprintf(stderr, "%s\n", kept.error.c_str());
             std::exit(4);
@@ -70,15 +75,19 @@ int main(int argc, char** argv) {
         return 5;  // never reached while a run waited
     }
 
-    BackgroundForwarder sender(forwarder, Clock::system(),
-                               Backoff(std::chrono::milliseconds(50), std::chrono::milliseconds(500)));
+    // As the program records: outbox, local database, background sending.
+    LabRecorder recorder({database, folder + "/results-queue", folder + "/server-outbox", address}, Clock::system(),
+                         Backoff(std::chrono::milliseconds(50), std::chrono::milliseconds(500)));
     for (int n = 0; n < runs; ++n) {
-        keep(n);
-        sender.wake();
+        const RecordReport report = recorder.record(runNumber(n));
+        if (!report.stored || !report.problem.empty()) {
+            std::fprintf(stderr, "%s\n", report.problem.c_str());
+            return 4;
+        }
     }
     // Generous: a loaded machine is slow, never this slow.
-    if (!sender.waitUntilEmpty(std::chrono::minutes(5))) {
-        const ForwardStatus status = forwarder.status();
+    if (!recorder.waitUntilSent(std::chrono::minutes(5))) {
+        const ForwardStatus status = recorder.serverStatus();
         std::fprintf(stderr, "%s (%s)\n", waitingCaption(status).c_str(), waitingReason(status).c_str());
         return 3;
     }

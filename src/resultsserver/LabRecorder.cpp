@@ -1,0 +1,52 @@
+#include "resultsserver/LabRecorder.h"
+
+#include "results/SqliteResultsStore.h"
+#include "resultsserver/PostgresResultsStore.h"
+
+namespace zm {
+
+namespace {
+
+using Opened = Result<std::unique_ptr<ResultsStore>>;
+
+}  // namespace
+
+LabRecorder::LabRecorder(LabRecorderPlaces places, Clock& clock, Backoff backoff)
+    : local_(
+          [database = places.localDatabase]() -> Opened {
+              auto opened = SqliteResultsStore::open(database);
+              if (!opened) return Opened::failure(opened.error());
+              return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+          },
+          places.localQueue) {
+    if (places.server.empty()) return;
+    forwarder_ = std::make_unique<ResultsForwarder>(
+        [server = places.server](ServerProblem& problem) -> Opened {
+            auto opened = PostgresResultsStore::open(server, problem);
+            if (!opened) return Opened::failure(opened.error());
+            return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+        },
+        places.serverOutbox);
+    sender_ = std::make_unique<BackgroundForwarder>(*forwarder_, clock, backoff);
+}
+
+LabRecorder::~LabRecorder() {
+    sender_.reset();  // before the forwarder it uses
+}
+
+RecordReport LabRecorder::record(const StoredRun& run) {
+    Outcome kept = Outcome::success();
+    if (forwarder_) kept = forwarder_->keep(run);
+    RecordReport report = local_.record(run);
+    if (!kept) report.problem += (report.problem.empty() ? "" : "; ") + kept.error;
+    if (sender_) sender_->wake();
+    return report;
+}
+
+ForwardStatus LabRecorder::serverStatus() const { return forwarder_ ? forwarder_->status() : ForwardStatus{}; }
+
+bool LabRecorder::waitUntilSent(std::chrono::steady_clock::duration patience) {
+    return !sender_ || sender_->waitUntilEmpty(patience);
+}
+
+}  // namespace zm
