@@ -173,6 +173,26 @@ TEST(PostgresStore, ARunStoredTwiceIsKeptOnce) {
     EXPECT_EQ(store->findRun(run.id).value()->operatorName, run.operatorName);
 }
 
+// A run the server refuses part way (here a module whose channel comes
+// twice) leaves nothing of itself, and the connection takes the next run.
+TEST(PostgresStore, ARunFailingPartWayLeavesNothingBehind) {
+    ZM_REQUIRE_SERVER(server);
+    auto store = openServer(server->newDatabase());
+    ASSERT_NE(store, nullptr);
+    StoredRun broken = sampleRun();
+    broken.modules[9].channel = broken.modules[0].channel;
+    const Outcome refused = store->store(broken);
+    ASSERT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("could not store the run's modules"), std::string::npos) << refused.error;
+    EXPECT_FALSE(store->findRun(broken.id).value().has_value());
+    EXPECT_TRUE(store->limitsOfRuns({}).value().empty());
+    EXPECT_EQ(store->rowsOf({"SELECT count(*) FROM run_limit", {}}).value().at(0).at(0), std::optional<std::string>("0"));
+
+    const StoredRun good = sampleRun();
+    ASSERT_TRUE(store->store(good).ok);
+    EXPECT_EQ(store->listModules({}).value().size(), 10u);
+}
+
 // The server holds the tables and columns of the file, no more, no less.
 TEST(PostgresStore, AnEmptyDatabaseGetsTheTablesAndColumnsOfTheFile) {
     ZM_REQUIRE_SERVER(server);
