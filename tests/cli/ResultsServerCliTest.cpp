@@ -85,6 +85,13 @@ TEST(ResultsServerCli, RunsKeptWhileTheServerIsAwayAreSentBySync) {
     EXPECT_NE(run.err.find("Results: 1 waiting for server (refused"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("sent at the next start"), std::string::npos) << run.err;
 
+    // The list reads the server the key names, which is away; "" names the
+    // bench's own file.
+    const CliResult fromAway = results(folder, {"list", "--format", "json"});
+    EXPECT_EQ(fromAway.exitCode, 1);
+    EXPECT_NE(fromAway.err.find("refused"), std::string::npos) << fromAway.err;
+    EXPECT_EQ(modulesListed(results(folder, {"list", "--serial", "LAB-0001", "--format", "json", "--results-db", ""})), 1u);
+
     const CliResult stillAway = results(folder, {"sync"});
     EXPECT_EQ(stillAway.exitCode, 1);
     EXPECT_NE(stillAway.out.find("0 runs sent"), std::string::npos) << stillAway.out;
