@@ -47,11 +47,9 @@ ForwardStatus ResultsForwarder::sendWaiting() {
             server_ = std::move(opened).value();
         }
         if (Outcome stored = server_->store(queued.run.value()); !stored) {
-            // The connection may be gone: open afresh next time, and let
-            // that attempt name the kind of failure.
+            // The connection may be gone: open afresh, and let that attempt
+            // name the kind of failure.
             server_.reset();
-            result.problem = ServerProblem::NoRoute;
-            result.message = stored.error;
             ServerProblem problem = ServerProblem::Other;
             auto reopened = open_(problem);
             if (!reopened) {
@@ -60,8 +58,12 @@ ForwardStatus ResultsForwarder::sendWaiting() {
                 break;
             }
             server_ = std::move(reopened).value();
-            result.problem = ServerProblem::Other;  // the server answers but refuses this run
-            break;
+            // The server answers but refuses this run (a text it cannot
+            // hold): the run stays for someone to look at, and the runs
+            // behind it go on.
+            result.problem = ServerProblem::Other;
+            result.message = stored.error;
+            continue;
         }
         if (acknowledged_) acknowledged_(queued.run.value());
         if (Outcome removed = outbox_.remove(queued); !removed) {

@@ -40,8 +40,9 @@ public:
 
     // Keeps the run in the outbox (crash-safe). Cheap; never touches the server.
     Outcome keep(const StoredRun& run);
-    // Sends every run of the outbox, oldest first, until one fails. Blocking:
-    // call it off the user-interface thread. Thread-safe.
+    // Sends every run of the outbox, oldest first, until the server cannot
+    // be reached; a run the server refuses stays and the others go on.
+    // Blocking: call it off the user-interface thread. Thread-safe.
     ForwardStatus sendWaiting();
     // The last known state; the count is read afresh. Thread-safe.
     ForwardStatus status() const;

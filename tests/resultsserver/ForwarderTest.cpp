@@ -86,6 +86,31 @@ TEST(ResultsForwarder, RunsWaitWhileTheServerIsAwayAndArriveOnceWhenItAnswers) {
     EXPECT_EQ(modulesOn(address), 30u);
 }
 
+// A run the server cannot hold (a serial that is not UTF-8, which the
+// bench's file keeps as bytes) stays in the outbox, named, and does not hold
+// up the runs behind it.
+TEST(ResultsForwarder, ARunTheServerRefusesDoesNotHoldUpTheOthers) {
+    ZM_REQUIRE_SERVER(server);
+    test::TempFolder folder;
+    const std::string address = server->newDatabase();
+    MovableServer where(address);
+    ResultsForwarder forwarder(where.opener(), folder.file("server-outbox"));
+    StoredRun refused = sampleRun();
+    refused.modules[0].serial = std::string("TB\xff\xfe", 4);
+    const StoredRun first = sampleRun(), last = sampleRun();
+    for (const StoredRun& run : {first, refused, last}) ASSERT_TRUE(forwarder.keep(run).ok);
+
+    const ForwardStatus status = forwarder.sendWaiting();
+    EXPECT_EQ(status.sent, 2u);
+    EXPECT_EQ(status.waiting, 1u);
+    EXPECT_EQ(status.problem, ServerProblem::Other);
+    EXPECT_NE(status.message.find("UTF8"), std::string::npos) << status.message;
+    EXPECT_EQ(modulesOn(address), 20u);
+    const auto left = RunQueue(folder.file("server-outbox")).waiting();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].run.value().id, refused.id);
+}
+
 // Whatever keeps the server from taking runs, they stay on the bench,
 // named by its reason, for the next start.
 TEST(ResultsForwarder, RunsTheServerWillNotTakeStayForTheNextStartWithTheReason) {

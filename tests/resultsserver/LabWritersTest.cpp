@@ -41,6 +41,10 @@ pid_t startWriter(const std::vector<std::string>& arguments) {
 // How the writer ended: its exit code, or 128 + the signal that ended it.
 // Fails the test when it did not end within the patience.
 int endOf(pid_t pid) {
+    if (pid <= 0) {
+        ADD_FAILURE() << "the writer did not start";
+        return -1;
+    }
     const auto deadline = Clock::now() + kPatience;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
