@@ -43,7 +43,7 @@ std::string fileTimeUtc(const std::string& path) {
     return text;
 }
 
-int importHistory(SqliteResultsStore& store, const ResultsOptions& options) {
+int importHistory(ResultsStore& store, const ResultsOptions& options) {
     const HistoryFileRows file = readHistoryFile(options.historyFile, NumberFormat::invariant());
     if (!file.ok) return fail(file.error, kExitHistoryFile);
     HistoryImportSettings settings;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <utility>
 
 namespace zm {
 
@@ -151,7 +152,59 @@ QueryText moduleAggregatesQuery(const ModuleFilter& filter, StatisticsGroup by) 
     return query;
 }
 
+namespace {
+
+// The code point a valid UTF-8 sequence at the end of `text` spells, and
+// its length; empty when the text does not end in one.
+std::optional<std::pair<char32_t, std::size_t>> lastCodePoint(const std::string& text) {
+    std::size_t start = text.size();
+    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return std::nullopt;
+    --start;
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const std::size_t length = text.size() - start;
+    const std::size_t expected = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (expected != length) return std::nullopt;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t n = start + 1; n < text.size(); ++n) point = (point << 6) | (static_cast<unsigned char>(text[n]) & 0x3F);
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
+    return std::make_pair(point, length);
+}
+
+void appendUtf8(std::string& text, char32_t point) {
+    if (point < 0x80) {
+        text += static_cast<char>(point);
+    } else if (point < 0x800) {
+        text += static_cast<char>(0xC0 | (point >> 6));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        text += static_cast<char>(0xE0 | (point >> 12));
+        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (point >> 18));
+        text += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> prefixEnd(std::string prefix) {
+    // UTF-8 sorts by code point in byte order, so the next code point after
+    // the last one bounds the prefix and stays a text a UTF-8 server takes.
+    while (const auto last = lastCodePoint(prefix)) {
+        prefix.resize(prefix.size() - last->second);
+        char32_t next = last->first + 1;
+        if (next == 0xD800) next = 0xE000;
+        if (next > 0x10FFFF) continue;  // the greatest code point: carry to the one before
+        appendUtf8(prefix, next);
+        return prefix;
+    }
+    // Bytes that are not UTF-8 (a file's serial can hold any): bound them
+    // byte by byte.
     while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
     if (prefix.empty()) return std::nullopt;
     prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);

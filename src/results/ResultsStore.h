@@ -88,6 +88,15 @@ public:
     // a run sent twice (a queue replayed after a crash) is kept once.
     virtual Outcome store(const StoredRun& run) = 0;
 
+    // Writes every run, skipping those already stored. An engine that can
+    // writes them in one transaction (all or none); this one stops at the
+    // first failure, and what it stored stays stored.
+    virtual Outcome storeAll(const std::vector<StoredRun>& runs) {
+        for (const StoredRun& run : runs)
+            if (Outcome o = store(run); !o) return o;
+        return Outcome::success();
+    }
+
     // The modules the filter selects, newest run first, channels in order.
     virtual Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) = 0;
 

@@ -25,7 +25,7 @@ public:
     Outcome store(const StoredRun& run) override;
     // Writes every run in one transaction: all of them or none. Runs whose
     // id is already stored are skipped, as by store().
-    Outcome storeAll(const std::vector<StoredRun>& runs);
+    Outcome storeAll(const std::vector<StoredRun>& runs) override;
     void interrupt() override;
     Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) override;
     Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) override;

@@ -25,6 +25,24 @@ std::string valueRows(std::size_t rows, std::size_t columns) {
     return text;
 }
 
+// A row of the shared listing's columns.
+ModuleListing listingOf(const SqlRow& r) {
+    ModuleListing row;
+    row.runId = sqltext::text(r[0]);
+    row.startedUtc = sqltext::text(r[1]);
+    row.host = sqltext::text(r[2]);
+    row.coolerType = sqltext::text(r[3]);
+    row.batch = r[4];
+    row.channel = static_cast<int>(sqltext::integer(r[5]));
+    row.serial = r[6];
+    row.resistance = sqltext::number(r[7]);
+    row.figureOfMerit = sqltext::number(r[8]);
+    row.deltaTMax = sqltext::number(r[9]);
+    row.timeConstant = sqltext::number(r[10]);
+    row.passed = sqltext::flag(r[11]);
+    return row;
+}
+
 ServerProblem problemOfState(const std::string& state, bool broken) {
     if (broken) return ServerProblem::NoRoute;
     if (state.rfind("28", 0) == 0) return ServerProblem::AuthenticationFailed;
@@ -101,6 +119,8 @@ Outcome PostgresResultsStore::store(const StoredRun& run) {
     if (Outcome o = connection_->execute("BEGIN"); !o) return fail("store the run", o.error);
     bool alreadyStored = false;
     if (Outcome o = insertRun(run, alreadyStored); !o) return o;
+    if (!alreadyStored)
+        if (Outcome o = sumUpFigures(run.id); !o) return o;
     if (Outcome o = connection_->execute("COMMIT"); !o) return fail("store the run", o.error);
     return Outcome::success();
 }
@@ -198,22 +218,7 @@ Result<std::vector<ModuleListing>> PostgresResultsStore::listModules(const Modul
     if (!rows) return Listed::failure(rows.error());
     std::vector<ModuleListing> listed;
     listed.reserve(rows.value().size());
-    for (const SqlRow& r : rows.value()) {
-        ModuleListing row;
-        row.runId = sqltext::text(r[0]);
-        row.startedUtc = sqltext::text(r[1]);
-        row.host = sqltext::text(r[2]);
-        row.coolerType = sqltext::text(r[3]);
-        row.batch = r[4];
-        row.channel = static_cast<int>(sqltext::integer(r[5]));
-        row.serial = r[6];
-        row.resistance = sqltext::number(r[7]);
-        row.figureOfMerit = sqltext::number(r[8]);
-        row.deltaTMax = sqltext::number(r[9]);
-        row.timeConstant = sqltext::number(r[10]);
-        row.passed = sqltext::flag(r[11]);
-        listed.push_back(std::move(row));
-    }
+    for (const SqlRow& r : rows.value()) listed.push_back(listingOf(r));
     return listed;
 }
 
@@ -224,6 +229,96 @@ Result<std::map<std::string, std::vector<LimitInForce>>> PostgresResultsStore::l
     std::map<std::string, std::vector<LimitInForce>> limits;
     for (const SqlRow& r : rows.value())
         limits[sqltext::text(r[0])].push_back({sqltext::text(r[1]), sqltext::number(r[2]), sqltext::number(r[3])});
+    return limits;
+}
+
+Outcome PostgresResultsStore::sumUpFigures(const std::string& runId) {
+    // The run's key is looked up by its id inside the same transaction; the
+    // shared text names the run twice (its modules and its limits).
+    static const std::string sumUp =
+        numberedPlaceholders(runFiguresInsertSql("run_id = (SELECT id FROM run WHERE uuid = ?)"));
+    const auto summed = connection_->query(sumUp, {of(runId), of(runId)});
+    if (!summed) return fail("sum up the run's figures", summed.error());
+    return Outcome::success();
+}
+
+Result<std::vector<ModuleAggregate>> PostgresResultsStore::aggregateModules(const ModuleFilter& filter, StatisticsGroup by) {
+    using Aggregates = Result<std::vector<ModuleAggregate>>;
+    auto rows = rowsOf(moduleAggregatesQuery(filter, by));
+    if (!rows) return Aggregates::failure(rows.error());
+    static constexpr const char* kQuantities[] = {kQuantityR, kQuantityDeltaTMax, kQuantityZ, kQuantityTau};
+    auto count = [](const SqlValue& v) { return static_cast<std::size_t>(sqltext::integer(v)); };
+    std::vector<ModuleAggregate> aggregates;
+    for (const SqlRow& r : rows.value()) {
+        ModuleAggregate a;
+        std::size_t column = 0;
+        a.group = sqltext::text(r[column++]);
+        for (std::size_t q = 0; q < a.limits.size(); ++q, column += 3)
+            if (sqltext::integer(r[column]) == 1)
+                a.limits[q] = LimitInForce{kQuantities[q], sqltext::number(r[column + 1]), sqltext::number(r[column + 2])};
+        a.modules = count(r[column++]);
+        a.judged = count(r[column++]);
+        a.passed = count(r[column++]);
+        for (FigureSums& f : a.figures) {
+            f.count = count(r[column]);
+            if (f.count > 0) {
+                f.centre = sqltext::number(r[column + 1]).value_or(0);
+                f.deviations = sqltext::number(r[column + 2]).value_or(0);
+                f.squares = sqltext::number(r[column + 3]).value_or(0);
+                f.minimum = sqltext::number(r[column + 4]).value_or(0);
+                f.maximum = sqltext::number(r[column + 5]).value_or(0);
+            }
+            column += 6;
+        }
+        aggregates.push_back(std::move(a));
+    }
+    return aggregates;
+}
+
+Result<std::vector<ModuleKey>> PostgresResultsStore::moduleKeys(const ModuleFilter& filter) {
+    auto rows = rowsOf(moduleKeysQuery(filter));
+    if (!rows) return Result<std::vector<ModuleKey>>::failure(rows.error());
+    std::vector<ModuleKey> keys;
+    keys.reserve(rows.value().size());
+    for (const SqlRow& r : rows.value()) keys.push_back(sqltext::integer(r[0]));
+    return keys;
+}
+
+Result<std::vector<ModuleListing>> PostgresResultsStore::modulesWithKeys(const std::vector<ModuleKey>& keys) {
+    using Listed = Result<std::vector<ModuleListing>>;
+    auto rows = rowsOf(modulesWithKeysQuery(keys));
+    if (!rows) return Listed::failure(rows.error());
+    std::map<ModuleKey, ModuleListing> found;
+    for (const SqlRow& r : rows.value()) found.emplace(sqltext::integer(r[12]), listingOf(r));
+    std::vector<ModuleListing> listed;
+    listed.reserve(found.size());
+    for (const ModuleKey key : keys)
+        if (const auto row = found.find(key); row != found.end()) listed.push_back(row->second);
+    return listed;
+}
+
+Result<std::vector<TrendPoint>> PostgresResultsStore::trendOf(const ModuleFilter& filter, const std::string& quantity) {
+    using Trend = Result<std::vector<TrendPoint>>;
+    const std::optional<QueryText> text = trendQuery(filter, quantity);
+    if (!text) return Trend::failure("There is no figure \"" + quantity + "\" in the results database");
+    auto rows = rowsOf(*text);
+    if (!rows) return Trend::failure(rows.error());
+    std::vector<TrendPoint> points;
+    points.reserve(rows.value().size());
+    for (const SqlRow& r : rows.value()) {
+        const auto seconds = utcSecondsOf(sqltext::text(r[0]));
+        const auto value = sqltext::number(r[1]);
+        if (seconds && value) points.push_back({*seconds, *value});
+    }
+    return points;
+}
+
+Result<std::vector<LimitInForce>> PostgresResultsStore::distinctLimits(const ModuleFilter& filter,
+                                                                      const std::string& quantity, int atMost) {
+    auto rows = rowsOf(distinctLimitsQuery(filter, quantity, atMost));
+    if (!rows) return Result<std::vector<LimitInForce>>::failure(rows.error());
+    std::vector<LimitInForce> limits;
+    for (const SqlRow& r : rows.value()) limits.push_back({quantity, sqltext::number(r[0]), sqltext::number(r[1])});
     return limits;
 }
 

@@ -23,7 +23,13 @@ public:
     Outcome store(const StoredRun& run) override;
     Result<std::vector<ModuleListing>> listModules(const ModuleFilter& filter) override;
     Result<std::map<std::string, std::vector<LimitInForce>>> limitsOfRuns(const ModuleFilter& filter) override;
+    Result<std::vector<ModuleAggregate>> aggregateModules(const ModuleFilter& filter, StatisticsGroup by) override;
     Result<std::optional<StoredRun>> findRun(const std::string& id) override;
+    Result<std::vector<ModuleKey>> moduleKeys(const ModuleFilter& filter) override;
+    Result<std::vector<ModuleListing>> modulesWithKeys(const std::vector<ModuleKey>& keys) override;
+    Result<std::vector<TrendPoint>> trendOf(const ModuleFilter& filter, const std::string& quantity) override;
+    Result<std::vector<LimitInForce>> distinctLimits(const ModuleFilter& filter, const std::string& quantity,
+                                                     int atMost) override;
 
     // Runs a shared query and gives its rows as text: each new query of
     // ResultsQueries needs only a mapping of its row.
@@ -39,6 +45,7 @@ private:
     explicit PostgresResultsStore(std::unique_ptr<PostgresConnection> connection);
     Outcome prepareSchema(ServerProblem& problem);
     Outcome insertRun(const StoredRun& run, bool& alreadyStored);
+    Outcome sumUpFigures(const std::string& runId);
     Outcome fail(const std::string& doing, const std::string& why);
 
     std::unique_ptr<PostgresConnection> connection_;

@@ -1,5 +1,9 @@
 #include "resultsserver/PostgresSchema.h"
 
+#include <string>
+
+#include "results/ResultsQueries.h"
+
 namespace zm {
 
 namespace {
@@ -79,10 +83,32 @@ CREATE INDEX run_by_sweep ON run(sweep_id);
 CREATE INDEX module_by_serial ON module(serial);
 )sql";
 
+// Version 3: each run's figures summed up beside it, so statistics read a
+// row per run instead of every module; filled for the runs already stored.
+constexpr std::string_view kVersion3 = R"sql(
+CREATE TABLE run_figures (
+  run_id BIGINT PRIMARY KEY REFERENCES run(id) ON DELETE CASCADE,
+  modules INTEGER NOT NULL, judged INTEGER NOT NULL, passed INTEGER NOT NULL,
+  r_count INTEGER NOT NULL, r_mean DOUBLE PRECISION, r_squares DOUBLE PRECISION,
+  r_min DOUBLE PRECISION, r_max DOUBLE PRECISION,
+  r_set INTEGER, r_lower DOUBLE PRECISION, r_upper DOUBLE PRECISION,
+  dtmax_count INTEGER NOT NULL, dtmax_mean DOUBLE PRECISION, dtmax_squares DOUBLE PRECISION,
+  dtmax_min DOUBLE PRECISION, dtmax_max DOUBLE PRECISION,
+  dtmax_set INTEGER, dtmax_lower DOUBLE PRECISION, dtmax_upper DOUBLE PRECISION,
+  z_count INTEGER NOT NULL, z_mean DOUBLE PRECISION, z_squares DOUBLE PRECISION,
+  z_min DOUBLE PRECISION, z_max DOUBLE PRECISION,
+  z_set INTEGER, z_lower DOUBLE PRECISION, z_upper DOUBLE PRECISION,
+  tau_count INTEGER NOT NULL, tau_mean DOUBLE PRECISION, tau_squares DOUBLE PRECISION,
+  tau_min DOUBLE PRECISION, tau_max DOUBLE PRECISION,
+  tau_set INTEGER, tau_lower DOUBLE PRECISION, tau_upper DOUBLE PRECISION
+);
+)sql";
+
 }  // namespace
 
 const std::vector<std::string_view>& postgresMigrations() {
-    static const std::vector<std::string_view> steps{kVersion1, kVersion2};
+    static const std::string version3 = std::string(kVersion3) + runFiguresInsertSql("TRUE") + ";\n";
+    static const std::vector<std::string_view> steps{kVersion1, kVersion2, version3};
     return steps;
 }
 

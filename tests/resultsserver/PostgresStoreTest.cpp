@@ -42,6 +42,9 @@ std::vector<StoredRun> varietyOfRuns() {
             m.passed = (n + m.channel) % 4 != 0;
         }
         run.modules[4].serial = std::string("A\xc3\xa9-") + std::to_string(n);
+        // "¿" ends in the byte 0xBF: a bound found by adding one to that byte
+        // would not be UTF-8, which the server refuses.
+        run.modules[5].serial = std::string("Q\xc2\xbf") + std::to_string(n);
         if (n == 5) {
             run.modules[2].serial.reset();
             run.modules[2].figureOfMerit = {};
@@ -85,6 +88,7 @@ TEST(PostgresStore, SameQueriesGiveTheSameAnswersOnBothEngines) {
         {"serial", filter([](ModuleFilter& f) { f.serial = "AB13"; })},
         {"serial prefix", filter([](ModuleFilter& f) { f.serial = "AB1*"; })},
         {"serial prefix above ASCII", filter([](ModuleFilter& f) { f.serial = "A\xc3\xa9*"; })},
+        {"serial prefix ending in 0xBF", filter([](ModuleFilter& f) { f.serial = "Q\xc2\xbf*"; })},
         {"every serial", filter([](ModuleFilter& f) { f.serial = "*"; })},
         {"since", filter([](ModuleFilter& f) { f.since = "2026-12-12T00:00:00Z"; })},
         {"until a day", filter([](ModuleFilter& f) { f.until = "2026-12-11"; })},
