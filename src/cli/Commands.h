@@ -25,8 +25,4 @@ void thermostatUsage(std::FILE* out);
 void sweepUsage(std::FILE* out);
 void resultsUsage(std::FILE* out);
 
-// The results database of a user folder.
-inline constexpr const char* kResultsDatabaseFile = "results.sqlite";
-std::string resultsDatabasePath(const std::string& userFolder);
-
 }  // namespace zm::cli

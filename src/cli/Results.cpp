@@ -12,8 +12,9 @@
 #include "cli/ResultsOutput.h"
 #include "common/AtomicFile.h"
 #include "history/HistoryFile.h"
-#include "results/SqliteResultsStore.h"
 #include "cli/ResultsServer.h"
+#include "results/ResultsPlaces.h"
+#include "results/SqliteResultsStore.h"
 #include "settings/UserFolder.h"
 
 namespace zm::cli {
@@ -68,10 +69,6 @@ int importHistory(ResultsStore& store, const ResultsOptions& options) {
 }
 
 }  // namespace
-
-std::string resultsDatabasePath(const std::string& userFolder) {
-    return settings::joinPath(userFolder, kResultsDatabaseFile);
-}
 
 int runResults(const Args& args) {
     const auto options = parseResultsOptions(args);

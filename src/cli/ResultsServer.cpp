@@ -29,8 +29,7 @@ ResultsForwarder::ServerOpener serverOpener(const std::string& server) {
 
 std::string configuredResultsServer(const std::string& userFolder, const std::optional<std::string>& given) {
     if (given) return *given;
-    const IniFile file(settings::resolveUserFile(userFolder, settings::kSettingsFileName).path);
-    return settings::loadStartupSettings(file).general.resultsDatabase;
+    return settings::configuredResultsServer(userFolder);
 }
 
 Opened openResultsStore(const std::string& userFolder, const std::string& server, std::string& where) {
@@ -47,7 +46,6 @@ Opened openResultsStore(const std::string& userFolder, const std::string& server
     return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
 }
 
-std::string serverOutboxPath(const std::string& userFolder) { return settings::joinPath(userFolder, "server-outbox"); }
 
 bool keepForServer(const std::string& userFolder, const std::string& server, const StoredRun& run) {
     ResultsForwarder forwarder(serverOpener(server), serverOutboxPath(userFolder));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/Result.h"
+#include "results/ResultsPlaces.h"
 #include "results/ResultsStore.h"
 #include "results/StoredRun.h"
 
@@ -21,9 +22,6 @@ std::string configuredResultsServer(const std::string& userFolder, const std::op
 // else the user folder's SQLite file. `where` names it for messages.
 Result<std::unique_ptr<ResultsStore>> openResultsStore(const std::string& userFolder, const std::string& server,
                                                        std::string& where);
-
-// The outbox of runs on their way to the server, in the user folder.
-std::string serverOutboxPath(const std::string& userFolder);
 
 // Keeps a finished run in the outbox, before the local database takes it;
 // false (said on stderr) when it could not be kept.

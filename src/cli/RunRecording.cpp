@@ -4,6 +4,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ResultsServer.h"
+#include "results/ResultsPlaces.h"
 #include "results/ResultsRecorder.h"
 #include "results/SqliteResultsStore.h"
 #include "settings/UserFolder.h"
@@ -45,7 +46,7 @@ bool recordRun(const std::string& userFolder, const StoredRun& run) {
             if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
             return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
         },
-        settings::joinPath(userFolder, "results-queue"));
+        resultsQueuePath(userFolder));
     const RecordReport report = recorder.record(run);
     if (!report.problem.empty()) std::fprintf(stderr, "zmeter-cli: %s\n", report.problem.c_str());
     if (report.waiting > 0)

@@ -1,12 +1,14 @@
 #include "recording/BackgroundRecorder.h"
 
+#include <cstdio>
+
 namespace zm {
 
+BackgroundRecorder::BackgroundRecorder(std::unique_ptr<RunKeeper> keeper, Report report)
+    : keeper_(std::move(keeper)), report_(std::move(report)), thread_([this] { work(); }) {}
+
 BackgroundRecorder::BackgroundRecorder(ResultsRecorder::Opener open, std::string queueFolder, Report report)
-    : recorder_(std::move(open), queueFolder),
-      queueFolder_(std::move(queueFolder)),
-      report_(std::move(report)),
-      thread_([this] { work(); }) {}
+    : BackgroundRecorder(std::make_unique<ResultsRecorder>(std::move(open), std::move(queueFolder)), std::move(report)) {}
 
 BackgroundRecorder::~BackgroundRecorder() {
     {
@@ -15,9 +17,12 @@ BackgroundRecorder::~BackgroundRecorder() {
     }
     wake_.notify_all();
     thread_.join();
-    // Kept as files: a queue write is quick and needs no database.
-    RunQueue queue(queueFolder_);
-    for (const StoredRun& run : pending_) (void)queue.add(run);
+    // Kept as files: a queue write is quick and needs no database. A run
+    // that cannot even be kept so is said on stderr, the last place left
+    // while the program closes.
+    for (const StoredRun& run : pending_)
+        if (const Outcome kept = keeper_->keepForLater(run); !kept)
+            std::fprintf(stderr, "zmeter: a measured run could not be kept: %s\n", kept.error.c_str());
 }
 
 void BackgroundRecorder::submit(StoredRun run) {
@@ -34,7 +39,7 @@ void BackgroundRecorder::waitUntilIdle() {
 }
 
 void BackgroundRecorder::work() {
-    const RecordReport atStart = recorder_.writeQueue();
+    const RecordReport atStart = keeper_->writeQueue();
     if (report_ && (atStart.waiting > 0 || !atStart.problem.empty())) report_(atStart);
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -46,7 +51,7 @@ void BackgroundRecorder::work() {
         pending_.pop_front();
         busy_ = true;
         lock.unlock();
-        const RecordReport report = recorder_.record(run);
+        const RecordReport report = keeper_->record(run);
         if (report_) report_(report);
         lock.lock();
     }

@@ -1,12 +1,13 @@
 #pragma once
 // Writes finished runs into the results database on a thread of its own, so
 // that no measurement and no window waits for the database. Each run goes
-// through a ResultsRecorder: stored, or kept in the file queue when the
-// database cannot take it. What became of each write is reported from the
+// to a RunKeeper (the bench's database, and the lab's server when there is
+// one): stored, or kept in a file queue when the database cannot take it. What became of each write is reported from the
 // writer thread; the owner carries it to where it is shown.
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,8 @@ public:
     using Report = std::function<void(const RecordReport& report)>;
 
     // Starts the writer thread, which first writes what the queue holds.
+    BackgroundRecorder(std::unique_ptr<RunKeeper> keeper, Report report);
+    // The bench's database alone, opened by `open`, runs waiting in `queueFolder`.
     BackgroundRecorder(ResultsRecorder::Opener open, std::string queueFolder, Report report);
     // Lets the write under way finish; runs not yet written go into the file
     // queue (written at the next start), so closing neither loses a run nor
@@ -39,8 +42,7 @@ public:
 private:
     void work();
 
-    ResultsRecorder recorder_;  // the writer thread's only
-    std::string queueFolder_;
+    std::unique_ptr<RunKeeper> keeper_;  // the writer thread's only, until it ends
     Report report_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;

@@ -33,6 +33,8 @@ RecordReport ResultsRecorder::record(const StoredRun& run) {
     return report;
 }
 
+Outcome ResultsRecorder::keepForLater(const StoredRun& run) { return queue_.add(run); }
+
 RecordReport ResultsRecorder::writeQueue() {
     RecordReport report;
     for (const QueuedRun& queued : queue_.waiting()) {

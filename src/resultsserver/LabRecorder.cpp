@@ -43,6 +43,14 @@ RecordReport LabRecorder::record(const StoredRun& run) {
     return report;
 }
 
+RecordReport LabRecorder::writeQueue() { return local_.writeQueue(); }
+
+Outcome LabRecorder::keepForLater(const StoredRun& run) {
+    if (forwarder_)
+        if (Outcome kept = forwarder_->keep(run); !kept) return kept;
+    return local_.keepForLater(run);
+}
+
 ForwardStatus LabRecorder::serverStatus() const { return forwarder_ ? forwarder_->status() : ForwardStatus{}; }
 
 bool LabRecorder::waitUntilSent(std::chrono::steady_clock::duration patience) {

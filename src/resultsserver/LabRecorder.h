@@ -20,7 +20,7 @@ struct LabRecorderPlaces {
     std::string server;         // the server's address; empty: none
 };
 
-class LabRecorder {
+class LabRecorder final : public RunKeeper {
 public:
     // Starts sending what a previous session left in the outbox at once.
     LabRecorder(LabRecorderPlaces places, Clock& clock, Backoff backoff = Backoff(std::chrono::seconds(1),
@@ -31,7 +31,12 @@ public:
     // Keeps the run: in the outbox first (when there is a server), then in
     // the bench's database; the server gets it in the background. Blocking
     // on the local disk only: call it off the user-interface thread.
-    RecordReport record(const StoredRun& run);
+    RecordReport record(const StoredRun& run) override;
+    // Writes the bench's queue into its database; the server's outbox is
+    // sent in the background.
+    RecordReport writeQueue() override;
+    // Into the outbox (when there is a server) and the bench's queue.
+    Outcome keepForLater(const StoredRun& run) override;
     // Runs waiting for the server and why ("Results: N waiting for server").
     ForwardStatus serverStatus() const;
     bool hasServer() const { return forwarder_ != nullptr; }

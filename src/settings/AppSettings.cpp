@@ -5,6 +5,7 @@
 #include "settings/BaseList.h"
 #include "settings/KeyAccess.h"
 #include "settings/ThermostatSettings.h"
+#include "settings/UserFolder.h"
 #include "vocabulary/Tool.h"
 
 namespace zm::settings {
@@ -106,6 +107,11 @@ void writeParameters(IniDocument& doc, const ParameterSettings& p, const NumberF
 }
 
 }  // namespace
+
+std::string configuredResultsServer(const std::string& userFolder) {
+    const IniFile file(resolveUserFile(userFolder, kSettingsFileName).path);
+    return loadStartupSettings(file).general.resultsDatabase;
+}
 
 StartupSettings loadStartupSettings(const IniFile& file) {
     StartupSettings s;

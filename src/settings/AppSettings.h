@@ -85,6 +85,10 @@ struct StartupSettings {
 // A file that cannot be read gives the defaults and `problems.error`.
 StartupSettings loadStartupSettings(const IniFile& file);
 
+// The lab's results server the user folder's Parameters.ini names
+// (ResultsDatabase=); empty when none, or when the file cannot be read.
+std::string configuredResultsServer(const std::string& userFolder);
+
 // The exit save: `General`, the exit keys of `Parameters` (the limits
 // beside their checks), then the reference temperature, in one atomic
 // replacement of the file. With `thermostat` given its sections go into the

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -251,4 +252,28 @@ TEST_F(MainWindowSerialsTest, ADatabaseThatCannotBeWrittenKeepsTheRunQueuedAndTh
     const std::vector<ModuleListing> modules = storedModules(folder);
     ASSERT_EQ(modules.size(), 9u);
     EXPECT_EQ(modules.front().serial, std::optional<std::string>("Q-1"));
+}
+
+// A lab server named in Parameters.ini that does not answer: the run is in
+// the bench's database at once, waits in the server's outbox, and the status
+// bar says so with the reason; closing keeps it for the next start.
+TEST_F(MainWindowSerialsTest, RunsWaitingForTheLabServerAreCountedInTheStatusBarAndKept) {
+    {
+        QFile ini(folder + QStringLiteral("/Parameters.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        // Port 1 on the loopback: nothing listens, so the connection is refused.
+        ini.write("[General]\nResultsDatabase=postgresql://zmeter@127.0.0.1:1/zmeter?connect_timeout=2\n");
+    }
+    open();
+    serial(0)->setText(QStringLiteral("LAB-1"));
+    measure(true);
+    EXPECT_EQ(storedModules(folder).size(), 9u);
+    const QString outbox = folder + QStringLiteral("/server-outbox");
+    EXPECT_EQ(QDir(outbox).entryList(QDir::Files).size(), 1);
+    QLabel* pane = driver->panes().results;
+    EXPECT_TRUE(pane->text().contains(QStringLiteral("Results: 1 waiting for server"))) << pane->text().toStdString();
+    // The reason comes once the background send has failed.
+    ZM_WAIT_FOR(pane->toolTip().contains(QStringLiteral("refused"), Qt::CaseInsensitive), kRunTimeoutMs);
+    close();
+    EXPECT_EQ(QDir(outbox).entryList(QDir::Files).size(), 1);
 }

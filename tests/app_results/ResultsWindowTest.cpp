@@ -26,6 +26,7 @@
 #include "app/results/ModuleTableModel.h"
 #include "app/results/ResultsMenu.h"
 #include "app/results/ResultsWindow.h"
+#include "results/ResultsPlaces.h"
 #include "app/results/RunDialog.h"
 #include "app/results/TrendChart.h"
 #include "common/Clock.h"

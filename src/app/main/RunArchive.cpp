@@ -1,42 +1,53 @@
 #include "app/main/RunArchive.h"
 
+#include <cstdio>
+
 #include "engine/WorkerData.h"
 #include "recording/BenchFacts.h"
-#include "results/SqliteResultsStore.h"
-#include "settings/UserFolder.h"
+#include "results/ResultsPlaces.h"
+#include "settings/AppSettings.h"
 
 namespace zm::app {
 
 namespace {
 
-constexpr const char* kDatabaseFile = "results.sqlite";
-constexpr const char* kQueueFolder = "results-queue";
+// How often the status bar looks at the server's outbox.
+constexpr int kServerPollMs = 2000;
 
-}  // namespace
-
-std::string resultsDatabaseFile(const std::string& userFolder) {
-    return settings::joinPath(userFolder, kDatabaseFile);
+SystemClock& wallClock() {
+    static SystemClock clock;
+    return clock;
 }
 
-std::string resultsQueueFolder(const std::string& userFolder) { return settings::joinPath(userFolder, kQueueFolder); }
+}  // namespace
 
 RunArchive::RunArchive(RunSession& session, const std::string& userFolder, Sources sources, QLabel* pane)
     : session_(session), sources_(std::move(sources)), pane_(pane) {
     session_.addObserver(this);
     if (userFolder.empty()) return;
-    const std::string database = resultsDatabaseFile(userFolder);
-    auto open = [database]() -> Result<std::unique_ptr<ResultsStore>> {
-        auto opened = SqliteResultsStore::open(database);
-        if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
-        return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
-    };
+    const std::string server = settings::configuredResultsServer(userFolder);
+    auto lab = std::make_unique<LabRecorder>(LabRecorderPlaces{resultsDatabasePath(userFolder), resultsQueuePath(userFolder),
+                                                               serverOutboxPath(userFolder), server},
+                                             wallClock());
+    if (lab->hasServer()) lab_ = lab.get();
     recorder_ = std::make_unique<BackgroundRecorder>(
-        std::move(open), resultsQueueFolder(userFolder),
-        [this](const RecordReport& report) { invoker_.post([this, report] { show(report); }); });
+        std::move(lab), [this](const RecordReport& report) { invoker_.post([this, report] { show(report); }); });
+    if (lab_) {
+        QObject::connect(&serverPoll_, &QTimer::timeout, [this] { showStatus(); });
+        serverPoll_.start(kServerPollMs);
+        showStatus();
+    }
 }
 
 RunArchive::~RunArchive() {
     session_.removeObserver(this);
+    serverPoll_.stop();
+    if (lab_) {
+        // Runs still on their way stay in the outbox for the next start.
+        const std::string note = closingNote(lab_->serverStatus());
+        if (!note.empty()) std::fprintf(stderr, "zmeter: %s\n", note.c_str());
+    }
+    lab_ = nullptr;
     recorder_.reset();
 }
 
@@ -108,19 +119,30 @@ void RunArchive::runEnded(RunCommand state) {
 }
 
 void RunArchive::show(const RecordReport& report) {
-    if (!pane_) return;
-    if (report.waiting == 0 && report.problem.empty()) {
-        pane_->clear();
-        pane_->setToolTip({});
-        return;
+    localStatus_.clear();
+    localReason_ = report.problem;
+    if (report.waiting > 0 || !report.problem.empty()) {
+        localStatus_ = report.waiting > 0 ? "Results database: " + std::to_string(report.waiting) + " run(s) wait in the queue"
+                                          : "Results database";
+        if (!report.problem.empty()) localStatus_ += " \u2014 " + report.problem;
     }
-    const QString problem = QString::fromStdString(report.problem);
-    QString text = report.waiting > 0
-                       ? QStringLiteral("Results database: %1 run(s) wait in the queue").arg(report.waiting)
-                       : QStringLiteral("Results database");
-    if (!problem.isEmpty()) text += QStringLiteral(" \u2014 ") + problem;
-    pane_->setText(text);
-    pane_->setToolTip(problem);
+    showStatus();
+}
+
+void RunArchive::showStatus() {
+    if (!pane_) return;
+    QStringList texts, reasons;
+    if (!localStatus_.empty()) texts << QString::fromStdString(localStatus_);
+    if (!localReason_.empty()) reasons << QString::fromStdString(localReason_);
+    if (lab_) {
+        const ForwardStatus server = lab_->serverStatus();
+        if (const std::string caption = waitingCaption(server); !caption.empty()) {
+            texts << QString::fromStdString(caption);
+            reasons << QString::fromStdString(waitingReason(server));
+        }
+    }
+    pane_->setText(texts.join(QStringLiteral(" \u00b7 ")));
+    pane_->setToolTip(reasons.join(QLatin1Char('\n')));
 }
 
 }  // namespace zm::app

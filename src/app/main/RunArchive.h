@@ -6,9 +6,13 @@
 // write comes back to the user-interface thread. A write that fails leaves
 // the run in the file queue and says so in the status bar, with the number
 // of runs waiting; the queue is written at the start and with each later
-// run. Without a user folder nothing is written.
+// run. When Parameters.ini names the lab's results server, each run also
+// goes into the server's outbox and is sent in the background; the status
+// bar says "Results: N waiting for server" while any wait, with the reason
+// in its tool tip. Without a user folder nothing is written.
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +21,7 @@
 #include "app/main/QtUiInvoker.h"
 #include "recording/BackgroundRecorder.h"
 #include "recording/StoredRunBuilder.h"
+#include "resultsserver/LabRecorder.h"
 #include "session/RunSession.h"
 
 namespace zm {
@@ -24,10 +29,6 @@ struct WorkerData;
 }
 
 namespace zm::app {
-
-// The file of the results database and the folder of its queue.
-std::string resultsDatabaseFile(const std::string& userFolder);
-std::string resultsQueueFolder(const std::string& userFolder);
 
 class RunArchive final : private RunSessionObserver {
 public:
@@ -66,6 +67,7 @@ private:
     void setPointMeasurementStarted(double setPoint) override;
     void setPointRunActiveChanged(bool active) override;
     void show(const RecordReport& report);
+    void showStatus();
 
     RunSession& session_;
     Sources sources_;
@@ -78,6 +80,11 @@ private:
     // Before the recorder: the reports it posts go with the invoker, after
     // the writer thread has ended.
     QtUiInvoker invoker_;
+    std::string localStatus_, localReason_;
+    // The lab's server, when there is one: owned by the recorder, which
+    // ends before it; read for the waiting runs only.
+    LabRecorder* lab_ = nullptr;
+    QTimer serverPoll_;
     std::unique_ptr<BackgroundRecorder> recorder_;
 };
 

@@ -8,14 +8,14 @@
 
 #include "app/main/MainWindow.h"
 #include "app/results/ResultsWindow.h"
-#include "settings/UserFolder.h"
+#include "results/ResultsPlaces.h"
 
 namespace zm::app {
 
 QAction* mountResultsWindow(MainWindow& mainWindow, const std::string& userFolder, NumberFormat numberFormat) {
     QAction* item = mainWindow.menus().history->addAction(QStringLiteral("Results"));
-    item->setObjectName(QStringLiteral("Results1"));
-    const std::string path = settings::joinPath(userFolder, kResultsDatabaseFileName);
+    item->setObjectName(QStringLiteral("openResultsWindow"));
+    const std::string path = resultsDatabasePath(userFolder);
     // The window lives as long as the main window; it is its own top-level
     // window, closed with the main window like the other windows.
     auto window = std::make_shared<QPointer<ResultsWindow>>();

@@ -12,8 +12,6 @@ namespace zm::app {
 
 class MainWindow;
 
-inline constexpr const char* kResultsDatabaseFileName = "results.sqlite";
-
 // Adds the item to the main window's History menu and gives it back.
 QAction* mountResultsWindow(MainWindow& mainWindow, const std::string& userFolder, NumberFormat numberFormat);
 
