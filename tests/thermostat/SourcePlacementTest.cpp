@@ -16,9 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ownsTheProtocol(const fs::path& relative) {
+// The protocol's own folders, and the results server, whose SQLSTATE
+// classes ("08": connection exception) look like requests but are not.
+bool leftOut(const fs::path& relative) {
     const std::string p = relative.generic_string();
-    return p.starts_with("thermostat/") || p.starts_with("device/sim/");
+    return p.starts_with("thermostat/") || p.starts_with("device/sim/") || p.starts_with("resultsserver/");
 }
 
 // "file:line: text" for each line outside the protocol's own folders that
@@ -30,7 +32,7 @@ std::vector<std::string> linesMatching(const std::regex& pattern) {
         const fs::path& path = entry.path();
         if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".h")) continue;
         const fs::path relative = fs::relative(path, root);
-        if (ownsTheProtocol(relative)) continue;
+        if (leftOut(relative)) continue;
         std::ifstream in(path);
         std::string line;
         for (int n = 1; std::getline(in, line); ++n)
