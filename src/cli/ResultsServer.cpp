@@ -17,13 +17,7 @@ namespace {
 
 using Opened = Result<std::unique_ptr<ResultsStore>>;
 
-ResultsForwarder::ServerOpener serverOpener(const std::string& server) {
-    return [server](ServerProblem& problem) -> Opened {
-        auto opened = PostgresResultsStore::open(server, problem);
-        if (!opened) return Opened::failure(opened.error());
-        return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
-    };
-}
+ResultsForwarder::ServerOpener serverOpener(const std::string& server) { return resultsServerOpener(server); }
 
 }  // namespace
 
@@ -36,14 +30,10 @@ Opened openResultsStore(const std::string& userFolder, const std::string& server
     if (!server.empty()) {
         where = describeServer(server);
         ServerProblem problem = ServerProblem::None;
-        auto opened = PostgresResultsStore::open(server, problem);
-        if (!opened) return Opened::failure(opened.error());
-        return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+        return resultsServerOpener(server)(problem);
     }
     where = resultsDatabasePath(userFolder);
-    auto opened = SqliteResultsStore::open(where);
-    if (!opened) return Opened::failure(opened.error());
-    return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+    return resultsFileOpener(where)();
 }
 
 

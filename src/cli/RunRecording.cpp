@@ -39,14 +39,7 @@ bool recordRun(const std::string& userFolder, const StoredRun& run) {
     // crash after the local write can keep it from the server.
     const std::string server = configuredResultsServer(userFolder, std::nullopt);
     if (!server.empty()) (void)keepForServer(userFolder, server, run);
-    const std::string database = resultsDatabasePath(userFolder);
-    ResultsRecorder recorder(
-        [database]() -> Result<std::unique_ptr<ResultsStore>> {
-            auto opened = SqliteResultsStore::open(database);
-            if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
-            return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
-        },
-        resultsQueuePath(userFolder));
+    ResultsRecorder recorder(resultsFileOpener(resultsDatabasePath(userFolder)), resultsQueuePath(userFolder));
     const RecordReport report = recorder.record(run);
     if (!report.problem.empty()) std::fprintf(stderr, "zmeter-cli: %s\n", report.problem.c_str());
     if (report.waiting > 0)

@@ -422,4 +422,12 @@ Result<std::vector<ModuleAggregate>> SqliteResultsStore::aggregateModules(const 
     return rows;
 }
 
+std::function<Result<std::unique_ptr<ResultsStore>>()> resultsFileOpener(const std::string& path) {
+    return [path]() -> Result<std::unique_ptr<ResultsStore>> {
+        auto opened = SqliteResultsStore::open(path);
+        if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
+        return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+    };
+}
+
 }  // namespace zm

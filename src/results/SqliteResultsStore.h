@@ -1,5 +1,6 @@
 #pragma once
 // The results database on a SQLite file (one bench).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,10 @@ class SqliteStatement;
 }
 
 namespace zm {
+
+// Opens the file at `path` each time it is called: for whoever opens the
+// database afresh after a failure.
+std::function<Result<std::unique_ptr<ResultsStore>>()> resultsFileOpener(const std::string& path);
 
 class SqliteResultsStore final : public ResultsStore {
 public:

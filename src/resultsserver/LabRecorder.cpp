@@ -5,28 +5,10 @@
 
 namespace zm {
 
-namespace {
-
-using Opened = Result<std::unique_ptr<ResultsStore>>;
-
-}  // namespace
-
 LabRecorder::LabRecorder(LabRecorderPlaces places, Clock& clock, Backoff backoff)
-    : local_(
-          [database = places.localDatabase]() -> Opened {
-              auto opened = SqliteResultsStore::open(database);
-              if (!opened) return Opened::failure(opened.error());
-              return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
-          },
-          places.localQueue) {
+    : local_(resultsFileOpener(places.localDatabase), places.localQueue) {
     if (places.server.empty()) return;
-    forwarder_ = std::make_unique<ResultsForwarder>(
-        [server = places.server](ServerProblem& problem) -> Opened {
-            auto opened = PostgresResultsStore::open(server, problem);
-            if (!opened) return Opened::failure(opened.error());
-            return Opened(std::unique_ptr<ResultsStore>(std::move(opened).value()));
-        },
-        places.serverOutbox);
+    forwarder_ = std::make_unique<ResultsForwarder>(resultsServerOpener(places.server), places.serverOutbox);
     sender_ = std::make_unique<BackgroundForwarder>(*forwarder_, clock, backoff);
 }
 

@@ -322,4 +322,12 @@ Result<std::vector<LimitInForce>> PostgresResultsStore::distinctLimits(const Mod
     return limits;
 }
 
+std::function<Result<std::unique_ptr<ResultsStore>>(ServerProblem&)> resultsServerOpener(const std::string& address) {
+    return [address](ServerProblem& problem) -> Result<std::unique_ptr<ResultsStore>> {
+        auto opened = PostgresResultsStore::open(address, problem);
+        if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
+        return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+    };
+}
+
 }  // namespace zm

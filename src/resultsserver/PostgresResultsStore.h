@@ -2,6 +2,7 @@
 // The results database on a PostgreSQL server, shared by the benches of a
 // lab. Answers every query the SQLite engine answers, from the same SQL text
 // (ResultsQueries).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,10 @@
 #include "resultsserver/ServerProblem.h"
 
 namespace zm {
+
+// Connects to `address` each time it is called, saying in `problem` what
+// kind of failure stopped it.
+std::function<Result<std::unique_ptr<ResultsStore>>(ServerProblem&)> resultsServerOpener(const std::string& address);
 
 class PostgresResultsStore final : public ResultsStore {
 public:

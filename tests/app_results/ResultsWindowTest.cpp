@@ -334,5 +334,31 @@ TEST_F(ResultsWindowTest, HistoryResultsOpensTheWindowOnTheUserFoldersDatabase) 
     EXPECT_FALSE(window->isVisible());
 }
 
+// With the lab's server named in Parameters.ini the window reads the server,
+// not the bench's file: a server that does not answer is named.
+TEST_F(ResultsWindowTest, HistoryResultsReadsTheLabServerParametersIniNames) {
+    {
+        QFile ini(folder_.filePath(QStringLiteral("Parameters.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        // Port 1 on the loopback: nothing listens there.
+        ini.write("[General]\nResultsDatabase=postgresql://zmeter@127.0.0.1:1/zmeter?connect_timeout=2\n");
+    }
+    ScaledClock clock(10.0);
+    auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
+    AppWindows windows = AppWindows::create(
+        AppContext{backend, &clock, NumberFormat::invariant(), folder_.path().toStdString(), 10.0});
+    QAction* item = nullptr;
+    for (QAction* action : windows.mainWindow->menus().history->actions())
+        if (action->text() == QStringLiteral("Results")) item = action;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    auto* window = windows.mainWindow->findChild<ResultsWindow*>();
+    ASSERT_NE(window, nullptr);
+    ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
+    EXPECT_EQ(window->model()->rowCount(), 0) << "the bench's own 30 rows are not the server's";
+    EXPECT_TRUE(window->statusText().contains(QStringLiteral("127.0.0.1"))) << window->statusText().toStdString();
+    windows.mainWindow->close();
+}
+
 }  // namespace
 }  // namespace zm::app

@@ -1,6 +1,7 @@
 #include "app/results/ResultsDatabase.h"
 
 #include "results/SqliteResultsStore.h"
+#include "resultsserver/PostgresResultsStore.h"
 
 namespace zm::app {
 
@@ -66,11 +67,12 @@ void ResultsDatabase::loop() {
     }
 }
 
-ResultsDatabase::Opener sqliteOpener(const std::string& path) {
-    return [path]() -> Result<std::unique_ptr<ResultsStore>> {
-        auto opened = SqliteResultsStore::open(path);
-        if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
-        return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
+ResultsDatabase::Opener sqliteOpener(const std::string& path) { return resultsFileOpener(path); }
+
+ResultsDatabase::Opener serverOpener(const std::string& address) {
+    return [open = resultsServerOpener(address)]() {
+        ServerProblem problem = ServerProblem::None;
+        return open(problem);
     };
 }
 

@@ -61,5 +61,7 @@ private:
 
 // The opener of the SQLite database at `path`.
 ResultsDatabase::Opener sqliteOpener(const std::string& path);
+// The opener of the lab's results server at `address`.
+ResultsDatabase::Opener serverOpener(const std::string& address);
 
 }  // namespace zm::app
