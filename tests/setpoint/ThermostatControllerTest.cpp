@@ -78,6 +78,14 @@ protected:
         }
         return false;
     }
+    // True once `command` is the one the link's writer holds for its prompt.
+    bool waitsForItsPrompt(const std::string& command) {
+        for (const auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+            if (controller.link().pendingCommand() == command) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
     bool sent(const std::string& command) const {
         const auto c = sim->commands();
         return std::find(c.begin(), c.end(), command) != c.end();
@@ -164,7 +172,15 @@ TEST_F(ThermostatControllerTest, ASetPointAskedAgainWhileOnItsWayIsSentOnce) {
     controller.sendSetPoint(40.0);
     controller.sendSetPoint(40.0);
     controller.sendSetPoint(41.0);
+    // The first set point waits on the link for its prompt.
+    ASSERT_TRUE(waitsForItsPrompt("08 40.00")) << controller.link().pendingCommand();
     sim->setPromptEnabled(true);
+    // The writer asks for a prompt once per request: when its carriage
+    // return reached the thermostat before the prompt was back, the set point
+    // waits for the next request, as it does in the program until the
+    // windows' status poll. Polling here asks for a prompt again, so the test
+    // takes the same course whichever came first.
+    controller.pollStatus();
     ASSERT_TRUE(recorder.waitFor([](const ThermostatSnapshot& s) {
         return s.requestedSetPoint == 41.0 && s.setPointExchange == SetPointExchange::Confirmed;
     }));
