@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -116,6 +119,33 @@ TEST(PostgresStore, SameQueriesGiveTheSameAnswersOnBothEngines) {
                 << "row " << i;
         }
         EXPECT_EQ(onServer->limitsOfRuns(c.filter).value(), file.value()->limitsOfRuns(c.filter).value());
+        // What the Results window reads: the rows by their keys a page at a
+        // time, a figure's trend and the limits the runs had.
+        const auto keys = onServer->moduleKeys(c.filter);
+        ASSERT_TRUE(keys.ok()) << keys.error();
+        const auto paged = onServer->modulesWithKeys(keys.value());
+        ASSERT_TRUE(paged.ok()) << paged.error();
+        ASSERT_EQ(paged.value().size(), fromFile.value().size());
+        for (std::size_t i = 0; i < paged.value().size(); ++i)
+            EXPECT_EQ(std::tie(paged.value()[i].runId, paged.value()[i].channel, paged.value()[i].serial),
+                      std::tie(fromFile.value()[i].runId, fromFile.value()[i].channel, fromFile.value()[i].serial));
+        for (const char* quantity : {kQuantityR, kQuantityZ}) {
+            const auto trendOnServer = onServer->trendOf(c.filter, quantity);
+            const auto trendInFile = file.value()->trendOf(c.filter, quantity);
+            ASSERT_TRUE(trendOnServer.ok() && trendInFile.ok());
+            ASSERT_EQ(trendOnServer.value().size(), trendInFile.value().size());
+            for (std::size_t i = 0; i < trendInFile.value().size(); ++i)
+                EXPECT_EQ(std::pair(trendOnServer.value()[i].startedSeconds, trendOnServer.value()[i].value),
+                          std::pair(trendInFile.value()[i].startedSeconds, trendInFile.value()[i].value));
+            auto limitsOnServer = onServer->distinctLimits(c.filter, quantity, 5).value();
+            auto limitsInFile = file.value()->distinctLimits(c.filter, quantity, 5).value();
+            const auto byBounds = [](const LimitInForce& a, const LimitInForce& b) {
+                return std::pair(a.lower, a.upper) < std::pair(b.lower, b.upper);
+            };
+            std::sort(limitsOnServer.begin(), limitsOnServer.end(), byBounds);
+            std::sort(limitsInFile.begin(), limitsInFile.end(), byBounds);
+            EXPECT_EQ(limitsOnServer, limitsInFile);
+        }
         for (const StatisticsGroup by : {StatisticsGroup::CoolerType, StatisticsGroup::Batch}) {
             const auto a = summarizeModules(*file.value(), c.filter, by);
             const auto b = summarizeModules(*onServer, c.filter, by);
@@ -127,7 +157,19 @@ TEST(PostgresStore, SameQueriesGiveTheSameAnswersOnBothEngines) {
                 EXPECT_EQ(a.value()[g].yieldPercent, b.value()[g].yieldPercent);
                 for (std::size_t q = 0; q < 4; ++q) {
                     EXPECT_EQ(a.value()[g].figures[q].capabilityNote, b.value()[g].figures[q].capabilityNote);
-                    EXPECT_EQ(a.value()[g].figures[q].statistics.has_value(), b.value()[g].figures[q].statistics.has_value());
+                    const auto& x = a.value()[g].figures[q].statistics;
+                    const auto& y = b.value()[g].figures[q].statistics;
+                    ASSERT_EQ(x.has_value(), y.has_value());
+                    if (!x) continue;
+                    EXPECT_EQ(x->count, y->count);
+                    EXPECT_NEAR(x->mean, y->mean, 1e-12 * std::abs(x->mean));
+                    EXPECT_EQ(x->minimum, y->minimum);
+                    EXPECT_EQ(x->maximum, y->maximum);
+                    ASSERT_EQ(x->standardDeviation.has_value(), y->standardDeviation.has_value());
+                    if (x->standardDeviation) {
+                        EXPECT_NEAR(*x->standardDeviation, *y->standardDeviation, 1e-9 * *x->standardDeviation);
+                    }
+                    EXPECT_EQ(x->cpk.has_value(), y->cpk.has_value());
                 }
             }
         }
