@@ -8,6 +8,7 @@
 
 #include "ThrowawayServer.h"
 #include "common/Clock.h"
+#include "results/ResultsQueries.h"
 #include "results/ResultsStatistics.h"
 #include "results/SampleRuns.h"
 #include "results/TempFolder.h"
@@ -141,6 +142,12 @@ FROM runs r, generate_series(1, 10) c)sql",
                             "SELECT id, 0, 'R', 1.5, 2.1 FROM run UNION ALL SELECT id, 1, 'Z', 2.4, 2.9 FROM run",
                             {}}))
             return 1;
+        // Rows made by SQL, not by store(): their runs are summed up as
+        // store() sums up each run it writes.
+        if (const auto summed = store->rowsOf({runFiguresInsertSql("TRUE"), {}}); !summed) {
+            std::fprintf(stderr, "%s\n", summed.error().c_str());
+            return 1;
+        }
         (void)store->rowsOf({"ANALYZE", {}});
         figure("1,000,000 module rows made on the server in", secondsSince(filling), "s");
         for (const auto& [name, by] : {std::pair{"results stats --by type, 1,000,000 modules", StatisticsGroup::CoolerType},
@@ -152,6 +159,12 @@ FROM runs r, generate_series(1, 10) c)sql",
                 return 1;
             }
             figure(name, secondsSince(start) * 1000, "ms");
+            std::size_t modules = 0;
+            for (const GroupSummary& g : groups.value()) modules += g.modules;
+            if (modules != 1000000) {
+                std::fprintf(stderr, "the statistics counted %zu modules, not 1,000,000\n", modules);
+                return 1;
+            }
         }
         ModuleFilter oneType;
         oneType.coolerType = "TYPE-7";
