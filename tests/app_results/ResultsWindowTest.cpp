@@ -315,17 +315,23 @@ TEST_F(ResultsWindowTest, ADateThatIsNoDateIsNamedAndNothingIsSearched) {
     EXPECT_EQ(window->model()->rowCount(), 30) << "the last search's rows stay";
 }
 
+// Clicks History → "Results" in the program's main window; the window it
+// opened, or null.
+ResultsWindow* openedFromTheHistoryMenu(AppWindows& windows) {
+    for (QAction* action : windows.mainWindow->menus().history->actions()) {
+        if (action->text() != QStringLiteral("Results")) continue;
+        action->trigger();
+        return windows.mainWindow->findChild<ResultsWindow*>();
+    }
+    return nullptr;
+}
+
 TEST_F(ResultsWindowTest, HistoryResultsOpensTheWindowOnTheUserFoldersDatabase) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
     AppWindows windows = AppWindows::create(
         AppContext{backend, &clock, NumberFormat::invariant(), folder_.path().toStdString(), 10.0});
-    QAction* item = nullptr;
-    for (QAction* action : windows.mainWindow->menus().history->actions())
-        if (action->text() == QStringLiteral("Results")) item = action;
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    auto* window = windows.mainWindow->findChild<ResultsWindow*>();
+    ResultsWindow* window = openedFromTheHistoryMenu(windows);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
@@ -347,12 +353,7 @@ TEST_F(ResultsWindowTest, HistoryResultsReadsTheLabServerParametersIniNames) {
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
     AppWindows windows = AppWindows::create(
         AppContext{backend, &clock, NumberFormat::invariant(), folder_.path().toStdString(), 10.0});
-    QAction* item = nullptr;
-    for (QAction* action : windows.mainWindow->menus().history->actions())
-        if (action->text() == QStringLiteral("Results")) item = action;
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    auto* window = windows.mainWindow->findChild<ResultsWindow*>();
+    ResultsWindow* window = openedFromTheHistoryMenu(windows);
     ASSERT_NE(window, nullptr);
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
     EXPECT_EQ(window->model()->rowCount(), 0) << "the bench's own 30 rows are not the server's";
