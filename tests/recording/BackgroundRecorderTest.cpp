@@ -12,29 +12,12 @@
 #include "recording/BackgroundRecorder.h"
 #include "results/RunQueue.h"
 #include "results/SqliteResultsStore.h"
+#include "results/TempFolder.h"
 
 namespace zm {
 namespace {
 
-class Folder {
-public:
-    Folder() : path_(std::filesystem::temp_directory_path() / ("zm-recording-" + newRunId())) {
-        std::filesystem::create_directories(path_);
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-ResultsRecorder::Opener sqliteAt(const std::string& path) {
-    return [path]() -> Result<std::unique_ptr<ResultsStore>> {
-        auto opened = SqliteResultsStore::open(path);
-        if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
-        return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
-    };
-}
+using Folder = test::TempFolder;
 
 StoredRun runWithSerial(const std::string& serial) {
     StoredRun run;
@@ -78,13 +61,13 @@ TEST(BackgroundRecorder, ClosingLosesNoRunAndTheNextStartWritesTheQueue) {
     const std::string queue = folder.file("results-queue");
     constexpr std::size_t kRuns = 8;
     {
-        BackgroundRecorder recorder(sqliteAt(database), queue, {});
+        BackgroundRecorder recorder(resultsFileOpener(database), queue, {});
         for (std::size_t i = 0; i < kRuns; ++i) recorder.submit(runWithSerial("S-" + std::to_string(i)));
     }
     EXPECT_EQ(modulesIn(database) + RunQueue(queue).count(), kRuns);
 
     Reports reports;
-    BackgroundRecorder again(sqliteAt(database), queue, reports.sink());
+    BackgroundRecorder again(resultsFileOpener(database), queue, reports.sink());
     again.waitUntilIdle();
     EXPECT_EQ(modulesIn(database), kRuns);
     EXPECT_EQ(RunQueue(queue).count(), 0u);
@@ -97,7 +80,7 @@ TEST(BackgroundRecorder, AFailedWriteIsReportedFromTheWriterWithTheRunsWaiting) 
     const std::string queue = folder.file("results-queue");
     Reports reports;
     {
-        BackgroundRecorder recorder(sqliteAt(database), queue, reports.sink());
+        BackgroundRecorder recorder(resultsFileOpener(database), queue, reports.sink());
         recorder.submit(runWithSerial("A"));
         recorder.waitUntilIdle();
         recorder.submit(runWithSerial("B"));
@@ -126,7 +109,7 @@ TEST(BackgroundRecorder, TheStartWritesTheQueueOrReportsWhyNot) {
     { std::ofstream(database) << "not ours\n"; }
     {
         Reports reports;
-        BackgroundRecorder recorder(sqliteAt(database), queue, reports.sink());
+        BackgroundRecorder recorder(resultsFileOpener(database), queue, reports.sink());
         recorder.waitUntilIdle();
         ASSERT_EQ(reports.seen.size(), 1u);
         EXPECT_EQ(reports.seen[0].waiting, 1u);
@@ -134,7 +117,7 @@ TEST(BackgroundRecorder, TheStartWritesTheQueueOrReportsWhyNot) {
     }
     std::filesystem::remove(database);
     Reports reports;
-    BackgroundRecorder recorder(sqliteAt(database), queue, reports.sink());
+    BackgroundRecorder recorder(resultsFileOpener(database), queue, reports.sink());
     recorder.waitUntilIdle();
     EXPECT_TRUE(reports.seen.empty());  // all written: nothing to say
     EXPECT_EQ(modulesIn(database), 1u);
