@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
+# PostgreSQL is installed below, so the results-server tests must run here:
+# a missing server fails them instead of skipping them.
+export ZM_REQUIRE_POSTGRESQL=1
 
 timed() {  # stage name, command...
   local name=$1 start=$SECONDS

@@ -3,6 +3,9 @@
 // use and removed when they end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "ThrowawayServer.h"
 
 namespace zm::test {
@@ -12,11 +15,13 @@ ThrowawayServer* sharedServer(std::string& why);
 
 }  // namespace zm::test
 
-// Skips the test, saying why, when PostgreSQL is not installed; fails it
-// when it is and no server could be started.
+// Skips the test, saying why, when PostgreSQL is not installed, unless
+// ZM_REQUIRE_POSTGRESQL is set (the test command installs it and sets it);
+// fails it when no server could be started.
 #define ZM_REQUIRE_SERVER(server)                                                    \
     std::string whyNoServer;                                                         \
     ::zm::test::ThrowawayServer* server = ::zm::test::sharedServer(whyNoServer);     \
-    if (!server && !::zm::test::ThrowawayServer::unavailableReason().empty())        \
+    if (!server && !::zm::test::ThrowawayServer::unavailableReason().empty() &&      \
+        !std::getenv("ZM_REQUIRE_POSTGRESQL"))                                       \
         GTEST_SKIP() << whyNoServer;                                                 \
     ASSERT_NE(server, nullptr) << "The throw-away server could not be started: " << whyNoServer
