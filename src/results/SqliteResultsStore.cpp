@@ -281,62 +281,55 @@ Outcome SqliteResultsStore::insertModule(std::int64_t runKey, const StoredModule
     return Outcome::success();
 }
 
-Result<std::vector<ModuleListing>> SqliteResultsStore::listModules(const ModuleFilter& filter) {
-    using Listed = Result<std::vector<ModuleListing>>;
-    const QueryText text = moduleListingQuery(filter);
+Outcome SqliteResultsStore::eachRow(const QueryText& text, const std::function<void(const SqliteStatement&)>& take,
+                                    bool valuesAreIntegers) {
+    const auto unreadable = [this] {
+        return Outcome::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    };
     SqliteStatement query(db_, text.sql);
-    if (!query.ok()) return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    bindText(query, text);
-    std::vector<ModuleListing> rows;
+    if (!query.ok()) return unreadable();
+    if (valuesAreIntegers) {
+        for (std::size_t n = 0; n < text.values.size(); ++n)
+            query.bind(static_cast<int>(n + 1), static_cast<std::int64_t>(std::stoll(text.values[n])));
+    } else {
+        bindText(query, text);
+    }
     SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row) rows.push_back(listingOf(query));
-    if (step == SqliteStatement::Step::Failed)
-        return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    while ((step = query.step()) == SqliteStatement::Step::Row) take(query);
+    if (step == SqliteStatement::Step::Failed) return unreadable();
+    return Outcome::success();
+}
+
+Result<std::vector<ModuleListing>> SqliteResultsStore::listModules(const ModuleFilter& filter) {
+    std::vector<ModuleListing> rows;
+    const Outcome read = eachRow(moduleListingQuery(filter), [&](const SqliteStatement& q) { rows.push_back(listingOf(q)); });
+    if (!read) return Result<std::vector<ModuleListing>>::failure(read.error);
     return rows;
 }
 
 Result<std::map<std::string, std::vector<LimitInForce>>> SqliteResultsStore::limitsOfRuns(const ModuleFilter& filter) {
-    using Limits = Result<std::map<std::string, std::vector<LimitInForce>>>;
-    const QueryText text = limitsOfRunsQuery(filter);
-    SqliteStatement query(db_, text.sql);
-    if (!query.ok()) return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    for (std::size_t n = 0; n < text.values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(text.values[n]));
     std::map<std::string, std::vector<LimitInForce>> limits;
-    SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row)
-        limits[query.text(0)].push_back({query.text(1), query.optionalNumber(2), query.optionalNumber(3)});
-    if (step == SqliteStatement::Step::Failed)
-        return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    const Outcome read = eachRow(limitsOfRunsQuery(filter), [&](const SqliteStatement& q) {
+        limits[q.text(0)].push_back({q.text(1), q.optionalNumber(2), q.optionalNumber(3)});
+    });
+    if (!read) return Result<std::map<std::string, std::vector<LimitInForce>>>::failure(read.error);
     return limits;
 }
 
 Result<std::vector<ModuleKey>> SqliteResultsStore::moduleKeys(const ModuleFilter& filter) {
-    using Keys = Result<std::vector<ModuleKey>>;
-    const QueryText text = moduleKeysQuery(filter);
-    SqliteStatement query(db_, text.sql);
-    if (!query.ok()) return Keys::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    bindText(query, text);
     std::vector<ModuleKey> keys;
-    SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row) keys.push_back(query.integer(0));
-    if (step == SqliteStatement::Step::Failed)
-        return Keys::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    const Outcome read = eachRow(moduleKeysQuery(filter), [&](const SqliteStatement& q) { keys.push_back(q.integer(0)); });
+    if (!read) return Result<std::vector<ModuleKey>>::failure(read.error);
     return keys;
 }
 
 Result<std::vector<ModuleListing>> SqliteResultsStore::modulesWithKeys(const std::vector<ModuleKey>& keys) {
-    using Listed = Result<std::vector<ModuleListing>>;
-    const QueryText text = modulesWithKeysQuery(keys);
-    SqliteStatement query(db_, text.sql);
-    if (!query.ok()) return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    std::map<ModuleKey, ModuleListing> found;
     // The values are the keys: bound as the integers they are, so the rows
     // are found by their key.
-    for (std::size_t n = 0; n < keys.size(); ++n) query.bind(static_cast<int>(n + 1), keys[n]);
-    std::map<ModuleKey, ModuleListing> found;
-    SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row) found.emplace(query.integer(12), listingOf(query));
-    if (step == SqliteStatement::Step::Failed)
-        return Listed::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    const Outcome read = eachRow(
+        modulesWithKeysQuery(keys), [&](const SqliteStatement& q) { found.emplace(q.integer(12), listingOf(q)); }, true);
+    if (!read) return Result<std::vector<ModuleListing>>::failure(read.error);
     std::vector<ModuleListing> rows;
     rows.reserve(found.size());
     for (const ModuleKey key : keys)
@@ -348,53 +341,32 @@ Result<std::vector<TrendPoint>> SqliteResultsStore::trendOf(const ModuleFilter& 
     using Trend = Result<std::vector<TrendPoint>>;
     const std::optional<QueryText> text = trendQuery(filter, quantity);
     if (!text) return Trend::failure("There is no figure \"" + quantity + "\" in the results database");
-    SqliteStatement query(db_, text->sql);
-    if (!query.ok()) return Trend::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    bindText(query, *text);
     std::vector<TrendPoint> points;
-    SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row) {
+    const Outcome read = eachRow(*text, [&](const SqliteStatement& q) {
         // A start time that is no time (a hand-edited file) cannot be placed
         // on the time axis and is left out.
-        if (const auto seconds = utcSecondsOf(query.text(0))) points.push_back({*seconds, query.number(1)});
-    }
-    if (step == SqliteStatement::Step::Failed)
-        return Trend::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+        if (const auto seconds = utcSecondsOf(q.text(0))) points.push_back({*seconds, q.number(1)});
+    });
+    if (!read) return Trend::failure(read.error);
     return points;
 }
 
 Result<std::vector<LimitInForce>> SqliteResultsStore::distinctLimits(const ModuleFilter& filter,
                                                                     const std::string& quantity, int atMost) {
-    using Limits = Result<std::vector<LimitInForce>>;
-    const QueryText text = distinctLimitsQuery(filter, quantity, atMost);
-    SqliteStatement query(db_, text.sql);
-    if (!query.ok()) return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    bindText(query, text);
     std::vector<LimitInForce> limits;
-    SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row)
-        limits.push_back({quantity, query.optionalNumber(0), query.optionalNumber(1)});
-    if (step == SqliteStatement::Step::Failed)
-        return Limits::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    const Outcome read = eachRow(distinctLimitsQuery(filter, quantity, atMost), [&](const SqliteStatement& q) {
+        limits.push_back({quantity, q.optionalNumber(0), q.optionalNumber(1)});
+    });
+    if (!read) return Result<std::vector<LimitInForce>>::failure(read.error);
     return limits;
 }
 
 void SqliteResultsStore::interrupt() { sqlite3_interrupt(db_); }
 
-}  // namespace zm
-
-namespace zm {
-
 Result<std::vector<ModuleAggregate>> SqliteResultsStore::aggregateModules(const ModuleFilter& filter, StatisticsGroup by) {
-    using Aggregates = Result<std::vector<ModuleAggregate>>;
-    const QueryText text = moduleAggregatesQuery(filter, by);
-    SqliteStatement query(db_, text.sql);
-    if (!query.ok()) return Aggregates::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
-    for (std::size_t n = 0; n < text.values.size(); ++n) query.bind(static_cast<int>(n + 1), std::string_view(text.values[n]));
     static constexpr const char* kQuantities[] = {kQuantityR, kQuantityDeltaTMax, kQuantityZ, kQuantityTau};
     std::vector<ModuleAggregate> rows;
-    SqliteStatement::Step step;
-    while ((step = query.step()) == SqliteStatement::Step::Row) {
+    const Outcome read = eachRow(moduleAggregatesQuery(filter, by), [&](const SqliteStatement& query) {
         ModuleAggregate row;
         int column = 0;
         row.group = query.text(column++);
@@ -416,9 +388,8 @@ Result<std::vector<ModuleAggregate>> SqliteResultsStore::aggregateModules(const 
             column += 6;
         }
         rows.push_back(std::move(row));
-    }
-    if (step == SqliteStatement::Step::Failed)
-        return Aggregates::failure("The results database " + path_ + " could not be read: " + messageOf(db_));
+    });
+    if (!read) return Result<std::vector<ModuleAggregate>>::failure(read.error);
     return rows;
 }
 

@@ -10,6 +10,7 @@ struct sqlite3;
 
 namespace zm {
 class SqliteStatement;
+struct QueryText;
 }
 
 namespace zm {
@@ -58,6 +59,10 @@ private:
     // Inside a transaction: writes the run unless its id is stored already.
     Outcome insertIfNew(const StoredRun& run);
     Outcome insertModule(std::int64_t runKey, const StoredModule& module, SqliteStatement& insert, SqliteStatement& check);
+    // Runs a shared query and hands each row to `take`; its values are bound
+    // as text, or as integers when they are row keys. A failure names the file.
+    Outcome eachRow(const QueryText& text, const std::function<void(const SqliteStatement&)>& take,
+                    bool valuesAreIntegers = false);
 
     sqlite3* db_;
     std::string path_;
