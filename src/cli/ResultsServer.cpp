@@ -17,8 +17,6 @@ namespace {
 
 using Opened = Result<std::unique_ptr<ResultsStore>>;
 
-ResultsForwarder::ServerOpener serverOpener(const std::string& server) { return resultsServerOpener(server); }
-
 }  // namespace
 
 std::string configuredResultsServer(const std::string& userFolder, const std::optional<std::string>& given) {
@@ -38,7 +36,7 @@ Opened openResultsStore(const std::string& userFolder, const std::string& server
 
 
 bool keepForServer(const std::string& userFolder, const std::string& server, const StoredRun& run) {
-    ResultsForwarder forwarder(serverOpener(server), serverOutboxPath(userFolder));
+    ResultsForwarder forwarder(resultsServerOpener(server), serverOutboxPath(userFolder));
     const Outcome kept = forwarder.keep(run);
     if (!kept) std::fprintf(stderr, "zmeter-cli: %s\n", kept.error.c_str());
     return kept.ok;
@@ -47,9 +45,9 @@ bool keepForServer(const std::string& userFolder, const std::string& server, con
 std::size_t forwardToServer(const std::string& userFolder, const std::string& server) {
     if (const auto checked = checkedServerAddress(server); !checked) {
         std::fprintf(stderr, "zmeter-cli: %s\n", checked.error().c_str());
-        return ResultsForwarder(serverOpener(server), serverOutboxPath(userFolder)).status().waiting;
+        return ResultsForwarder(resultsServerOpener(server), serverOutboxPath(userFolder)).status().waiting;
     }
-    ResultsForwarder forwarder(serverOpener(server), serverOutboxPath(userFolder));
+    ResultsForwarder forwarder(resultsServerOpener(server), serverOutboxPath(userFolder));
     const ForwardStatus status = forwarder.sendWaiting();
     if (status.waiting > 0)
         std::fprintf(stderr, "zmeter-cli: %s (%s)\nzmeter-cli: %s\n", waitingCaption(status).c_str(),
@@ -58,7 +56,7 @@ std::size_t forwardToServer(const std::string& userFolder, const std::string& se
 }
 
 int runResultsSync(const std::string& userFolder, const std::string& server) {
-    ResultsForwarder forwarder(serverOpener(server), serverOutboxPath(userFolder));
+    ResultsForwarder forwarder(resultsServerOpener(server), serverOutboxPath(userFolder));
     if (server.empty()) {
         std::fprintf(stderr,
                      "zmeter-cli results: no results server is configured (ResultsDatabase= in Parameters.ini, or "
