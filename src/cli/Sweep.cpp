@@ -1,9 +1,8 @@
 // zmeter-cli sweep: the set-point run of the thermostat without a window.
-// The thermostat goes through the set points in ascending order; at each
-// the Z-meter measures all channels once the set point has held for the
+// The thermostat goes through the set points in the order given, as the
+// window runs its table loaded from the settings; at each the Z-meter measures all channels once the set point has held for the
 // settle time. The results table is printed (text or JSON) and written to
 // the reports; every set point's run can be appended to a history file.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +20,8 @@
 #include "cli/UserSetup.h"
 #include "common/NumberFormat.h"
 #include "report/ReportWorkbook.h"
+#include "corrections/ReferenceTemperature.h"
+#include "setpoint/ReferenceFollowing.h"
 #include "setpoint/ReportCharts.h"
 #include "setpoint/RunResults.h"
 #include "settings/AppSettings.h"
@@ -75,8 +76,6 @@ std::optional<Prepared> prepare(const SweepOptions& o) {
         problem("no set points: give --setpoints or fill section SetPoints of the user folder's settings");
         return std::nullopt;
     }
-    // The run window's table is sorted by TSet.
-    std::stable_sort(setPoints.begin(), setPoints.end());
     p.settings.setPoints = setPoints;
     if (o.stabilizationS) p.settings.stabilizationS = *o.stabilizationS;
     const auto parameters = resolveRunParameters(o.measure, defaults, "sweep");
@@ -105,8 +104,8 @@ void recordSetPoint(const SweepOptions& o, UserSetup setup, const CorrectionInpu
     (void)recordRun(o.measure.userFolder, run);
 }
 
-// Corrects the results as the main window does while the thermostat is in
-// use (the reference temperature follows the ambient), keeps the run in the
+// Corrects the results as the main window does through a set-point run
+// (the reference temperature follows the ambient), keeps the run in the
 // results database of the user folder and appends the results to the
 // history file when one is given.
 auto addStep(const SweepOptions& o, const Prepared& p) {
@@ -116,7 +115,13 @@ auto addStep(const SweepOptions& o, const Prepared& p) {
     return [&o, &setup, parameters, sweepId](ChannelResults& results, const MeasuredStep& step) {
         CorrectionInputs inputs = setup ? setup->inputs : CorrectionInputs{};
         inputs.ambientC = step.ambient;
-        inputs.referenceC = step.ambient;
+        // Every measurement of the sweep is one of its set-point run, the
+        // thermostat in use.
+        ReferenceTemperature reference(inputs.referenceC);
+        reference.setFollowing(setpoint::referenceFollowsAmbient(
+            {.thermostatInUse = true, .setPointRunActive = step.runActive, .lastHistoryStepAwaited = !step.runActive}));
+        reference.ambientMeasured(step.ambient);
+        inputs.referenceC = reference.inForce();
         inputs.currentMa = parameters.current;
         const CorrectionState state = setup ? setup->corrections : CorrectionState{};
         const CorrectedResults corrected = applyCorrections(results, state, inputs);
@@ -125,7 +130,7 @@ auto addStep(const SweepOptions& o, const Prepared& p) {
         HistoryContext context;
         context.coolerType = setup ? setup->typeId : std::string();
         context.ambientCaption = step.ambientCaption;
-        context.referenceTemperature = step.ambient;
+        context.referenceTemperature = inputs.referenceC;
         context.ambientTemperature = step.ambient;
         context.correct = [&corrected](int channel, ChannelResult&) {
             return corrected[channel].coefficient.value_or(1.0);

@@ -37,7 +37,7 @@ void sweepUsage(std::FILE* out) {
                  "usage: zmeter-cli sweep [--simulate [--time-scale X]] [--port \"DESCRIPTION=PATH\"]...\n"
                  "         [--setpoints LIST] [--stabilization SECONDS] [measurement options]\n"
                  "         [--report-xlsx FILE] [--report-pdf FILE] [--format text|json]\n"
-                 "Steps the thermostat through the set points in ascending order; at each it\n"
+                 "Steps the thermostat through the set points in the order given; at each it\n"
                  "waits until the set point is reached and has held for the settle time, then\n"
                  "measures all channels of the Z-meter.\n"
                  "  --setpoints LIST     set points in degrees Celsius, e.g. 25,30,35 (default:\n"

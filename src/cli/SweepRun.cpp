@@ -188,14 +188,14 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
     presenter.setInputs(inputs);
     presenter.setAutoAddHistory(true);
 
-    for (double tset : settings.setPoints) {
+    // The run goes through the table as loaded, as the window's does.
+    setpoint::SetPointTable table;
+    table.load(settings.setPoints);
+    for (double tset : table.setPoints()) {
         SetPointRecord record;
         record.setPoint = tset;
         out.setPoints.push_back(record);
     }
-
-    setpoint::SetPointTable table;
-    table.load(settings.setPoints);
 
     std::optional<InterruptsForMainThreadOnly> mainThreadOnly(std::in_place);
     UiThread ui;  // after the presenter: it is gone before the presenter is
@@ -288,8 +288,12 @@ SweepOutcome performSweep(const SweepOptions& o, const SweepSettings& settings) 
         if (validChannelCount(results) == 0) return;
         collected = observer.measurementsStarted;
         const double ambient = presenter.ambient();
-        const MeasuredStep step{ambient, presenter.tamLabel(), out.setPoints[row].setPoint, presenter.identityText(),
-                                observer.measurementStartedUtc};
+        const MeasuredStep step{ambient,
+                                presenter.tamLabel(),
+                                out.setPoints[row].setPoint,
+                                presenter.identityText(),
+                                observer.measurementStartedUtc,
+                                run.active()};
         if (settings.addStep && !settings.addStep(results, step)) out.historyFailed = true;
         const std::vector<setpoint::ChannelFigures> figures = setpoint::completeChannelFigures(results);
         out.setPoints[row].firstResult = run.results().rows().size();

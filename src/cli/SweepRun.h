@@ -57,10 +57,13 @@ struct MeasuredStep {
     double setPoint = 0.0;
     std::string instrument;  // the Z-meter's identity
     std::string startedUtc;  // when the measurement was started
+    // The run was still active when the results came: false for the last
+    // set point, whose results the run awaits after it has ended.
+    bool runActive = true;
 };
 
 struct SweepSettings {
-    std::vector<double> setPoints;  // ascending
+    std::vector<double> setPoints;  // in run order, as given
     int stabilizationS = 30;
     int fanStabilizationS = 8;
     RunParameters parameters;

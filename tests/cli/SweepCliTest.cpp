@@ -73,13 +73,14 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
     ScratchFolder folder;
     const std::string xlsx = folder.file("report.xlsx"), pdf = folder.file("report.pdf");
     const std::string thermostatLog = folder.file("thermostat.log");
-    // Given out of order: the run goes up. (The simulated thermostat holds
-    // 25 °C as its set point before the run, so 21 is sent for certain.)
+    // Given out of order: the run keeps the order given, as the window runs
+    // the list of the settings file. (The simulated thermostat holds 25 °C
+    // as its set point before the run, so 21 is sent for certain.)
     const CliResult run = runCli(benchArgs({"--setpoints", "35,21,30", "--report-xlsx", xlsx, "--report-pdf", pdf,
                                             "--sim-thermostat-log", thermostatLog}),
                                  folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("Set point 2 of 3 (30.00 °C)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Set point 2 of 3 (21.00 °C)"), std::string::npos) << run.err;
     const auto json = parseJson(run.out);
     ASSERT_TRUE(json) << run.out;
     EXPECT_TRUE((*json)["completed"].boolean());
@@ -90,7 +91,7 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
     for (std::size_t i = 0; i < 3; ++i) {
         const Json& sp = setPoints[i];
         SCOPED_TRACE(i);
-        EXPECT_DOUBLE_EQ(sp["setPoint"].number(), (std::vector<double>{21, 30, 35})[i]);
+        EXPECT_DOUBLE_EQ(sp["setPoint"].number(), (std::vector<double>{35, 21, 30})[i]);
         EXPECT_TRUE(sp["measured"].boolean());
         EXPECT_EQ(sp["state"].number(), -1);
         EXPECT_EQ(sp["ended"].text(), "finished");
@@ -121,10 +122,10 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
     // their time constant changes with it, slowly.
     std::map<int, std::vector<const Json*>> rowsByChannel;
     for (const Json& r : rows) rowsByChannel[static_cast<int>(r["Channel"].number())].push_back(&r);
-    for (const auto& [channel, byTSet] : rowsByChannel) {
+    for (const auto& [channel, byRun] : rowsByChannel) {
         SCOPED_TRACE(channel);
-        ASSERT_EQ(byTSet.size(), 3u);
-        const Json &coldest = *byTSet.front(), &warmest = *byTSet.back();
+        ASSERT_EQ(byRun.size(), 3u);
+        const Json &coldest = *byRun[1], &warmest = *byRun[0];  // 21 and 35 °C
         const double kelvins = warmest["TSet"].number() - coldest["TSet"].number();
         ASSERT_GT(kelvins, 10.0);
         const double perK = (warmest["R"].number() - coldest["R"].number()) / kelvins / coldest["R"].number();
@@ -137,9 +138,10 @@ TEST(SweepCliTest, ThreeSetPointsOnFiveChannelsGiveTheReportsOfTheJson) {
     // The thermostat was sent each set point, started, and stopped at the end.
     const std::string commands = readBytes(thermostatLog);
     for (const char* sent : {"08 21.00", "08 30.00", "08 35.00", "06 1"}) EXPECT_NE(commands.find(sent), std::string::npos) << sent;
+    EXPECT_LT(commands.find("08 35.00"), commands.find("08 21.00"));
     EXPECT_LT(commands.find("08 21.00"), commands.find("08 30.00"));
     ASSERT_NE(commands.rfind("06 0"), std::string::npos) << commands;
-    EXPECT_GT(commands.rfind("06 0"), commands.find("08 35.00"));
+    EXPECT_GT(commands.rfind("06 0"), commands.find("08 30.00"));
 
     // Four native charts of five named series each.
     const Shell listing = shell("unzip -Z1 '" + xlsx + "'");
@@ -373,9 +375,10 @@ TEST(SweepCliTest, SetPointsComeFromTheUserFolderAndABadOneIsNamed) {
     const auto json = parseJson(run.out);
     ASSERT_TRUE(json) << run.out;
     const auto& setPoints = (*json)["setPoints"].array();
+    // In the order of the lines, as the window's table loads and runs them.
     ASSERT_EQ(setPoints.size(), 2u);
-    EXPECT_EQ(setPoints[0]["setPoint"].number(), 25.0);
-    EXPECT_EQ(setPoints[1]["setPoint"].number(), 30.0);
+    EXPECT_EQ(setPoints[0]["setPoint"].number(), 30.0);
+    EXPECT_EQ(setPoints[1]["setPoint"].number(), 25.0);
     // Every set point's run appended as a block of five module rows.
     EXPECT_EQ(count(run.err, "5 rows added to"), 2u) << run.err;
     EXPECT_TRUE(fileExists(history));

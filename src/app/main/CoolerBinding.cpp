@@ -10,6 +10,7 @@
 #include "app/cooler/HeatSinkPanel.h"
 #include "corrections/UnusableTerms.h"
 #include "limits/CoolerModeView.h"
+#include "setpoint/ReferenceFollowing.h"
 #include "settings/SettingsKeys.h"
 #include "settings/UserFolder.h"
 
@@ -207,8 +208,8 @@ void CoolerBinding::ambientChanged(double celsius) {
 // after the run the operator's choice holds again, so that later ordinary
 // measurements are not referred to the last set point without a word.
 void CoolerBinding::followThermostat() {
-    const bool follow =
-        session_.thermostatInUse() && (session_.setPointRunActive() || historyStepAwaited_);
+    const bool follow = setpoint::referenceFollowsAmbient(
+        {session_.thermostatInUse(), session_.setPointRunActive(), historyStepAwaited_});
     if (follow == reference_.following()) return;
     reference_.setFollowing(follow);
     showReference();
