@@ -210,10 +210,10 @@ private:
 
 int exitCode(const SweepOutcome& outcome, bool reportsOk) {
     if (outcome.interruptSignal != 0) {
-        std::fprintf(stderr, "zmeter-cli sweep: interrupted by signal %d, the thermostat was stopped\n",
-                     outcome.interruptSignal);
+        problem(interruptionText(outcome));
         return 128 + outcome.interruptSignal;
     }
+    if (outcome.stopNotSent) problem("the stop did not reach the thermostat: stop it on its control panel");
     if (outcome.exit != kSweepDone) {
         problem(outcome.problem);
         return outcome.exit;

@@ -4,6 +4,7 @@
 // set-point run on a stand-in user-interface thread, and the main thread
 // ticking the run, printing progress once a second and watching for
 // SIGINT and SIGTERM.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,7 +16,18 @@
 #include "vocabulary/ChannelResult.h"
 #include "vocabulary/RunCommand.h"
 
+namespace zm {
+class Clock;
+namespace device {
+class Backend;
+}
+}  // namespace zm
+
 namespace zm::cli {
+
+// How long the shut-down gives the stop of the regulation to go out, and
+// then the thermostat to confirm it, in real time.
+inline constexpr std::chrono::milliseconds kThermostatStopWait{2000};
 
 // What one set point gave.
 struct SetPointRecord {
@@ -38,6 +50,10 @@ struct SweepOutcome {
     std::string thermostatIdentification;
     bool historyFailed = false;
     bool simulateLogFailed = false;  // --simulate-log could not be written
+    bool setPointSent = false;  // the run began: the thermostat was sent a set point
+    // The stop of the regulation did not go out before the link closed: the
+    // thermostat may still regulate.
+    bool stopNotSent = false;
 };
 
 // Told on the main thread as the sweep goes, to put out what is complete.
@@ -48,6 +64,9 @@ public:
     // The set point `row` has its measurement's end and its rows; `soFar`
     // holds everything collected until now.
     virtual void setPointComplete(const SweepOutcome& soFar, std::size_t row) = 0;
+    // The run is over and the thermostat is being stopped: the shut-down
+    // gives the stop its time (kThermostatStopWait) to go out.
+    virtual void stopping() {}
 };
 
 // What the add step knows of a set point's measurement besides its results.
@@ -76,6 +95,24 @@ struct SweepSettings {
     SweepListener* listener = nullptr;
 };
 
+// "interrupted by signal 2, the thermostat was stopped", and what became of
+// the thermostat when it was not.
+std::string interruptionText(const SweepOutcome& outcome);
+
+// The devices and the clocks a sweep runs on.
+struct SweepBench {
+    device::Backend* backend = nullptr;
+    Clock* clock = nullptr;        // the run's, the thermostat's and the sweep's waits'
+    Clock* zmeterClock = nullptr;  // the measurement worker's
+    double timeScale = 1.0;        // how much faster than real time `clock` runs
+    // The signal noted since the sweep began, or 0; a signal ends the
+    // sweep's waits at once and cancels the run.
+    std::function<int()> interruptSignal;
+};
+
+// On the simulated bench (--simulate) or the ports, one clock for all, the
+// signals noted by the handlers of Interrupts.h.
 SweepOutcome performSweep(const SweepOptions& options, const SweepSettings& settings);
+SweepOutcome performSweep(const SweepOptions& options, const SweepSettings& settings, const SweepBench& bench);
 
 }  // namespace zm::cli
