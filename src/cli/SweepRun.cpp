@@ -29,7 +29,6 @@
 #include "setpointlink/ResultFigures.h"
 #include "setpointlink/ThermostatController.h"
 #include "thermostat/StatusBits.h"
-#include "thermostat/Requests.h"
 #include "thermostat/ThermostatLink.h"
 
 namespace zm::cli {

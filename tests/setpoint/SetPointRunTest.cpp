@@ -64,6 +64,21 @@ TEST(SetPointRun, ApproachReachedSettledMeasuredThenTheNextSetPoint) {
     EXPECT_GT(b.observer.stateChanges, 0);
 }
 
+// The run goes through the table as it was loaded: the settings file's
+// lines and the sweep's list alike are run as written, not sorted.
+TEST(SetPointRun, SetPointsAreRunInTheOrderTheTableWasLoaded) {
+    RunBench b({30, 22, 26});
+    b.run.setSettleSeconds(5);
+    ASSERT_TRUE(b.run.startRun());
+    b.runFor(30min, [&] { return !b.run.active(); });
+    ASSERT_FALSE(b.run.active());
+    Commands setPoints;
+    for (const std::string& c : b.thermostat.commands)
+        if (c.rfind("08 ", 0) == 0) setPoints.push_back(c);
+    EXPECT_EQ(setPoints, (Commands{"08 30.00", "08 22.00", "08 26.00"}));
+    EXPECT_EQ(b.measurement.starts.size(), 3u);
+}
+
 // Any second without the set point reached starts the settle count again.
 TEST(SetPointRun, ASecondWithoutTheSetPointReachedStartsTheSettleCountAgain) {
     struct Case {
