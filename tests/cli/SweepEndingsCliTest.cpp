@@ -5,6 +5,7 @@
 // and the rows measured so far kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,21 @@ TEST_F(SweepEndings, ASetPointNeverReachedEndsAfterTheApproachTimeOut) {
     EXPECT_EQ(run.exitCode, 7) << run.err;
     EXPECT_TRUE(has(run.err, "the set point 30.00 \xC2\xB0" "C was not reached within 120 s")) << run.err;
     EXPECT_TRUE(has(run.err, "approaching")) << run.err;
+    EXPECT_TRUE(stoppedAfter("08 30.00")) << readBytes(log());
+    const auto json = parseJson(run.out);
+    ASSERT_TRUE(json) << run.out;
+    EXPECT_FALSE((*json)["setPoints"].array()[0]["measured"].boolean());
+}
+
+// A set point the thermostat does not confirm is sent once more; refused
+// again, the sweep ends with the thermostat stopped and nothing measured.
+TEST_F(SweepEndings, AnUnconfirmedSetPointIsSentTwiceBeforeTheSweepEnds) {
+    const CliResult run = sweep({"--setpoints", "30", "--sim-thermostat-refuse"});
+    EXPECT_EQ(run.exitCode, 6) << run.err;
+    EXPECT_TRUE(has(run.err, "the thermostat did not confirm the set point 30.00")) << run.err;
+    const auto c = commands();
+    EXPECT_EQ(std::count(c.begin(), c.end(), "08 30.00"), 2) << readBytes(log());
+    EXPECT_FALSE(sent("06 1")) << readBytes(log());
     EXPECT_TRUE(stoppedAfter("08 30.00")) << readBytes(log());
     const auto json = parseJson(run.out);
     ASSERT_TRUE(json) << run.out;
