@@ -43,9 +43,9 @@ constexpr auto kPrintPeriod = 1s;
 // Status polls once a second of the run's clock, but no closer than this
 // on a time-scaled clock.
 constexpr auto kMinPollGap = 100ms;
-// How long the hand-shake and the shut-down wait for a status reply, and
-// the shut-down for the stop to go out, in real time; on the sweep's clock
-// they take that times its time scale.
+// How long the hand-shake and the shut-down wait for a status reply, in
+// real time; on the sweep's clock, as every wait of the sweep (the stop's
+// kThermostatStopWait too), that times its time scale.
 constexpr auto kStatusWait = 2000ms;
 // The sweep's waits look whether their condition holds this often.
 constexpr auto kLookPeriod = 5ms;
