@@ -76,8 +76,16 @@ CommandQueue::State CommandQueue::stateLocked(std::uint64_t id) const {
 bool CommandQueue::waitWritten(CommandTicket ticket, std::chrono::milliseconds timeout) const {
     if (!ticket) return false;
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return stateLocked(ticket.id) != State::Waiting; });
+    changed_.wait_for(lock, timeout, [&] { return waitsEnded_ || stateLocked(ticket.id) != State::Waiting; });
     return stateLocked(ticket.id) == State::Written;
+}
+
+void CommandQueue::endWaits() {
+    {
+        std::lock_guard lock(mutex_);
+        waitsEnded_ = true;
+    }
+    changed_.notify_all();
 }
 
 }  // namespace zm

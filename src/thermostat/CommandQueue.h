@@ -48,8 +48,12 @@ public:
     void dropAll();
 
     // True once the command (or the query that replaced it) is written;
-    // false when it was dropped or `timeout` passed first.
+    // false when it was dropped, `timeout` passed first or the waits were
+    // ended.
     bool waitWritten(CommandTicket ticket, std::chrono::milliseconds timeout) const;
+    // Ends every wait for a written command at once, now and from now on:
+    // the program is closing and a silent device must not hold it up.
+    void endWaits();
 
 private:
     struct Entry {
@@ -67,6 +71,7 @@ private:
     // is appended at the end, after everything queued before it.
     std::deque<Entry> entries_;
     std::uint64_t lastId_ = 0;
+    bool waitsEnded_ = false;
     std::uint64_t writtenUpTo_ = 0;  // tickets up to here are written, except the dropped ones
     std::vector<std::pair<std::uint64_t, std::uint64_t>> dropped_;  // closed ranges of dropped tickets
 };

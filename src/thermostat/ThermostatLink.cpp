@@ -186,6 +186,7 @@ int ThermostatLink::startAtSetPoint(double value) {
 void ThermostatLink::interruptWaits() {
     waitsInterrupted_ = true;
     link_.events.FrameDecoded.set();
+    commands_.endWaits();
 }
 
 void ThermostatLink::clearError() {

@@ -64,8 +64,10 @@ public:
     bool open();
     // Purges both device buffers and sets the connected flag.
     void markConnected();
-    // Queues "02 0", stops both threads and closes the device. True when the
-    // device closed without error or was not open. The decoded values stay;
+    // Queues "02 0", waits for it to be written (at most the close time-out,
+    // and not at all once the waits were interrupted), stops both threads
+    // and closes the device. True when the device closed without error or
+    // was not open. The decoded values stay;
     // the set point reached count starts again after a new Open.
     bool close();
 
@@ -97,8 +99,9 @@ public:
     // and "06 1" queued; 0 otherwise.
     int startAtSetPoint(double value);
     void clearError();
-    // Ends the waits of open (the identification) and setSetPoint at once,
-    // now and from now on: the program is closing. Any thread may call it.
+    // Ends the waits of open (the identification), setSetPoint, WaitWritten
+    // and close at once, now and from now on: the program is closing. Any
+    // thread may call it.
     void interruptWaits();
     bool isLocalMode() const { return link_.values.isLocalMode(); }
 

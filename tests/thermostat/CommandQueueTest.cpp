@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,26 @@ TEST(CommandQueue, TicketsTellWrittenWaitingAndDropped) {
     EXPECT_FALSE(q.waitWritten(second, 0ms));
     EXPECT_TRUE(q.waitWritten(first, 0ms));
     EXPECT_FALSE(q.waitWritten(CommandTicket{}, 0ms));
+}
+
+// The program closes: a wait for a command the device never takes ends at
+// once, and so does every later one; a written command still counts as
+// written. (The wait is far longer than the bound of the test.)
+TEST(CommandQueue, EndedWaitsReturnAtOnceNowAndLater) {
+    CommandQueue q;
+    const auto written = q.push("06 1");
+    const auto taken = q.take();
+    ASSERT_TRUE(taken);
+    q.written(taken->id);
+    const auto stuck = q.push("02 0");
+    auto waiting = std::async(std::launch::async, [&] { return q.waitWritten(stuck, 1h); });
+    q.endWaits();
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(waiting.get());
+    auto later = std::async(std::launch::async, [&] { return q.waitWritten(q.push("06 0"), 1h); });
+    ASSERT_EQ(later.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(later.get());
+    EXPECT_TRUE(q.waitWritten(written, 1h));
 }
 
 }  // namespace

@@ -357,14 +357,31 @@ TEST_F(LinkTest, InterruptedWaitsEndAtOnceWithoutTheClockMoving) {
     EXPECT_FALSE(link_->setSetPoint(45.0));
 }
 
+// The program closes on a thermostat that stopped answering: with the waits
+// interrupted, closing does not wait for its framing request to be taken
+// (the close time-out here is far longer than the bound of the test).
+TEST_F(LinkTest, AnInterruptedCloseDoesNotWaitForASilentDevice) {
+    openAndPoll();
+    link_->setTimeouts({200ms, 2000ms, 30'000ms});
+    sim_->setPromptEnabled(false);
+    link_->interruptWaits();
+    auto closed = std::async(std::launch::async, [&] { return link_->close(); });
+    ASSERT_EQ(closed.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(closed.get());
+    EXPECT_FALSE(link_->isOpen());
+}
+
 TEST_F(LinkTest, OnlyTheLastOfTwoQueuedCommandsIsSent) {
     ASSERT_TRUE(link_->open());
     sim_->setPromptEnabled(false);
     link_->queueCommand("07");
     ASSERT_TRUE(eventually([&] { return link_->pendingCommand() == "07"; }));
-    std::this_thread::sleep_for(50ms);  // the carriage return for "07" is out
-    sim_->setPromptEnabled(true);
+    // Replaced while no prompt can come, whether or not the carriage
+    // return for "07" is out yet.
     link_->queueCommand("14");
+    ASSERT_EQ(link_->pendingCommand(), "14");
+    sim_->setPromptEnabled(true);
+    link_->queueCommand("14");  // asks for a prompt again
     ASSERT_TRUE(eventually([&] { return commandCount() >= 2; }));
     poll();  // anything still queued would have gone out before this
     EXPECT_EQ(sim_->commands(), (std::vector<std::string>{"03", "14", "06"}));
