@@ -101,14 +101,21 @@ void ThermostatController::runConnect() {
             waitFor([this, ranges] { return link_.values().rangeFrameCount() != ranges; },
                     onTheClock(kConnectRangeWait));
         }
+        keepFaultTexts();
     }
     std::lock_guard lock(lock_);
     connecting_ = false;
     connectFailed_ = !opened;
 }
 
+// The close waits for its framing request on the controller's thread, so the caller
+// never waits on a silent device; shutdown() ends that wait.
 void ThermostatController::disconnect() {
-    post([this] { link_.close(); });
+    post([this] {
+        link_.close();
+        std::lock_guard lock(lock_);
+        errorReply_.reset();
+    });
 }
 
 void ThermostatController::sendSetPoint(double celsius) {
@@ -130,6 +137,54 @@ void ThermostatController::runSendSetPoint(double celsius) {
     setPointExchange_ = started > 0    ? SetPointExchange::Confirmed
                         : started < 0 ? SetPointExchange::Refused
                                       : SetPointExchange::NotConfirmed;
+}
+
+void ThermostatController::pollRound(bool askStatus) {
+    {
+        std::lock_guard lock(lock_);
+        if (stopping_ || connecting_) return;
+    }
+    if (!link_.isOpen()) return;
+    // An error reply ends the round: it is shown until a status follows.
+    if (link_.errorReceived().isSet()) {
+        const std::string text = link_.errorText();
+        link_.clearError();
+        {
+            std::lock_guard lock(lock_);
+            ready_.errorReceived();
+            errorReply_ = text;
+        }
+        tellObservers();
+        return;
+    }
+    bool statusCame = false;
+    if (link_.localStatus().isSet()) {
+        link_.localStatus().reset();
+        std::lock_guard lock(lock_);
+        ready_.localStatus();
+        statusCame = true;
+    } else if (link_.remoteStatus().isSet()) {
+        link_.remoteStatus().reset();
+        std::lock_guard lock(lock_);
+        ready_.remoteStatus(!table_.empty());
+        statusCame = true;
+    }
+    if (link_.statusReply().isSet()) {
+        link_.statusReply().reset();
+        statusCame = true;
+    }
+    if (statusCame) {
+        keepFaultTexts();
+        std::lock_guard lock(lock_);
+        errorReply_.reset();
+    }
+    if (askStatus) link_.pollStatus();
+    tellObservers();
+}
+
+void ThermostatController::keepFaultTexts() {
+    const std::uint16_t status = link_.statusWord();
+    if (status & kFaultTextBits) link_.setErrorText(faultTexts(status));
 }
 
 void ThermostatController::pollStatus() { link_.pollStatus(); }
@@ -169,6 +224,11 @@ bool ThermostatController::waitFor(const std::function<bool()>& done, Clock::Dur
 bool ThermostatController::ready() const {
     std::lock_guard lock(lock_);
     return ready_.ready();
+}
+
+bool ThermostatController::inUse(bool enabled) const {
+    std::lock_guard lock(lock_);
+    return ready_.inUse(enabled);
 }
 
 void ThermostatController::confirmReady() {
@@ -219,6 +279,7 @@ ThermostatSnapshot ThermostatController::snapshot() const {
     s.connecting = connecting_;
     s.connectFailed = connectFailed_;
     s.ready = ready_.ready();
+    s.errorReply = errorReply_;
     s.requestedSetPoint = requested_;
     s.setPointExchange = setPointExchange_;
     return s;

@@ -51,6 +51,9 @@ struct ThermostatSnapshot {
     // them; empty when the word has none of those bits.
     std::string faultTexts;
     std::string errorText;
+    // The text of an error reply the polling took in, until a status
+    // follows it.
+    std::optional<std::string> errorReply;
     std::string setPointText;
     std::string temperatureText;
     double setPoint = 0.0;
@@ -105,6 +108,14 @@ public:
     // point asked again while it is being sent is not sent twice.
     void sendSetPoint(double celsius);
 
+    // One round of the polling, for a timer of the thread that owns the
+    // controller (once a second, shorter on a scaled clock): takes in what
+    // the link heard since the last round (an error reply, a status with or
+    // without PC control) into the ready state and the texts, asks for the
+    // status again when `askStatus`, and tells the observers. Waits for
+    // nothing; does nothing while connecting or closed.
+    void pollRound(bool askStatus);
+
     // Requests that wait for nothing: queued at once on the calling thread.
     void pollStatus();
     void stopRegulation();
@@ -114,6 +125,8 @@ public:
 
     // The ready state (the thermostat can run set points).
     bool ready() const;
+    // In use: the thermostat is switched on (`enabled`) and ready.
+    bool inUse(bool enabled) const;
     // The properties are confirmed: ready when the link is open, takes
     // commands from the PC, there are set points and no fault is reported.
     void confirmReady();
@@ -126,8 +139,6 @@ public:
     SetPointTable& table() { return table_; }
     const SetPointTable& table() const { return table_; }
 
-    // The error reply the thermostat sent has been shown: forget it.
-    void clearError() { link_.clearError(); }
 
     ThermostatSnapshot snapshot() const;
     // Tells the observers the snapshot now, on the calling thread.
@@ -138,7 +149,8 @@ public:
     void shutdown();
 
     // The link, for what reads its decoded values directly (the set-point
-    // run's thermostat); exchanges go through the controller.
+    // run's thermostat, the command line); exchanges go through the
+    // controller.
     ThermostatLink& link() { return link_; }
     const ThermostatLink& link() const { return link_; }
 
@@ -147,6 +159,9 @@ private:
     void exchangeLoop();
     void runConnect();
     void runSendSetPoint(double celsius);
+    // The fault texts of the status word become the link's error text, as
+    // the windows show it.
+    void keepFaultTexts();
     // Waits on the link's clock until `done` or `wait` passed; false when
     // the controller is shutting down or the time passed first.
     bool waitFor(const std::function<bool()>& done, Clock::Duration wait);
@@ -166,6 +181,7 @@ private:
     bool stopping_ = false;
     bool connecting_ = false;
     bool connectFailed_ = false;
+    std::optional<std::string> errorReply_;
     std::optional<double> requested_;
     SetPointExchange setPointExchange_ = SetPointExchange::None;
     CommandTicket lastStop_;

@@ -213,7 +213,7 @@ TEST_F(SetPointSweepTest, AnotherToolIsSavedTogetherWithTheThermostatTakenOutOfU
 TEST_F(SetPointSweepTest, ThePropertiesWindowReadsTheSettingsFileTheMainWindowReads) {
     open("S1=25\nS2=30\n", QStringLiteral("parameters.ini"));
     EXPECT_EQ(windows->mainWindow->runSession().activeTool(), Tool::Fan) << "the main window read the file";
-    const auto& rows = windows->propertiesWindow->table().rows();
+    const auto& rows = binding->thermostat()->table().rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].TSet, 25.0);
     EXPECT_EQ(rows[1].TSet, 30.0);
@@ -281,7 +281,7 @@ TEST_F(SetPointSweepTest, AThermostatFaultStopsTheRunWithAMessage) {
 // thermostat reported (-40 to 90 °C) when Measure would start the run.
 TEST_F(SetPointSweepTest, StoredSetPointsOutsideTheWorkRangeStartNoRun) {
     open("S1=30\nS2=95\n");
-    ZM_WAIT_FOR(windows->propertiesWindow->link()->values().rangeFrameCount() > 0, 5000);
+    ZM_WAIT_FOR(binding->thermostat()->snapshot().workRangeKnown, 5000);
     QStringList notices;
     binding->setNotice([&](const QString& text) { notices << text; });
     QTest::mouseClick(measure(), Qt::LeftButton);
@@ -317,7 +317,7 @@ TEST_F(SetPointSweepTest, SwitchingFromTheFanToTheHeaterTakesTheThermostatOutOfU
     EXPECT_FALSE(windows->setPointRunWindow->isVisible());
     EXPECT_FALSE(windows->propertiesWindow->enabledTicked());
     EXPECT_FALSE(windows->propertiesWindow->thermostatInUse());
-    ZM_WAIT_FOR(!windows->propertiesWindow->link()->isOpen(), 5000);  // closed on the controller's thread
+    ZM_WAIT_FOR(!binding->thermostat()->snapshot().open, 5000);  // closed on the controller's thread
     // Measure is the ordinary one again.
     QTest::mouseClick(measure(), Qt::LeftButton);
     EXPECT_FALSE(run().active());

@@ -58,7 +58,7 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     // Properties, shown without its modal loop for the picture.
     ThermostatPropertiesWindow& properties = *windows.propertiesWindow;
     properties.setModal(false);
-    properties.spinTimeStab()->setValue(30);
+    properties.showTimes(properties.fanSeconds(), 30);
     properties.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&properties));
     QTest::qWait(1500);  // a refresh or two

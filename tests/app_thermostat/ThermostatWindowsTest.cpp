@@ -25,6 +25,7 @@
 #include "app_history/ModalAnswer.h"
 #include "app/thermostat/SetPointRunWindow.h"
 #include "app/thermostat/ThermostatPropertiesWindow.h"
+#include "ThermostatWindowsDriver.h"
 
 namespace zm::app {
 namespace {
@@ -46,10 +47,15 @@ protected:
     ScaledClock clock{20.0};
     std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
     std::shared_ptr<device::ThermostatSimulator> thermostat = std::make_shared<device::ThermostatSimulator>();
+    // Its waits for replies keep their real time on the clock twenty times faster.
+    std::shared_ptr<setpoint::ThermostatController> controller =
+        std::make_shared<setpoint::ThermostatController>(*backend, NumberFormat::invariant(), clock, 20.0);
     QTemporaryDir folder;
     QString settingsFile = folder.filePath(QStringLiteral("Parameters.ini"));
     std::unique_ptr<SetPointRunWindow> runWindow = std::make_unique<SetPointRunWindow>();
     std::unique_ptr<ThermostatPropertiesWindow> window = std::make_unique<ThermostatPropertiesWindow>();
+    PropertiesWindowDriver driver{*window};
+    int refreshMs = 50;
     std::deque<std::optional<QString>> answers;  // of the "Add Setpoint" box
     QStringList initialTexts;                    // the box's initial texts
     Tool activeTool = Tool::Fan;
@@ -59,8 +65,7 @@ protected:
 
     void start() {
         ThermostatPropertiesWindow::Environment env;
-        env.backend = backend.get();
-        env.clock = &clock;
+        env.thermostat = controller;
         env.numberFormat = NumberFormat::invariant();
         env.settingsFile = settingsFile.toStdString();
         env.activeTool = [this] { return activeTool; };
@@ -76,33 +81,22 @@ protected:
             if (onWarning) onWarning();
             return retry;
         };
-        env.refreshMs = 50;
-        env.timeScale = 20.0;  // as the clock
+        env.refreshMs = refreshMs;
         window->start(std::move(env), runWindow.get());
     }
-    QGroupBox* box() { return window->findChild<QGroupBox*>(QStringLiteral("cbThermostat")); }
-    QTableWidget* grid() { return window->findChild<QTableWidget*>(QStringLiteral("DBGridEh1")); }
-    QLabel* label(const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
-    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
-    QStringList gridTexts() {
-        QStringList out;
-        for (int r = 0; r < grid()->rowCount(); ++r) out << grid()->item(r, 0)->text();
-        return out;
-    }
-    void add(std::optional<QString> answer) {
-        answers.push_back(std::move(answer));
-        QTest::mouseClick(button("btnAdd"), Qt::LeftButton);
-    }
+    QGroupBox* box() { return driver.enableBox(); }
+    QTableWidget* grid() { return driver.setPointGrid(); }
+    QStringList gridTexts() { return driver.setPointTexts(); }
 };
 
 TEST_F(PropertiesWindowTest, SetPointsAreSortedNothingIsAddedForNoNumberAndTheyAreSavedInOrderOnClose) {
     start();
     box()->setChecked(true);  // no thermostat attached: unticks itself once that is known
     ZM_WAIT_FOR(!box()->isChecked(), 5000);
-    EXPECT_FALSE(label("lbStatus")->isVisibleTo(window.get()));
+    EXPECT_FALSE(driver.statusLabel()->isVisibleTo(window.get()));
     // The buttons are usable only while the box is ticked; the handlers
     // themselves do not ask.
-    EXPECT_FALSE(button("btnAdd")->isEnabled());
+    EXPECT_FALSE(driver.addButton()->isEnabled());
     for (const char* v : {"50", "25", "75"}) {
         answers.push_back(QString::fromLatin1(v));
         window->addSetPoint();
@@ -158,23 +152,23 @@ TEST_F(PropertiesWindowTest, TickingConnectsShowsTheThermostatAndTheRunWindowAnd
     ASSERT_TRUE(box()->isChecked());
     ZM_WAIT_FOR(!window->connecting(), 5000);
     ASSERT_TRUE(box()->isChecked());
-    EXPECT_TRUE(label("LED")->isVisibleTo(window.get()));
-    EXPECT_TRUE(label("lbDeviceInfo")->isVisibleTo(window.get()));
-    EXPECT_FALSE(label("lbDeviceInfo")->text().isEmpty());
-    EXPECT_EQ(label("lbWorkRange")->text(),
+    EXPECT_TRUE(driver.led()->isVisibleTo(window.get()));
+    EXPECT_TRUE(driver.deviceLabel()->isVisibleTo(window.get()));
+    EXPECT_FALSE(driver.deviceLabel()->text().isEmpty());
+    EXPECT_EQ(driver.workRangeLabel()->text(),
               QString::fromUtf8("Work range between -40.00 \xC2\xB0" "C and 90.00 \xC2\xB0" "C"));
-    EXPECT_TRUE(label("lbT_Main")->text().startsWith(QStringLiteral("Temperature: ")));
+    EXPECT_TRUE(driver.temperatureLabel()->text().startsWith(QStringLiteral("Temperature: ")));
     EXPECT_TRUE(runWindow->isVisible());
     // A status with PC control makes it ready while there are set points.
     ZM_WAIT_FOR(window->thermostatInUse(), 5000);
-    EXPECT_EQ(label("lbPULT")->text(), QStringLiteral("PC MODE"));
-    EXPECT_TRUE(label("lbStatus")->text().startsWith(QStringLiteral("0x")));
-    EXPECT_EQ(label("lbStatus")->text().size(), 6);
+    EXPECT_EQ(driver.controlModeLabel()->text(), QStringLiteral("PC MODE"));
+    EXPECT_TRUE(driver.statusLabel()->text().startsWith(QStringLiteral("0x")));
+    EXPECT_EQ(driver.statusLabel()->text().size(), 6);
 
     box()->setChecked(false);
     EXPECT_FALSE(runWindow->isVisible());
-    ZM_WAIT_FOR(!window->link()->isOpen(), 5000);  // closed on the controller's thread
-    EXPECT_FALSE(label("LED")->isVisibleTo(window.get()));
+    ZM_WAIT_FOR(!controller->snapshot().open, 5000);  // closed on the controller's thread
+    EXPECT_FALSE(driver.led()->isVisibleTo(window.get()));
     EXPECT_FALSE(window->thermostatInUse());
 }
 
@@ -186,8 +180,8 @@ TEST_F(PropertiesWindowTest, TheLinksWaitsForRepliesKeepTheirRealTimeOnAScaledCl
     box()->setChecked(true);
     ASSERT_TRUE(box()->isChecked());
     const ThermostatTimeouts plain;
-    EXPECT_EQ(window->link()->timeouts().setPoint, 20 * plain.setPoint);
-    EXPECT_EQ(window->link()->timeouts().staleAfter, 20 * plain.staleAfter);
+    EXPECT_EQ(controller->link().timeouts().setPoint, 20 * plain.setPoint);
+    EXPECT_EQ(controller->link().timeouts().staleAfter, 20 * plain.staleAfter);
 }
 
 // Once the thermostat has reported its work range (-40 to 90 °C here), a
@@ -199,7 +193,7 @@ TEST_F(PropertiesWindowTest, ASetPointOutsideTheReportedWorkRangeIsRefused) {
     start();
     box()->setChecked(true);
     ASSERT_TRUE(box()->isChecked());
-    ZM_WAIT_FOR(window->link()->values().rangeFrameCount() > 0, 5000);
+    ZM_WAIT_FOR(controller->snapshot().workRangeKnown, 5000);
     QStringList seen;
     for (const char* value : {"95", "-300", "90", "-40"}) {
         ModalAnswer<QMessageBox> recorder([&seen](QMessageBox& b) {
@@ -260,8 +254,8 @@ TEST_F(PropertiesWindowTest, LocalModeOnOkWarnsUntilCancelledOrPcControlAndLeave
     writeFile(settingsFile, "[Parameters]\nActiveTool=2\n[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");
     start();
     ASSERT_TRUE(box()->isChecked());
-    ZM_WAIT_FOR(label("lbPULT")->text() == QStringLiteral("LOCAL MODE!!!"), 5000);
-    EXPECT_TRUE(label("lbPULT")->font().bold());
+    ZM_WAIT_FOR(driver.controlModeLabel()->text() == QStringLiteral("LOCAL MODE!!!"), 5000);
+    EXPECT_TRUE(driver.controlModeLabel()->font().bold());
 
     // Retry twice while the device stays local, then Cancel.
     retry = true;
@@ -279,7 +273,7 @@ TEST_F(PropertiesWindowTest, LocalModeOnOkWarnsUntilCancelledOrPcControlAndLeave
     retry = true;
     onWarning = [this] {
         thermostat->setLocalMode(false);
-        ZM_WAIT_FOR(!window->link()->isLocalMode(), 5000);
+        ZM_WAIT_FOR(!controller->snapshot().localMode, 5000);
     };
     window->show();
     window->confirmAndClose();
@@ -306,7 +300,7 @@ TEST_F(PropertiesWindowTest, WithAnotherToolTheStoredSwitchIsIgnoredAndTheNextCl
     activeTool = Tool::Heater;
     start();
     EXPECT_FALSE(box()->isChecked());
-    EXPECT_EQ(window->link(), nullptr);
+    EXPECT_FALSE(window->connecting());  // no thermostat asked for
     window->show();
     window->close();
     EXPECT_NE(readFile(settingsFile).find("Enabled=0"), std::string::npos);
@@ -329,38 +323,54 @@ TEST_F(PropertiesWindowTest, ClosingSavesTheThermostatTogetherWithTheToolInForce
     EXPECT_NE(saved.find("Enabled=1"), std::string::npos) << saved;
 }
 
+// The polling rounds are the test's own: the window's timer never fires.
 TEST_F(PropertiesWindowTest, AnErrorReplyIsShownOnceAndClearsReady) {
     backend->attach(thermostat);
     writeFile(settingsFile, "[KT8800]\nEnabled=1\n[SetPoints]\nS1=30\n");
+    refreshMs = 24 * 3600 * 1000;
     start();
-    ZM_WAIT_FOR(window->isReady(), 5000);
-    // One refresh by hand, once the error reply is in.
-    window->refreshTimer().stop();
-    window->link()->queueCommand("99");  // unknown command: "<ERROR-08;"
-    ZM_WAIT_FOR(window->link()->errorReceived().isSet(), 5000);
+    ZM_WAIT_FOR((window->onRefreshTick(), window->isReady()), 5000);
+    // One round by hand, once the error reply is in.
+    controller->link().queueCommand("99");  // unknown command: "<ERROR-08;"
+    ZM_WAIT_FOR(controller->link().errorReceived().isSet(), 5000);
     window->onRefreshTick();
-    EXPECT_EQ(label("lbError")->text(), QStringLiteral("Error: unknown command"));
-    EXPECT_TRUE(label("lbError")->isVisibleTo(window.get()));
+    ZM_WAIT_FOR(driver.errorLabel()->text() == QStringLiteral("Error: unknown command"), 5000);
+    EXPECT_TRUE(driver.errorLabel()->isVisibleTo(window.get()));
     EXPECT_FALSE(window->isReady());
-    EXPECT_TRUE(window->link()->errorText().empty());
-    EXPECT_FALSE(window->link()->errorReceived().isSet());
+    EXPECT_TRUE(controller->snapshot().errorText.empty());
+    EXPECT_FALSE(controller->link().errorReceived().isSet());
 }
 
+// Counts the events of one type a widget has been sent.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : type_(type) {}
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
 // A thermostat that never answers: ticking the box returns while the
-// thermostat is still being asked for, and the window goes on answering.
-// The clock is a manual one that the test never moves, so the wait for the
-// thermostat's first status cannot end by itself while the test looks.
+// thermostat is still being asked for, and the window goes on answering:
+// it handles events, repaints and takes set points. The clock is a manual
+// one that the test never moves, so the wait for the thermostat's
+// identification cannot end by itself while the test looks.
 TEST(SilentThermostatTest, TheWindowKeepsAnsweringWhileTheThermostatDoesNot) {
     ManualClock clock;
     auto backend = std::make_shared<device::SimulatedBackend>(clock);
     auto thermostat = std::make_shared<device::ThermostatSimulator>();
     thermostat->setPromptEnabled(false);
     backend->attach(thermostat);
+    auto controller = std::make_shared<setpoint::ThermostatController>(*backend, NumberFormat::invariant(), clock);
     SetPointRunWindow runWindow;
     ThermostatPropertiesWindow window;
     ThermostatPropertiesWindow::Environment env;
-    env.backend = backend.get();
-    env.clock = &clock;
+    env.thermostat = controller;
     env.numberFormat = NumberFormat::invariant();
     env.activeTool = [] { return Tool::Fan; };
     env.askSetPoint = [](const QString&) -> std::optional<QString> { return QStringLiteral("30"); };
@@ -368,22 +378,29 @@ TEST(SilentThermostatTest, TheWindowKeepsAnsweringWhileTheThermostatDoesNot) {
     window.start(std::move(env), &runWindow);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* box = window.findChild<QGroupBox*>(QStringLiteral("cbThermostat"));
-    ASSERT_NE(box, nullptr);
+    const PropertiesWindowDriver driver(window);
 
-    box->setChecked(true);
+    driver.enableBox()->setChecked(true);
     EXPECT_TRUE(window.connecting());
-    EXPECT_TRUE(box->isChecked());
-    // The refresh timer keeps ticking and the buttons keep working.
-    int ticks = 0;
-    QObject::connect(&window.refreshTimer(), &QTimer::timeout, [&ticks] { ++ticks; });
-    ZM_WAIT_FOR(ticks >= 3, 5000);
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnAdd")), Qt::LeftButton);
-    EXPECT_EQ(window.table().setPoints(), std::vector<double>{30.0});
+    EXPECT_TRUE(driver.enableBox()->isChecked());
+    EXPECT_TRUE(controller->snapshot().connecting);
+    // Events are handled and the window repaints.
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
+    ZM_WAIT_FOR(served, 5000);
+    EventCounter paints(QEvent::Paint);
+    window.installEventFilter(&paints);
+    window.update();
+    ZM_WAIT_FOR(paints.count > 0, 5000);
+    // The buttons keep working, on the controller's table.
+    QTest::mouseClick(driver.addButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->table().setPoints(), std::vector<double>{30.0});
+    EXPECT_EQ(driver.setPointTexts(), QStringList{QStringLiteral("30")});
     EXPECT_TRUE(window.connecting());
+    EXPECT_TRUE(controller->snapshot().connecting);
     // Unticking closes what was asked for; the window is gone at once
     // afterwards, its controller's waits ending with it.
-    box->setChecked(false);
+    driver.enableBox()->setChecked(false);
     EXPECT_FALSE(window.connecting());
     EXPECT_FALSE(runWindow.isVisible());
 }
@@ -473,7 +490,8 @@ TEST_F(RunWindowTest, LocalModeBlinksBoldAndPcModeIsSteady) {
     EXPECT_EQ(pult->text(), QStringLiteral("PC MODE"));
     EXPECT_FALSE(pult->font().bold());
     const QString steady = pult->styleSheet();
-    QTest::qWait(1200);
+    EXPECT_FALSE(window.blinking());
+    window.blink();  // a step of the blinking, were it still on
     EXPECT_EQ(pult->styleSheet(), steady);
 }
 

@@ -142,6 +142,40 @@ SetPointRunWindow::SetPointRunWindow(QWidget* parent)
     connect(&blinkTimer_, &QTimer::timeout, this, &SetPointRunWindow::blink);
 }
 
+SetPointRunWindow::~SetPointRunWindow() {
+    if (thermostat_) thermostat_->removeObserver(this);
+}
+
+void SetPointRunWindow::watch(std::shared_ptr<setpoint::ThermostatController> thermostat) {
+    if (thermostat_) thermostat_->removeObserver(this);
+    thermostat_ = std::move(thermostat);
+    if (thermostat_) thermostat_->addObserver(this);
+}
+
+void SetPointRunWindow::thermostatChanged(const setpoint::ThermostatSnapshot& snapshot) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, snapshot] {
+            if (isVisible() && snapshot.open && !snapshot.connecting) showPanes(thermostatPanes(snapshot));
+        },
+        Qt::QueuedConnection);
+}
+
+ThermostatPanes thermostatPanes(const setpoint::ThermostatSnapshot& snapshot) {
+    ThermostatPanes panes;
+    panes.status = QStringLiteral("0x") + QStringLiteral("%1").arg(snapshot.statusWord, 4, 16, QChar('0')).toUpper();
+    panes.localMode = snapshot.localMode;
+    panes.setPointReached = snapshot.setPointReached;
+    panes.device = QString::fromStdString(snapshot.identification);
+    panes.deviceOk = !snapshot.fault && !snapshot.localMode;
+    panes.error = QString::fromStdString(snapshot.errorText);
+    panes.setPoint = QString::fromStdString(snapshot.setPointText);
+    panes.temperature = QString::fromStdString(snapshot.temperatureText);
+    panes.mode = QString::fromLatin1(snapshot.regulationMode != 0 ? "Program" : "PID") + QStringLiteral(" ") +
+                 QString::fromLatin1(snapshot.running ? "RUN" : "OFF");
+    return panes;
+}
+
 void SetPointRunWindow::setMainWindow(QWidget* mainWindow) {
     if (main_) main_->removeEventFilter(this);
     main_ = mainWindow;

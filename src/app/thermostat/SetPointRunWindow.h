@@ -1,14 +1,17 @@
 #pragma once
 // The "KT8800 State" window: the thermostat's state in status panes, the
 // set-point table with each row's colour and progress bar, and the Cancel
-// and Report buttons of the set-point run. It sits to the right of the main
+// and Report buttons of the set-point run. The panes are a view of the
+// thermostat controller's snapshots. It sits to the right of the main
 // window; moving either window moves the other along.
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "setpoint/SetPointTable.h"
+#include "setpointlink/ThermostatController.h"
 
 class QLabel;
 class QPushButton;
@@ -20,7 +23,7 @@ inline constexpr const char* kRunWindowCaption = "KT8800 State";
 inline constexpr const char* kLocalModeText = "LOCAL MODE!!!";
 inline constexpr const char* kPcModeText = "PC MODE";
 
-// What the refresh of the properties window shows here.
+// What the panes show of the thermostat.
 struct ThermostatPanes {
     QString status;       // "0x" and four hexadecimal digits
     bool localMode = false;
@@ -32,6 +35,9 @@ struct ThermostatPanes {
     QString temperature;
     QString mode;         // "PID" or "Program", " ", "RUN" or "OFF"
 };
+
+// The panes of a snapshot of the thermostat.
+ThermostatPanes thermostatPanes(const setpoint::ThermostatSnapshot& snapshot);
 
 // Row colours, a later state over an earlier one.
 inline const QColor kSetPointReachedColour(192, 220, 192);
@@ -48,10 +54,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-class SetPointRunWindow : public QWidget {
+class SetPointRunWindow : public QWidget, private setpoint::ThermostatObserver {
     Q_OBJECT
 public:
     explicit SetPointRunWindow(QWidget* parent = nullptr);
+    ~SetPointRunWindow() override;
+
+    // From now on the panes show the thermostat's snapshots while the
+    // window is visible and the link open.
+    void watch(std::shared_ptr<setpoint::ThermostatController> thermostat);
 
     // The window it is placed beside and moves along with.
     void setMainWindow(QWidget* mainWindow);
@@ -69,6 +80,11 @@ public:
     // Where the window goes beside the main window.
     void placeBesideMainWindow();
 
+    // The control-mode pane blinks while the thermostat is in local mode;
+    // blink() is one step of it, the blinking timer's.
+    bool blinking() const { return blinkTimer_.isActive(); }
+    void blink();
+
 signals:
     void cancelClicked();
     void reportClicked();
@@ -79,8 +95,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void blink();
+    // Called on the controller's thread: handed over to the window's.
+    void thermostatChanged(const setpoint::ThermostatSnapshot& snapshot) override;
 
+    std::shared_ptr<setpoint::ThermostatController> thermostat_;
     QPointer<QWidget> main_;
     bool holdMain_ = false;
     bool placing_ = false;

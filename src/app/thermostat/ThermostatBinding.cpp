@@ -29,43 +29,33 @@
 
 namespace zm::app {
 
-// The run's thermostat: the properties window's controller once it exists.
-// Before the thermostat was first enabled it takes no set points. A set
-// point goes to the controller, which sends it, waits for the thermostat to
-// show it and starts the regulation on its own thread: the window never
-// waits for the device.
-class ThermostatBinding::WindowThermostat final : public setpoint::RunThermostat {
+// The run's thermostat: the controller. A set point goes to the controller,
+// which sends it, waits for the thermostat to show it and starts the
+// regulation on its own thread: the window never waits for the device. The
+// rest reads what the link decoded last.
+class ThermostatBinding::ControllerThermostat final : public setpoint::RunThermostat {
 public:
-    explicit WindowThermostat(QPointer<ThermostatPropertiesWindow>& properties) : properties_(properties) {}
+    explicit ControllerThermostat(setpoint::ThermostatController& controller)
+        : controller_(controller), link_(controller.link()) {}
 
-    bool localMode() const override { return !link() || link()->isLocalMode(); }
+    bool localMode() const override { return link_.localMode(); }
     bool sendSetPoint(double celsius) override {
-        setpoint::ThermostatController* controller = properties_ ? properties_->controller() : nullptr;
-        if (!controller) return false;
-        controller->sendSetPoint(celsius);
+        controller_.sendSetPoint(celsius);
         return true;
     }
-    bool hasSetPoint(double celsius) const override { return link() && adapter()->hasSetPoint(celsius); }
+    bool hasSetPoint(double celsius) const override { return link_.hasSetPoint(celsius); }
     // Started by the controller once the thermostat shows the set point.
     void startRegulation() override {}
-    void stopRegulation() override {
-        if (link()) adapter()->stopRegulation();
-    }
-    bool setPointReached() const override { return link() && link()->setPointReached(); }
-    double temperature() const override { return link() ? link()->temperature() : NAN; }
-    bool running() const override { return link() && link()->running(); }
-    bool stale() const override { return !link() || link()->stale(); }
-    std::uint16_t faultBits() const override { return link() ? adapter()->faultBits() : 0; }
+    void stopRegulation() override { controller_.stopRegulation(); }
+    bool setPointReached() const override { return link_.setPointReached(); }
+    double temperature() const override { return link_.temperature(); }
+    bool running() const override { return link_.running(); }
+    bool stale() const override { return link_.stale(); }
+    std::uint16_t faultBits() const override { return link_.faultBits(); }
 
 private:
-    ThermostatLink* link() const { return properties_ ? properties_->link() : nullptr; }
-    setpoint::LinkThermostat* adapter() const {
-        if (!adapter_ || &adapter_->link() != link()) adapter_ = std::make_unique<setpoint::LinkThermostat>(*link());
-        return adapter_.get();
-    }
-
-    QPointer<ThermostatPropertiesWindow>& properties_;
-    mutable std::unique_ptr<setpoint::LinkThermostat> adapter_;
+    setpoint::ThermostatController& controller_;
+    setpoint::LinkThermostat link_;
 };
 
 // The run's measurement: the ordinary Measure action, asked of the session.
@@ -96,13 +86,16 @@ ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertie
       properties_(&properties),
       runWindow_(&runWindow),
       options_(options),
-      thermostat_(std::make_unique<WindowThermostat>(properties_)),
+      controller_(std::make_shared<setpoint::ThermostatController>(*options.backend, options.numberFormat,
+                                                                   *options.clock, options.timeScale)),
+      thermostat_(std::make_unique<ControllerThermostat>(*controller_)),
       measurement_(std::make_unique<WindowMeasurement>(session_)),
-      run_(std::make_unique<setpoint::SetPointRun>(properties.table(), *thermostat_, *measurement_, *options.clock)) {
+      run_(std::make_unique<setpoint::SetPointRun>(controller_->table(), *thermostat_, *measurement_, *options.clock)) {
     run_->setObserver(this);
     session_.addObserver(this);
     session_.setMeasurePressRoute(this);
     runWindow.setMainWindow(&mainWindow);
+    runWindow.watch(controller_);
     connect(&runWindow, &SetPointRunWindow::cancelClicked, this, &ThermostatBinding::cancelRun);
     connect(&runWindow, &SetPointRunWindow::reportClicked, this, &ThermostatBinding::showReport);
     tick_.setInterval(thermostatRefreshMs(options_.timeScale));
@@ -141,18 +134,18 @@ bool ThermostatBinding::takeMeasurePress() {
         case setpoint::MeasurePress::Measure: return false;
         case setpoint::MeasurePress::StartRun: startRun(); break;
         case setpoint::MeasurePress::StartRunUnlessLocalMode: {
-            ThermostatLink* link = properties_->link();
-            if (link && link->isLocalMode()) {
+            const auto localMode = [this] { return controller_->snapshot().localMode; };
+            if (localMode()) {
                 const auto ask = [this] {
                     if (localModeRetry_) return localModeRetry_();
                     return QMessageBox::warning(&main_, QString::fromLatin1(kThermostatBoxCaption),
                                                 QString::fromLatin1(kMeasureLocalModeWarning),
                                                 QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
                 };
-                while (ask() && link->isLocalMode()) {
+                while (ask() && localMode()) {
                 }
             }
-            if (link && !link->isLocalMode()) startRun();
+            if (!localMode()) startRun();
             break;
         }
     }
@@ -164,10 +157,10 @@ bool ThermostatBinding::takeMeasurePress() {
 // reported, as the text that refuses the run; empty when all are inside or
 // the range is not known.
 QString ThermostatBinding::setPointsOutsideWorkRange() const {
-    const ThermostatLink* link = properties_ ? properties_->link() : nullptr;
-    if (!link || link->values().rangeFrameCount() == 0) return {};
-    const setpoint::WorkRange range{link->workRangeLow(), link->workRangeHigh()};
-    const std::vector<double> outside = setpoint::outsideWorkRange(properties_->table().setPoints(), range);
+    const setpoint::ThermostatSnapshot now = controller_->snapshot();
+    if (!now.workRangeKnown) return {};
+    const setpoint::WorkRange range{now.workRangeLow, now.workRangeHigh};
+    const std::vector<double> outside = setpoint::outsideWorkRange(controller_->table().setPoints(), range);
     if (outside.empty()) return {};
     QStringList values;
     for (const double v : outside) values << QString::number(v, 'f', 2);
@@ -287,6 +280,7 @@ void ThermostatBinding::channelAddedToHistory(int channel, const ChannelResult& 
 
 ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
                                    SetPointRunWindow& runWindow, const ThermostatOptions& options) {
+    if (!options.backend) return nullptr;
     auto* binding = new ThermostatBinding(mainWindow, properties, runWindow, options);
     QPointer<ThermostatPropertiesWindow> props(&properties);
     QPointer<SetPointRunWindow> run(&runWindow);
@@ -300,10 +294,9 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
         [props] { return props && props->thermostatInUse(); }, [run] { return run && run->isVisible(); },
         [props](int fanSec, int setpointSec) -> std::pair<double, double> {
             if (!props) return {static_cast<double>(fanSec), static_cast<double>(setpointSec)};
-            props->spinTime()->setValue(fanSec);
-            props->spinTimeStab()->setValue(setpointSec);
+            props->showTimes(fanSec, setpointSec);
             props->exec();
-            return {static_cast<double>(props->spinTime()->value()), static_cast<double>(props->spinTimeStab()->value())};
+            return {static_cast<double>(props->fanSeconds()), static_cast<double>(props->setPointSeconds())};
         });
     // The tool left the fan while the run window was open: out of use, box
     // cleared, closed as by its Ok, run window closed.
@@ -315,8 +308,7 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     });
 
     ThermostatPropertiesWindow::Environment env;
-    env.backend = options.backend;
-    env.clock = options.clock;
+    env.thermostat = binding->thermostat();
     env.numberFormat = options.numberFormat;
     // The settings file as the main window names it.
     if (!options.userFolder.empty())
@@ -325,8 +317,11 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     env.setInUse = [session](bool inUse) { session->setThermostatInUse(inUse); };
     env.refreshToolIcons = [&tools] { tools.updateToolImages(); };
     env.refreshMs = thermostatRefreshMs(options.timeScale);
-    env.timeScale = options.timeScale;
     properties.start(std::move(env), &runWindow);
+    // The program ends: the link closes on the controller's thread, so a
+    // thermostat that no longer answers holds nothing up.
+    QObject::connect(&mainWindow, &MainWindow::closing, binding,
+                     [thermostat = binding->thermostat()] { thermostat->disconnect(); });
     // The exit save writes the thermostat's keys beside the active tool.
     mainWindow.settings().setThermostatSource(
         [props]() -> std::optional<settings::ThermostatSettings> {

@@ -1,5 +1,6 @@
 #pragma once
-// Ties the thermostat windows to the run session: Measure with the fan tool
+// Ties the thermostat windows to the run session and to the thermostat
+// controller, which it creates and both windows show: Measure with the fan tool
 // starts a set-point run (the binding is the session's Measure press route),
 // the end of each measurement moves it on, the history's complete channels
 // become its results, and the run window's Cancel and Report buttons act on
@@ -22,6 +23,7 @@ class Backend;
 }
 namespace zm::setpoint {
 class SetPointRun;
+class ThermostatController;
 }
 
 namespace zm::app {
@@ -62,6 +64,8 @@ public:
     ~ThermostatBinding() override;
 
     setpoint::SetPointRun& run() { return *run_; }
+    // The thermostat both windows show; the run's set points are its table.
+    const std::shared_ptr<setpoint::ThermostatController>& thermostat() const { return controller_; }
     // The questions asked: "Are you sure?" and the local-mode box of
     // Measure (true for Yes and Retry). Replaceable for tests.
     void setQuestions(std::function<bool(const QString& question)> confirm, std::function<bool()> localModeRetry);
@@ -76,7 +80,7 @@ public:
     void showReport();
 
 private:
-    class WindowThermostat;
+    class ControllerThermostat;
     class WindowMeasurement;
 
     void startRun();
@@ -105,7 +109,8 @@ private:
     QPointer<ThermostatPropertiesWindow> properties_;
     QPointer<SetPointRunWindow> runWindow_;
     ThermostatOptions options_;
-    std::unique_ptr<WindowThermostat> thermostat_;
+    std::shared_ptr<setpoint::ThermostatController> controller_;
+    std::unique_ptr<ControllerThermostat> thermostat_;
     std::unique_ptr<WindowMeasurement> measurement_;
     std::unique_ptr<setpoint::SetPointRun> run_;
     std::function<bool(const QString&)> confirm_;
@@ -120,7 +125,8 @@ private:
 
 // Mounts the thermostat on the program's windows: the properties window
 // reads its settings and connects, the run window is placed beside the main
-// window, and the tools' fan properties edit the thermostat's times.
+// window, and the tools' fan properties edit the thermostat's times. Null
+// without a backend (no thermostat can be there).
 ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
                                    SetPointRunWindow& runWindow, const ThermostatOptions& options);
 

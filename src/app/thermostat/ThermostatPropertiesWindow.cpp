@@ -12,22 +12,16 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "app/thermostat/SetPointRunWindow.h"
 #include "settings/IniFile.h"
 #include "setpoint/WorkRange.h"
 #include "settings/ThermostatSettings.h"
-#include "thermostat/StatusBits.h"
-#include "thermostat/ThermostatLink.h"
 
 namespace zm::app {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -162,16 +156,15 @@ ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent)
     connect(btClear_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::clearSetPoints);
     connect(btnOk_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::confirmAndClose);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 0 && static_cast<std::size_t>(row) < table_.size()) table_.setCurrent(static_cast<std::size_t>(row));
+        setpoint::SetPointTable* rows = table();
+        if (rows && row >= 0 && static_cast<std::size_t>(row) < rows->size()) rows->setCurrent(static_cast<std::size_t>(row));
     });
     connect(&timer_, &QTimer::timeout, this, &ThermostatPropertiesWindow::onRefreshTick);
 }
 
 ThermostatPropertiesWindow::~ThermostatPropertiesWindow() {
     timer_.stop();
-    if (controller_) controller_->removeObserver(this);
-    link_ = nullptr;
-    controller_.reset();  // ends its waits, closes an open link
+    if (thermostat_) thermostat_->removeObserver(this);
 }
 
 void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindow* runWindow) {
@@ -179,10 +172,12 @@ void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindo
     started_ = true;
     env_ = std::move(environment);
     runWindow_ = runWindow;
+    thermostat_ = env_.thermostat;
+    if (thermostat_) thermostat_->addObserver(this);
     if (!env_.settingsFile.empty()) {
         const settings::ThermostatSettings stored =
             settings::loadThermostatSettings(IniFile(env_.settingsFile), toolCode(env_.activeTool()));
-        table_.load(stored.setPoints);
+        if (setpoint::SetPointTable* rows = table()) rows->load(stored.setPoints);
         cbThermostat_->setChecked(stored.enabled);
         reportStoredProblems(stored);
     }
@@ -192,11 +187,26 @@ void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindo
     timer_.start(env_.refreshMs);
 }
 
+void ThermostatPropertiesWindow::showTimes(int fanSeconds, int setPointSeconds) {
+    spinTime_->setValue(fanSeconds);
+    spinTimeStab_->setValue(setPointSeconds);
+}
+
+int ThermostatPropertiesWindow::fanSeconds() const { return spinTime_->value(); }
+
+int ThermostatPropertiesWindow::setPointSeconds() const { return spinTimeStab_->value(); }
+
+setpoint::SetPointTable* ThermostatPropertiesWindow::table() const {
+    return thermostat_ ? &thermostat_->table() : nullptr;
+}
+
+bool ThermostatPropertiesWindow::isReady() const { return thermostat_ && thermostat_->ready(); }
+
 bool ThermostatPropertiesWindow::enabledTicked() const { return cbThermostat_->isChecked(); }
 
 void ThermostatPropertiesWindow::uncheckThermostat() { cbThermostat_->setChecked(false); }
 
-bool ThermostatPropertiesWindow::thermostatInUse() const { return ready_.inUse(enabledTicked()); }
+bool ThermostatPropertiesWindow::thermostatInUse() const { return thermostat_ && thermostat_->inUse(enabledTicked()); }
 
 // Ticked: the connection is asked for, and the window goes on answering
 // while the controller opens and identifies the thermostat; the box stays
@@ -217,7 +227,7 @@ void ThermostatPropertiesWindow::onEnabledToggled(bool on) {
 void ThermostatPropertiesWindow::switchOff() {
     connecting_ = false;
     if (runWindow_) runWindow_->close();
-    if (controller_) controller_->disconnect();
+    if (thermostat_) thermostat_->disconnect();
     setLinkLabelsVisible(false);
     env_.setInUse(false);
     env_.refreshToolIcons();
@@ -225,15 +235,9 @@ void ThermostatPropertiesWindow::switchOff() {
 }
 
 bool ThermostatPropertiesWindow::connectThermostat() {
-    if (!controller_ && env_.backend) {
-        controller_ = std::make_unique<setpoint::ThermostatController>(*env_.backend, env_.numberFormat, *env_.clock,
-                                                                       env_.timeScale);
-        link_ = &controller_->link();
-        controller_->addObserver(this);
-    }
-    if (!controller_) return false;
+    if (!thermostat_) return false;
     connecting_ = true;
-    controller_->connect();
+    thermostat_->connect();
     return true;
 }
 
@@ -243,7 +247,14 @@ void ThermostatPropertiesWindow::thermostatChanged(const setpoint::ThermostatSna
 }
 
 void ThermostatPropertiesWindow::onThermostatChanged(const setpoint::ThermostatSnapshot& snapshot) {
-    if (!connecting_ || snapshot.connecting) return;
+    if (connecting_) {
+        if (!snapshot.connecting) finishConnecting(snapshot);
+        return;
+    }
+    if (enabledTicked() && snapshot.open) showThermostat(snapshot);
+}
+
+void ThermostatPropertiesWindow::finishConnecting(const setpoint::ThermostatSnapshot& snapshot) {
     connecting_ = false;
     if (!enabledTicked()) return;  // unticked meanwhile
     if (!snapshot.open) {
@@ -255,7 +266,7 @@ void ThermostatPropertiesWindow::onThermostatChanged(const setpoint::ThermostatS
     lbDeviceInfo_->setText(qs(snapshot.identification));
     setLinkLabelsVisible(true);
     if (runWindow_) runWindow_->show();
-    refreshThermostat();
+    showThermostat(snapshot);
     lbWorkRange_->setText(QStringLiteral("Work range between ") + celsiusText(snapshot.workRangeLow, env_.numberFormat) +
                           QStringLiteral(" and ") + celsiusText(snapshot.workRangeHigh, env_.numberFormat));
     lbTMain_->setText(QStringLiteral("Temperature: ") + qs(snapshot.temperatureText) +
@@ -264,11 +275,9 @@ void ThermostatPropertiesWindow::onThermostatChanged(const setpoint::ThermostatS
     emit connected();
 }
 
-void ThermostatPropertiesWindow::refreshThermostat() {
-    if (!link_) return;
-    const std::uint16_t status = link_->statusWord();
-    lbStatus_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(status, 4, 16, QChar('0')).toUpper());
-    const bool local = link_->isLocalMode();
+void ThermostatPropertiesWindow::showThermostat(const setpoint::ThermostatSnapshot& snapshot) {
+    lbStatus_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(snapshot.statusWord, 4, 16, QChar('0')).toUpper());
+    const bool local = snapshot.localMode;
     lbPult_->setText(QString::fromLatin1(local ? kLocalModeText : kPcModeText));
     QFont f = lbPult_->font();
     f.setBold(local);
@@ -276,33 +285,20 @@ void ThermostatPropertiesWindow::refreshThermostat() {
     lbPult_->setStyleSheet(local ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
     lbPult_->setVisible(true);
 
-    lbError_->clear();
-    if (status & kFaultTextBits) {
-        const std::string faults = faultTexts(status);
-        lbError_->setText(qs(faults));
-        link_->setErrorText(faults);
+    // An error reply stays until a status follows it.
+    if (snapshot.errorReply) {
+        lbError_->setText(QStringLiteral("Error: ") + qs(*snapshot.errorReply));
+        lbError_->setVisible(true);
+    } else {
+        lbError_->setText(qs(snapshot.faultTexts));
+        if (!runWindow_ || !runWindow_->isVisible()) lbError_->setVisible(!snapshot.errorText.empty());
     }
-
-    if (runWindow_ && runWindow_->isVisible()) {
-        ThermostatPanes panes;
-        panes.status = lbStatus_->text();
-        panes.localMode = local;
-        panes.setPointReached = link_->setPointReached();
-        panes.device = qs(link_->identification());
-        panes.deviceOk = !link_->fault() && !local;
-        panes.error = qs(link_->errorText());
-        panes.setPoint = qs(link_->setPointText());
-        panes.temperature = qs(link_->temperatureText());
-        panes.mode = QString::fromLatin1(link_->regulationMode() != 0 ? "Program" : "PID") + QStringLiteral(" ") +
-                     QString::fromLatin1(link_->running() ? "RUN" : "OFF");
-        runWindow_->showPanes(panes);
-    }
-    env_.setInUse(thermostatInUse());
-    if (env_.activeTool() == Tool::Fan) env_.refreshToolIcons();
 }
 
+// The run window follows the box; the controller polls the status while
+// the run window shows it.
 void ThermostatPropertiesWindow::onRefreshTick() {
-    if (!link_ || connecting_) return;
+    if (!thermostat_ || connecting_) return;
     if (runWindow_) {
         if (enabledTicked() && !runWindow_->isVisible()) {
             QWidget* active = QApplication::activeWindow();
@@ -312,30 +308,11 @@ void ThermostatPropertiesWindow::onRefreshTick() {
             runWindow_->close();
         }
     }
-    if (link_->errorReceived().isSet()) {
-        ready_.errorReceived();
-        lbError_->setText(QStringLiteral("Error: ") + qs(link_->errorText()));
-        lbError_->setVisible(true);
-        link_->clearError();
-        link_->errorReceived().reset();
-        env_.setInUse(thermostatInUse());
-        return;
-    }
-    if (link_->localStatus().isSet()) {
-        link_->localStatus().reset();
-        ready_.localStatus();
-        refreshThermostat();
-    } else if (link_->remoteStatus().isSet()) {
-        link_->remoteStatus().reset();
-        ready_.remoteStatus(!table_.empty());
-        refreshThermostat();
-    }
-    if (link_->statusReply().isSet()) {
-        link_->statusReply().reset();
-        refreshThermostat();
-    }
-    if (runWindow_ && runWindow_->isVisible()) link_->pollStatus();
-    else lbError_->setVisible(!link_->errorText().empty());
+    thermostat_->pollRound(runWindow_ && runWindow_->isVisible());
+    // The round may have changed the ready state: the main window hears it
+    // before anything else runs.
+    env_.setInUse(thermostatInUse());
+    if (env_.activeTool() == Tool::Fan) env_.refreshToolIcons();
 }
 
 void ThermostatPropertiesWindow::setLinkLabelsVisible(bool visible) {
@@ -345,12 +322,14 @@ void ThermostatPropertiesWindow::setLinkLabelsVisible(bool visible) {
 
 void ThermostatPropertiesWindow::showTable() {
     const QSignalBlocker block(grid_);
-    grid_->setRowCount(static_cast<int>(table_.size()));
-    for (std::size_t i = 0; i < table_.size(); ++i) {
-        auto* item = new QTableWidgetItem(setPointText(table_.rows()[i].TSet, env_.numberFormat));
+    const setpoint::SetPointTable* rows = table();
+    grid_->setRowCount(rows ? static_cast<int>(rows->size()) : 0);
+    if (!rows) return;
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        auto* item = new QTableWidgetItem(setPointText(rows->rows()[i].TSet, env_.numberFormat));
         grid_->setItem(static_cast<int>(i), 0, item);
     }
-    if (const auto current = table_.current()) grid_->setCurrentCell(static_cast<int>(*current), 0);
+    if (const auto current = rows->current()) grid_->setCurrentCell(static_cast<int>(*current), 0);
 }
 
 std::optional<QString> ThermostatPropertiesWindow::promptSetPoint(const QString& initial) {
@@ -358,36 +337,41 @@ std::optional<QString> ThermostatPropertiesWindow::promptSetPoint(const QString&
 }
 
 void ThermostatPropertiesWindow::addSetPoint() {
+    setpoint::SetPointTable* rows = table();
+    if (!rows) return;
     const std::optional<QString> text = promptSetPoint(QString());
     if (!text) return;
     const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
     if (!value || !insideWorkRange(*value)) return;
     // A table whose only row holds no number gets that row filled.
-    if (table_.size() == 1 && !std::isfinite(table_.rows().front().TSet)) {
-        table_.setCurrent(0);
-        table_.editCurrent(*value);
+    if (rows->size() == 1 && !std::isfinite(rows->rows().front().TSet)) {
+        rows->setCurrent(0);
+        rows->editCurrent(*value);
     } else {
-        table_.add(*value);
+        rows->add(*value);
     }
     showTable();
 }
 
 void ThermostatPropertiesWindow::editSetPoint() {
-    const setpoint::SetPointRow* row = table_.currentRow();
+    setpoint::SetPointTable* rows = table();
+    const setpoint::SetPointRow* row = rows ? rows->currentRow() : nullptr;
     if (!row) return;
     const std::optional<QString> text = promptSetPoint(setPointText(row->TSet, env_.numberFormat));
     if (!text) return;
     const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
     if (!value || !insideWorkRange(*value)) return;
-    table_.editCurrent(*value);
+    rows->editCurrent(*value);
     showTable();
 }
 
 // The range is known once the open link has had the thermostat's work range
 // reply; before that any number is taken, as the run checks again.
 bool ThermostatPropertiesWindow::insideWorkRange(double celsius) {
-    if (!link_ || !link_->isOpen() || link_->values().rangeFrameCount() == 0) return true;
-    const setpoint::WorkRange range{link_->workRangeLow(), link_->workRangeHigh()};
+    if (!thermostat_) return true;
+    const setpoint::ThermostatSnapshot now = thermostat_->snapshot();
+    if (!now.open || !now.workRangeKnown) return true;
+    const setpoint::WorkRange range{now.workRangeLow, now.workRangeHigh};
     if (range.contains(celsius)) return true;
     QMessageBox::warning(this, QString::fromUtf8(kSetPointBoxCaption),
                          setPointText(celsius, env_.numberFormat) + QString::fromUtf8(" \xC2\xB0" "C") +
@@ -398,26 +382,30 @@ bool ThermostatPropertiesWindow::insideWorkRange(double celsius) {
 }
 
 void ThermostatPropertiesWindow::removeSetPoint() {
-    if (table_.empty()) return;
-    table_.removeCurrent();
+    setpoint::SetPointTable* rows = table();
+    if (!rows || rows->empty()) return;
+    rows->removeCurrent();
     showTable();
 }
 
 void ThermostatPropertiesWindow::clearSetPoints() {
-    if (table_.empty()) return;
-    table_.clear();
+    setpoint::SetPointTable* rows = table();
+    if (!rows || rows->empty()) return;
+    rows->clear();
     showTable();
 }
 
 void ThermostatPropertiesWindow::confirmAndClose() {
-    if (enabledTicked() && !table_.empty() && link_ && link_->isLocalMode()) {
-        bool retry = false;
-        do {
-            retry = env_.askLocalModeRetry ? env_.askLocalModeRetry() : askRetryInBox(this);
-        } while (retry && link_->isLocalMode());
+    if (thermostat_) {
+        const auto localMode = [this] { return thermostat_->snapshot().localMode; };
+        if (enabledTicked() && !thermostat_->table().empty() && thermostat_->snapshot().open && localMode()) {
+            bool retry = false;
+            do {
+                retry = env_.askLocalModeRetry ? env_.askLocalModeRetry() : askRetryInBox(this);
+            } while (retry && localMode());
+        }
+        thermostat_->confirmReady();
     }
-    ready_.propertiesClosed(link_ && link_->isOpen(), link_ && link_->isLocalMode(), !table_.empty(),
-                            link_ && link_->fault());
     env_.setInUse(thermostatInUse());
     accept();
 }
@@ -443,7 +431,7 @@ std::optional<settings::ThermostatSettings> ThermostatPropertiesWindow::settings
     if (env_.settingsFile.empty()) return std::nullopt;
     settings::ThermostatSettings values;
     values.enabled = enabledTicked();
-    values.setPoints = table_.setPoints();
+    if (const setpoint::SetPointTable* rows = table()) values.setPoints = rows->setPoints();
     return values;
 }
 

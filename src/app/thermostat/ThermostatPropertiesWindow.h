@@ -1,22 +1,20 @@
 #pragma once
 // The thermostat's "Properties" window: the fan's two stabilisation times,
-// the thermostat's enable box with the table of set points, and the
-// thermostat link, which it opens, polls once a second and turns into
-// texts. It computes the ready state the Measure button and the set-point
-// run rely on. Created at start-up, it lives as long as the program; the
-// main window's Properties command shows it modally while the fan is the
-// active tool.
+// the thermostat's enable box with the table of set points, and what the
+// thermostat reports. A view of the thermostat controller: it shows the
+// controller's snapshots, edits the controller's set-point table and asks
+// the controller to connect, to poll and to close; the ready state the
+// Measure button and the set-point run rely on is the controller's.
+// Created at start-up, it lives as long as the program; the main window's
+// Properties command shows it modally while the fan is the active tool.
 #include <QDialog>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "common/Clock.h"
 #include "common/NumberFormat.h"
-#include "setpoint/ReadyState.h"
 #include "setpoint/SetPointTable.h"
 #include "setpointlink/ThermostatController.h"
 #include "settings/ThermostatSettings.h"
@@ -27,13 +25,6 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-
-namespace zm {
-class ThermostatLink;
-namespace device {
-class Backend;
-}
-}  // namespace zm
 
 namespace zm::app {
 
@@ -48,8 +39,9 @@ class ThermostatPropertiesWindow : public QDialog, private setpoint::ThermostatO
 public:
     // What the window reaches outside itself.
     struct Environment {
-        device::Backend* backend = nullptr;
-        Clock* clock = &Clock::system();
+        // The thermostat the window shows and asks; without one the box
+        // cannot stay ticked and no set point is kept.
+        std::shared_ptr<setpoint::ThermostatController> thermostat;
         NumberFormat numberFormat = NumberFormat::fromCurrentLocale();
         std::string settingsFile;  // "Parameters.ini"; empty: nothing is read or written
         std::function<Tool()> activeTool = [] { return Tool::None; };
@@ -60,12 +52,9 @@ public:
         std::function<std::optional<QString>(const QString& initial)> askSetPoint;
         // The local-mode warning on Ok: true for Retry.
         std::function<bool()> askLocalModeRetry;
-        // The refresh period: one second, shorter for time-scaled simulated
+        // The polling period: one second, shorter for time-scaled simulated
         // instruments.
         int refreshMs = 1000;
-        // How many times faster the clock runs than real time: the link's
-        // waits for its replies stay as long in real time.
-        double timeScale = 1.0;
     };
 
     explicit ThermostatPropertiesWindow(QWidget* parent = nullptr);
@@ -73,11 +62,14 @@ public:
 
     // The rest of the creation, once the program's windows exist: reads the
     // set points and the enable switch from the settings, connects the
-    // thermostat when enabled, and starts the refresh timer.
+    // thermostat when enabled, and starts the polling timer.
     void start(Environment environment, SetPointRunWindow* runWindow);
 
-    QSpinBox* spinTime() const { return spinTime_; }
-    QSpinBox* spinTimeStab() const { return spinTimeStab_; }
+    // The fan's two stabilisation times: shown with these values, then as
+    // the operator leaves them.
+    void showTimes(int fanSeconds, int setPointSeconds);
+    int fanSeconds() const;
+    int setPointSeconds() const;
 
     // Asks the controller to connect and returns at once; false when there
     // is no thermostat to ask for. The connection's end arrives later:
@@ -85,8 +77,8 @@ public:
     bool connectThermostat();
     // Connecting: the thermostat has been asked for and has not answered yet.
     bool connecting() const { return connecting_; }
-    void refreshThermostat();
-    bool isReady() const { return ready_.ready(); }
+    // The controller's ready state.
+    bool isReady() const;
     // Box ticked and ready.
     bool thermostatInUse() const;
     bool enabledTicked() const;
@@ -94,20 +86,14 @@ public:
     // link closes and the thermostat is out of use.
     void uncheckThermostat();
 
-    setpoint::SetPointTable& table() { return table_; }
-    // The link once the thermostat was first enabled; else null.
-    ThermostatLink* link() const { return link_; }
-    // The controller that owns the link, once the thermostat was first enabled.
-    setpoint::ThermostatController* controller() const { return controller_.get(); }
-    // The grid follows the table (after the run changed it).
+    // The grid follows the controller's table (after the run changed it).
     void showTable();
     // The enable box and the set points as they are to be saved; nothing
     // without a settings file.
     std::optional<settings::ThermostatSettings> settingsToSave() const;
-    // The refresh timer; the run stops it while it sends a set point.
-    QTimer& refreshTimer() { return timer_; }
 
 public slots:
+    // One round of the controller's polling; the window's timer calls it.
     void onRefreshTick();
     void addSetPoint();
     void editSetPoint();
@@ -130,8 +116,12 @@ private:
     // Unticked, or no thermostat answered: run window closed, link closed,
     // out of use.
     void switchOff();
+    // Called on the controller's thread: handed over to the window's.
     void thermostatChanged(const setpoint::ThermostatSnapshot& snapshot) override;
     void onThermostatChanged(const setpoint::ThermostatSnapshot& snapshot);
+    // The connection asked for has ended: shown, or the box unticks itself.
+    void finishConnecting(const setpoint::ThermostatSnapshot& snapshot);
+    void showThermostat(const setpoint::ThermostatSnapshot& snapshot);
     void setLinkLabelsVisible(bool visible);
     void saveSettings();
     void reportStoredProblems(const settings::ThermostatSettings& stored);
@@ -139,13 +129,12 @@ private:
     // range the connected thermostat reported.
     bool insideWorkRange(double celsius);
     std::optional<QString> promptSetPoint(const QString& initial);
+    // The controller's set points; null without a thermostat.
+    setpoint::SetPointTable* table() const;
 
     Environment env_;
     SetPointRunWindow* runWindow_ = nullptr;
-    setpoint::SetPointTable table_;
-    setpoint::ReadyState ready_;
-    std::unique_ptr<setpoint::ThermostatController> controller_;
-    ThermostatLink* link_ = nullptr;  // the controller's
+    std::shared_ptr<setpoint::ThermostatController> thermostat_;
     bool connecting_ = false;
     QTimer timer_;
     bool started_ = false;
