@@ -17,17 +17,17 @@ public:
     explicit PropertiesWindowDriver(ThermostatPropertiesWindow& window) : window_(window) {}
 
     // The "Thermostat setpoints" box, ticked to switch the thermostat on.
-    QGroupBox* enableBox() const { return find<QGroupBox>("cbThermostat"); }
-    QTableWidget* setPointGrid() const { return find<QTableWidget>("DBGridEh1"); }
-    QPushButton* addButton() const { return find<QPushButton>("btnAdd"); }
-    QPushButton* editButton() const { return find<QPushButton>("btEdit"); }
-    QLabel* led() const { return find<QLabel>("LED"); }
-    QLabel* deviceLabel() const { return find<QLabel>("lbDeviceInfo"); }
-    QLabel* workRangeLabel() const { return find<QLabel>("lbWorkRange"); }
-    QLabel* temperatureLabel() const { return find<QLabel>("lbT_Main"); }
-    QLabel* statusLabel() const { return find<QLabel>("lbStatus"); }
-    QLabel* controlModeLabel() const { return find<QLabel>("lbPULT"); }
-    QLabel* errorLabel() const { return find<QLabel>("lbError"); }
+    QGroupBox* enableBox() const { return find<QGroupBox>("enableBox"); }
+    QTableWidget* setPointGrid() const { return find<QTableWidget>("setPointGrid"); }
+    QPushButton* addButton() const { return find<QPushButton>("addButton"); }
+    QPushButton* editButton() const { return find<QPushButton>("editButton"); }
+    QLabel* led() const { return find<QLabel>("led"); }
+    QLabel* deviceLabel() const { return find<QLabel>("deviceLabel"); }
+    QLabel* workRangeLabel() const { return find<QLabel>("workRangeLabel"); }
+    QLabel* temperatureLabel() const { return find<QLabel>("temperatureLabel"); }
+    QLabel* statusLabel() const { return find<QLabel>("statusLabel"); }
+    QLabel* controlModeLabel() const { return find<QLabel>("controlModeLabel"); }
+    QLabel* errorLabel() const { return find<QLabel>("errorLabel"); }
     // The set points as the grid shows them.
     QStringList setPointTexts() const {
         QStringList out;

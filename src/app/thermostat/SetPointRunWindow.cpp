@@ -71,42 +71,42 @@ void ProgressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 SetPointRunWindow::SetPointRunWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      lbSetPoint_(new QLabel),
-      lbTemperature_(new QLabel),
-      lbMode_(new QLabel),
-      ledSetPoint_(new QLabel),
-      pnlDeviceInfo_(pane("pnlDeviceInfo")),
-      pnlStatus_(pane("pnlStatus")),
-      pnlPult_(pane("pnlPULT")),
-      pnlError_(pane("pnlError")),
+      setPointLabel_(new QLabel),
+      temperatureLabel_(new QLabel),
+      modeLabel_(new QLabel),
+      setPointLed_(new QLabel),
+      devicePane_(pane("devicePane")),
+      statusPane_(pane("statusPane")),
+      controlModePane_(pane("controlModePane")),
+      errorPane_(pane("errorPane")),
       grid_(new QTableWidget(0, 2)),
-      btReport_(new QPushButton(QStringLiteral("Report"))),
-      btStop_(new QPushButton(QStringLiteral("Cancel"))) {
-    setObjectName(QStringLiteral("frmThermostat"));
+      reportButton_(new QPushButton(QStringLiteral("Report"))),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"))) {
+    setObjectName(QStringLiteral("setPointRunWindow"));
     setWindowTitle(QString::fromLatin1(kRunWindowCaption));
-    lbSetPoint_->setObjectName(QStringLiteral("lbSetPoint"));
-    lbTemperature_->setObjectName(QStringLiteral("lbTemperature"));
-    lbMode_->setObjectName(QStringLiteral("lbMode"));
-    ledSetPoint_->setObjectName(QStringLiteral("ledSetPoint"));
-    ledSetPoint_->setFixedSize(14, 14);
-    ledSetPoint_->setStyleSheet(ledStyle(false));
-    pnlPult_->setAlignment(Qt::AlignCenter);
-    pnlError_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    setPointLabel_->setObjectName(QStringLiteral("setPointLabel"));
+    temperatureLabel_->setObjectName(QStringLiteral("temperatureLabel"));
+    modeLabel_->setObjectName(QStringLiteral("modeLabel"));
+    setPointLed_->setObjectName(QStringLiteral("setPointLed"));
+    setPointLed_->setFixedSize(14, 14);
+    setPointLed_->setStyleSheet(ledStyle(false));
+    controlModePane_->setAlignment(Qt::AlignCenter);
+    errorPane_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
 
     auto* values = new QGridLayout;
     values->addWidget(new QLabel(QString::fromUtf8("Setpoint [\xC2\xB0" "C]:")), 0, 0);
-    values->addWidget(lbSetPoint_, 0, 1);
-    values->addWidget(ledSetPoint_, 0, 2);
+    values->addWidget(setPointLabel_, 0, 1);
+    values->addWidget(setPointLed_, 0, 2);
     values->addWidget(new QLabel(QString::fromUtf8("T [\xC2\xB0" "C]:")), 1, 0);
-    values->addWidget(lbTemperature_, 1, 1);
+    values->addWidget(temperatureLabel_, 1, 1);
     values->addWidget(new QLabel(QStringLiteral("Mode:")), 2, 0);
-    values->addWidget(lbMode_, 2, 1, 1, 2);
+    values->addWidget(modeLabel_, 2, 1, 1, 2);
     values->setColumnStretch(1, 1);
     auto* status = new QHBoxLayout;
     status->addWidget(new QLabel(QStringLiteral("Status:")));
-    status->addWidget(pnlStatus_, 1);
+    status->addWidget(statusPane_, 1);
 
-    grid_->setObjectName(QStringLiteral("DBGridEh1"));
+    grid_->setObjectName(QStringLiteral("setPointGrid"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("Setpoint"), QStringLiteral("Progress")});
     grid_->setColumnWidth(0, 56);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -117,27 +117,27 @@ SetPointRunWindow::SetPointRunWindow(QWidget* parent)
     grid_->setFocusPolicy(Qt::NoFocus);
     grid_->setItemDelegateForColumn(1, new ProgressBarDelegate(grid_));
 
-    btReport_->setObjectName(QStringLiteral("btReport"));
-    btStop_->setObjectName(QStringLiteral("btStop"));
-    btReport_->setEnabled(false);
-    btStop_->setEnabled(false);
+    reportButton_->setObjectName(QStringLiteral("reportButton"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    reportButton_->setEnabled(false);
+    cancelButton_->setEnabled(false);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btReport_);
+    buttons->addWidget(reportButton_);
     buttons->addStretch(1);
-    buttons->addWidget(btStop_);
+    buttons->addWidget(cancelButton_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pnlDeviceInfo_);
+    layout->addWidget(devicePane_);
     layout->addLayout(status);
-    layout->addWidget(pnlPult_);
+    layout->addWidget(controlModePane_);
     layout->addLayout(values);
-    layout->addWidget(pnlError_);
+    layout->addWidget(errorPane_);
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
     setFixedWidth(240);
 
-    connect(btStop_, &QPushButton::clicked, this, &SetPointRunWindow::cancelClicked);
-    connect(btReport_, &QPushButton::clicked, this, &SetPointRunWindow::reportClicked);
+    connect(cancelButton_, &QPushButton::clicked, this, &SetPointRunWindow::cancelClicked);
+    connect(reportButton_, &QPushButton::clicked, this, &SetPointRunWindow::reportClicked);
     blinkTimer_.setInterval(500);
     connect(&blinkTimer_, &QTimer::timeout, this, &SetPointRunWindow::blink);
 }
@@ -183,33 +183,33 @@ void SetPointRunWindow::setMainWindow(QWidget* mainWindow) {
 }
 
 void SetPointRunWindow::showPanes(const ThermostatPanes& panes) {
-    pnlStatus_->setText(panes.status);
+    statusPane_->setText(panes.status);
     localMode_ = panes.localMode;
-    pnlPult_->setText(QString::fromLatin1(panes.localMode ? kLocalModeText : kPcModeText));
-    QFont f = pnlPult_->font();
+    controlModePane_->setText(QString::fromLatin1(panes.localMode ? kLocalModeText : kPcModeText));
+    QFont f = controlModePane_->font();
     f.setBold(panes.localMode);
-    pnlPult_->setFont(f);
+    controlModePane_->setFont(f);
     if (panes.localMode && !blinkTimer_.isActive()) blinkTimer_.start();
     if (!panes.localMode) {
         blinkTimer_.stop();
         blinkOn_ = true;
-        pnlPult_->setStyleSheet(QString());
+        controlModePane_->setStyleSheet(QString());
     }
-    ledSetPoint_->setStyleSheet(ledStyle(panes.setPointReached));
-    ledSetPoint_->setProperty("on", panes.setPointReached);
-    pnlDeviceInfo_->setText((panes.deviceOk ? QStringLiteral("\u25CF ") : QStringLiteral("\u25B2 ")) + panes.device);
-    pnlDeviceInfo_->setStyleSheet(panes.deviceOk ? QStringLiteral("color: rgb(0, 110, 0);")
+    setPointLed_->setStyleSheet(ledStyle(panes.setPointReached));
+    setPointLed_->setProperty("on", panes.setPointReached);
+    devicePane_->setText((panes.deviceOk ? QStringLiteral("\u25CF ") : QStringLiteral("\u25B2 ")) + panes.device);
+    devicePane_->setStyleSheet(panes.deviceOk ? QStringLiteral("color: rgb(0, 110, 0);")
                                                  : QStringLiteral("color: rgb(190, 0, 0);"));
-    pnlError_->setText(panes.error.trimmed());
-    lbSetPoint_->setText(panes.setPoint);
-    lbTemperature_->setText(panes.temperature);
-    lbMode_->setText(panes.mode);
+    errorPane_->setText(panes.error.trimmed());
+    setPointLabel_->setText(panes.setPoint);
+    temperatureLabel_->setText(panes.temperature);
+    modeLabel_->setText(panes.mode);
 }
 
 void SetPointRunWindow::blink() {
     if (!localMode_) return;
     blinkOn_ = !blinkOn_;
-    pnlPult_->setStyleSheet(blinkOn_ ? QStringLiteral("color: rgb(255, 0, 0);")
+    controlModePane_->setStyleSheet(blinkOn_ ? QStringLiteral("color: rgb(255, 0, 0);")
                                      : QStringLiteral("color: transparent;"));
 }
 

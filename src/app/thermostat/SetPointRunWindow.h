@@ -72,10 +72,10 @@ public:
     void showPanes(const ThermostatPanes& panes);
     void showRows(const setpoint::SetPointTable& table);
 
-    QPushButton* cancelButton() const { return btStop_; }
-    QPushButton* reportButton() const { return btReport_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* reportButton() const { return reportButton_; }
     QTableWidget* grid() const { return grid_; }
-    QLabel* controlModePane() const { return pnlPult_; }
+    QLabel* controlModePane() const { return controlModePane_; }
 
     // Where the window goes beside the main window.
     void placeBesideMainWindow();
@@ -106,17 +106,17 @@ private:
     bool blinkOn_ = true;
     QTimer blinkTimer_;
 
-    QLabel* lbSetPoint_;
-    QLabel* lbTemperature_;
-    QLabel* lbMode_;
-    QLabel* ledSetPoint_;
-    QLabel* pnlDeviceInfo_;
-    QLabel* pnlStatus_;
-    QLabel* pnlPult_;
-    QLabel* pnlError_;
+    QLabel* setPointLabel_;
+    QLabel* temperatureLabel_;
+    QLabel* modeLabel_;
+    QLabel* setPointLed_;
+    QLabel* devicePane_;
+    QLabel* statusPane_;
+    QLabel* controlModePane_;
+    QLabel* errorPane_;
     QTableWidget* grid_;
-    QPushButton* btReport_;
-    QPushButton* btStop_;
+    QPushButton* reportButton_;
+    QPushButton* cancelButton_;
 };
 
 }  // namespace zm::app

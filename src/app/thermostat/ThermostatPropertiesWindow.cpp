@@ -58,42 +58,42 @@ constexpr const char* kLedOn = "background: rgb(0, 200, 0); border: 1px solid rg
 
 ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent)
     : QDialog(parent),
-      spinTimeStab_(new QSpinBox),
-      spinTime_(new QSpinBox),
-      cbThermostat_(new QGroupBox(QStringLiteral("Thermostat setpoints"))),
+      setPointSecondsBox_(new QSpinBox),
+      fanSecondsBox_(new QSpinBox),
+      enableBox_(new QGroupBox(QStringLiteral("Thermostat setpoints"))),
       grid_(new QTableWidget(0, 1)),
-      btnAdd_(new QPushButton(QStringLiteral("Add"))),
-      btEdit_(new QPushButton(QStringLiteral("Edit"))),
-      btRemove_(new QPushButton(QStringLiteral("Remove"))),
-      btClear_(new QPushButton(QStringLiteral("Clear All"))),
+      addButton_(new QPushButton(QStringLiteral("Add"))),
+      editButton_(new QPushButton(QStringLiteral("Edit"))),
+      removeButton_(new QPushButton(QStringLiteral("Remove"))),
+      clearButton_(new QPushButton(QStringLiteral("Clear All"))),
       led_(new QLabel),
-      lbDeviceInfo_(new QLabel),
-      lbWorkRange_(new QLabel),
-      lbTMain_(new QLabel),
-      lbStatus_(new QLabel),
-      lbPult_(new QLabel),
-      lbError_(new QLabel),
-      btnOk_(new QPushButton(QStringLiteral("Ok"))) {
-    setObjectName(QStringLiteral("frmProperties"));
+      deviceLabel_(new QLabel),
+      workRangeLabel_(new QLabel),
+      temperatureLabel_(new QLabel),
+      statusLabel_(new QLabel),
+      controlModeLabel_(new QLabel),
+      errorLabel_(new QLabel),
+      okButton_(new QPushButton(QStringLiteral("Ok"))) {
+    setObjectName(QStringLiteral("thermostatProperties"));
     setWindowTitle(QStringLiteral("Properties"));
     setModal(true);
 
-    spinTimeStab_->setObjectName(QStringLiteral("spinTimeStab"));
-    spinTimeStab_->setRange(30, 1000);
-    spinTimeStab_->setValue(900);
-    spinTime_->setObjectName(QStringLiteral("spinTime"));
-    spinTime_->setRange(8, 300);
-    spinTime_->setValue(8);
+    setPointSecondsBox_->setObjectName(QStringLiteral("setPointSeconds"));
+    setPointSecondsBox_->setRange(30, 1000);
+    setPointSecondsBox_->setValue(900);
+    fanSecondsBox_->setObjectName(QStringLiteral("fanSeconds"));
+    fanSecondsBox_->setRange(8, 300);
+    fanSecondsBox_->setValue(8);
     auto* times = new QGridLayout;
     times->addWidget(new QLabel(QStringLiteral("Setpoint stabilization [sec]:")), 0, 0);
-    times->addWidget(spinTimeStab_, 0, 1);
+    times->addWidget(setPointSecondsBox_, 0, 1);
     times->addWidget(new QLabel(QStringLiteral("Fan stabiliztion [sec]:")), 1, 0);
-    times->addWidget(spinTime_, 1, 1);
+    times->addWidget(fanSecondsBox_, 1, 1);
 
-    cbThermostat_->setObjectName(QStringLiteral("cbThermostat"));
-    cbThermostat_->setCheckable(true);
-    cbThermostat_->setChecked(false);
-    grid_->setObjectName(QStringLiteral("DBGridEh1"));
+    enableBox_->setObjectName(QStringLiteral("enableBox"));
+    enableBox_->setCheckable(true);
+    enableBox_->setChecked(false);
+    grid_->setObjectName(QStringLiteral("setPointGrid"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("TSet")});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -101,20 +101,20 @@ ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent)
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->setMinimumHeight(150);
-    btnAdd_->setObjectName(QStringLiteral("btnAdd"));
-    btEdit_->setObjectName(QStringLiteral("btEdit"));
-    btRemove_->setObjectName(QStringLiteral("btRemove"));
-    btClear_->setObjectName(QStringLiteral("btClear"));
-    led_->setObjectName(QStringLiteral("LED"));
+    addButton_->setObjectName(QStringLiteral("addButton"));
+    editButton_->setObjectName(QStringLiteral("editButton"));
+    removeButton_->setObjectName(QStringLiteral("removeButton"));
+    clearButton_->setObjectName(QStringLiteral("clearButton"));
+    led_->setObjectName(QStringLiteral("led"));
     led_->setFixedSize(14, 14);
     led_->setStyleSheet(QString::fromLatin1(kLedOn));
-    lbDeviceInfo_->setObjectName(QStringLiteral("lbDeviceInfo"));
-    lbWorkRange_->setObjectName(QStringLiteral("lbWorkRange"));
-    lbTMain_->setObjectName(QStringLiteral("lbT_Main"));
-    lbStatus_->setObjectName(QStringLiteral("lbStatus"));
-    lbPult_->setObjectName(QStringLiteral("lbPULT"));
-    lbError_->setObjectName(QStringLiteral("lbError"));
-    for (QLabel* red : {lbPult_, lbError_}) {
+    deviceLabel_->setObjectName(QStringLiteral("deviceLabel"));
+    workRangeLabel_->setObjectName(QStringLiteral("workRangeLabel"));
+    temperatureLabel_->setObjectName(QStringLiteral("temperatureLabel"));
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    controlModeLabel_->setObjectName(QStringLiteral("controlModeLabel"));
+    errorLabel_->setObjectName(QStringLiteral("errorLabel"));
+    for (QLabel* red : {controlModeLabel_, errorLabel_}) {
         QFont f = red->font();
         f.setBold(true);
         red->setFont(f);
@@ -123,38 +123,38 @@ ThermostatPropertiesWindow::ThermostatPropertiesWindow(QWidget* parent)
     }
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btnAdd_, btEdit_, btRemove_, btClear_}) buttons->addWidget(b);
+    for (QPushButton* b : {addButton_, editButton_, removeButton_, clearButton_}) buttons->addWidget(b);
     buttons->addStretch(1);
     auto* info = new QGridLayout;
     info->addWidget(led_, 0, 0);
-    info->addWidget(lbDeviceInfo_, 0, 1);
-    info->addWidget(lbWorkRange_, 1, 1);
-    info->addWidget(lbTMain_, 2, 1);
-    info->addWidget(lbStatus_, 3, 1);
+    info->addWidget(deviceLabel_, 0, 1);
+    info->addWidget(workRangeLabel_, 1, 1);
+    info->addWidget(temperatureLabel_, 2, 1);
+    info->addWidget(statusLabel_, 3, 1);
     info->setColumnStretch(1, 1);
-    auto* inner = new QGridLayout(cbThermostat_);
+    auto* inner = new QGridLayout(enableBox_);
     inner->addWidget(grid_, 0, 0);
     inner->addLayout(buttons, 0, 1);
     inner->addLayout(info, 1, 0, 1, 2);
 
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
+    okButton_->setObjectName(QStringLiteral("okButton"));
     auto* okRow = new QHBoxLayout;
     okRow->addStretch(1);
-    okRow->addWidget(btnOk_);
+    okRow->addWidget(okButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(times);
-    layout->addWidget(cbThermostat_);
-    layout->addWidget(lbPult_);
-    layout->addWidget(lbError_);
+    layout->addWidget(enableBox_);
+    layout->addWidget(controlModeLabel_);
+    layout->addWidget(errorLabel_);
     layout->addLayout(okRow);
     setMinimumWidth(340);
 
     setLinkLabelsVisible(false);
-    connect(btnAdd_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::addSetPoint);
-    connect(btEdit_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::editSetPoint);
-    connect(btRemove_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::removeSetPoint);
-    connect(btClear_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::clearSetPoints);
-    connect(btnOk_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::confirmAndClose);
+    connect(addButton_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::addSetPoint);
+    connect(editButton_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::editSetPoint);
+    connect(removeButton_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::removeSetPoint);
+    connect(clearButton_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::clearSetPoints);
+    connect(okButton_, &QPushButton::clicked, this, &ThermostatPropertiesWindow::confirmAndClose);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
         setpoint::SetPointTable* rows = table();
         if (rows && row >= 0 && static_cast<std::size_t>(row) < rows->size()) rows->setCurrent(static_cast<std::size_t>(row));
@@ -178,23 +178,23 @@ void ThermostatPropertiesWindow::start(Environment environment, SetPointRunWindo
         const settings::ThermostatSettings stored =
             settings::loadThermostatSettings(IniFile(env_.settingsFile), toolCode(env_.activeTool()));
         if (setpoint::SetPointTable* rows = table()) rows->load(stored.setPoints);
-        cbThermostat_->setChecked(stored.enabled);
+        enableBox_->setChecked(stored.enabled);
         reportStoredProblems(stored);
     }
     showTable();
-    connect(cbThermostat_, &QGroupBox::toggled, this, &ThermostatPropertiesWindow::onEnabledToggled);
-    if (cbThermostat_->isChecked()) onEnabledToggled(true);
+    connect(enableBox_, &QGroupBox::toggled, this, &ThermostatPropertiesWindow::onEnabledToggled);
+    if (enableBox_->isChecked()) onEnabledToggled(true);
     timer_.start(env_.refreshMs);
 }
 
 void ThermostatPropertiesWindow::showTimes(int fanSeconds, int setPointSeconds) {
-    spinTime_->setValue(fanSeconds);
-    spinTimeStab_->setValue(setPointSeconds);
+    fanSecondsBox_->setValue(fanSeconds);
+    setPointSecondsBox_->setValue(setPointSeconds);
 }
 
-int ThermostatPropertiesWindow::fanSeconds() const { return spinTime_->value(); }
+int ThermostatPropertiesWindow::fanSeconds() const { return fanSecondsBox_->value(); }
 
-int ThermostatPropertiesWindow::setPointSeconds() const { return spinTimeStab_->value(); }
+int ThermostatPropertiesWindow::setPointSeconds() const { return setPointSecondsBox_->value(); }
 
 setpoint::SetPointTable* ThermostatPropertiesWindow::table() const {
     return thermostat_ ? &thermostat_->table() : nullptr;
@@ -202,9 +202,9 @@ setpoint::SetPointTable* ThermostatPropertiesWindow::table() const {
 
 bool ThermostatPropertiesWindow::isReady() const { return thermostat_ && thermostat_->ready(); }
 
-bool ThermostatPropertiesWindow::enabledTicked() const { return cbThermostat_->isChecked(); }
+bool ThermostatPropertiesWindow::enabledTicked() const { return enableBox_->isChecked(); }
 
-void ThermostatPropertiesWindow::uncheckThermostat() { cbThermostat_->setChecked(false); }
+void ThermostatPropertiesWindow::uncheckThermostat() { enableBox_->setChecked(false); }
 
 bool ThermostatPropertiesWindow::thermostatInUse() const { return thermostat_ && thermostat_->inUse(enabledTicked()); }
 
@@ -218,8 +218,8 @@ void ThermostatPropertiesWindow::onEnabledToggled(bool on) {
         return;
     }
     if (on) {
-        const QSignalBlocker block(cbThermostat_);
-        cbThermostat_->setChecked(false);
+        const QSignalBlocker block(enableBox_);
+        enableBox_->setChecked(false);
     }
     switchOff();
 }
@@ -258,40 +258,40 @@ void ThermostatPropertiesWindow::finishConnecting(const setpoint::ThermostatSnap
     connecting_ = false;
     if (!enabledTicked()) return;  // unticked meanwhile
     if (!snapshot.open) {
-        const QSignalBlocker block(cbThermostat_);
-        cbThermostat_->setChecked(false);
+        const QSignalBlocker block(enableBox_);
+        enableBox_->setChecked(false);
         switchOff();
         return;
     }
-    lbDeviceInfo_->setText(qs(snapshot.identification));
+    deviceLabel_->setText(qs(snapshot.identification));
     setLinkLabelsVisible(true);
     if (runWindow_) runWindow_->show();
     showThermostat(snapshot);
-    lbWorkRange_->setText(QStringLiteral("Work range between ") + celsiusText(snapshot.workRangeLow, env_.numberFormat) +
+    workRangeLabel_->setText(QStringLiteral("Work range between ") + celsiusText(snapshot.workRangeLow, env_.numberFormat) +
                           QStringLiteral(" and ") + celsiusText(snapshot.workRangeHigh, env_.numberFormat));
-    lbTMain_->setText(QStringLiteral("Temperature: ") + qs(snapshot.temperatureText) +
+    temperatureLabel_->setText(QStringLiteral("Temperature: ") + qs(snapshot.temperatureText) +
                       QString::fromUtf8(" \xC2\xB0" "C"));
     env_.refreshToolIcons();
     emit connected();
 }
 
 void ThermostatPropertiesWindow::showThermostat(const setpoint::ThermostatSnapshot& snapshot) {
-    lbStatus_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(snapshot.statusWord, 4, 16, QChar('0')).toUpper());
+    statusLabel_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(snapshot.statusWord, 4, 16, QChar('0')).toUpper());
     const bool local = snapshot.localMode;
-    lbPult_->setText(QString::fromLatin1(local ? kLocalModeText : kPcModeText));
-    QFont f = lbPult_->font();
+    controlModeLabel_->setText(QString::fromLatin1(local ? kLocalModeText : kPcModeText));
+    QFont f = controlModeLabel_->font();
     f.setBold(local);
-    lbPult_->setFont(f);
-    lbPult_->setStyleSheet(local ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
-    lbPult_->setVisible(true);
+    controlModeLabel_->setFont(f);
+    controlModeLabel_->setStyleSheet(local ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
+    controlModeLabel_->setVisible(true);
 
     // An error reply stays until a status follows it.
     if (snapshot.errorReply) {
-        lbError_->setText(QStringLiteral("Error: ") + qs(*snapshot.errorReply));
-        lbError_->setVisible(true);
+        errorLabel_->setText(QStringLiteral("Error: ") + qs(*snapshot.errorReply));
+        errorLabel_->setVisible(true);
     } else {
-        lbError_->setText(qs(snapshot.faultTexts));
-        if (!runWindow_ || !runWindow_->isVisible()) lbError_->setVisible(!snapshot.errorText.empty());
+        errorLabel_->setText(qs(snapshot.faultTexts));
+        if (!runWindow_ || !runWindow_->isVisible()) errorLabel_->setVisible(!snapshot.errorText.empty());
     }
 }
 
@@ -316,7 +316,7 @@ void ThermostatPropertiesWindow::onRefreshTick() {
 }
 
 void ThermostatPropertiesWindow::setLinkLabelsVisible(bool visible) {
-    for (QWidget* w : std::initializer_list<QWidget*>{led_, lbWorkRange_, lbDeviceInfo_, lbTMain_, lbStatus_, lbError_, lbPult_})
+    for (QWidget* w : std::initializer_list<QWidget*>{led_, workRangeLabel_, deviceLabel_, temperatureLabel_, statusLabel_, errorLabel_, controlModeLabel_})
         w->setVisible(visible);
 }
 

@@ -139,22 +139,22 @@ private:
     QTimer timer_;
     bool started_ = false;
 
-    QSpinBox* spinTimeStab_;
-    QSpinBox* spinTime_;
-    QGroupBox* cbThermostat_;
+    QSpinBox* setPointSecondsBox_;
+    QSpinBox* fanSecondsBox_;
+    QGroupBox* enableBox_;
     QTableWidget* grid_;
-    QPushButton* btnAdd_;
-    QPushButton* btEdit_;
-    QPushButton* btRemove_;
-    QPushButton* btClear_;
+    QPushButton* addButton_;
+    QPushButton* editButton_;
+    QPushButton* removeButton_;
+    QPushButton* clearButton_;
     QLabel* led_;
-    QLabel* lbDeviceInfo_;
-    QLabel* lbWorkRange_;
-    QLabel* lbTMain_;
-    QLabel* lbStatus_;
-    QLabel* lbPult_;
-    QLabel* lbError_;
-    QPushButton* btnOk_;
+    QLabel* deviceLabel_;
+    QLabel* workRangeLabel_;
+    QLabel* temperatureLabel_;
+    QLabel* statusLabel_;
+    QLabel* controlModeLabel_;
+    QLabel* errorLabel_;
+    QPushButton* okButton_;
 };
 
 }  // namespace zm::app
