@@ -59,19 +59,21 @@ protected:
             << "sent: " << ::testing::PrintToString(sim_->commands()) << ", waiting: " << link_->pendingCommand();
     }
     std::size_t commandCount() const { return sim_->commands().size(); }
-    // A poll may be answered by the reply to the command before it, so its
-    // own reply can still be on the way when it returns. This waits until
-    // no frame has come for a while, so that no late reply lands in the
-    // middle of what a test does next.
-    void waitForQuiet() {
-        const auto frames = [&] { return link_->values().statusFrameCount() + link_->values().errorFrameCount(); };
-        for (auto seen = frames();;) {
-            std::this_thread::sleep_for(50ms);
-            if (frames() == seen) return;
-            seen = frames();
-        }
+    // The thermostat goes silent: it gives no prompt, and nothing more
+    // reaches it, so a prompt it gave just before cannot carry one last
+    // command through. A poll may be answered by the reply to the command
+    // before it, so its own reply can still be on the way when it returns:
+    // this returns once every reply the thermostat gave has been read, so
+    // that no late reply lands in the middle of what a test does next.
+    void goSilent() {
+        sim_->setPromptEnabled(false);
+        backend_.failOperation(ThermostatSimulator::kDescription, Operation::Write, device::Status::IoError);
+        ASSERT_TRUE(eventually([&] { return backend_.pendingBytes(ThermostatSimulator::kDescription) == 0; }));
     }
-
+    void answerAgain() {
+        backend_.failOperation(ThermostatSimulator::kDescription, Operation::Write, device::Status::Ok);
+        sim_->setPromptEnabled(true);
+    }
     std::shared_ptr<ThermostatSimulator> sim_ = std::make_shared<ThermostatSimulator>();
     device::SimulatedBackend backend_;
     ManualClock clock_;
@@ -245,8 +247,7 @@ TEST_F(LinkTest, SilentThermostatIsStaleUntilStatusFramesReturn) {
     EXPECT_FALSE(link_->stale());
     EXPECT_EQ(link_->errorText(), "");
 
-    sim_->setPromptEnabled(false);  // goes silent
-    waitForQuiet();
+    goSilent();
     link_->queueCommand("06");
     clock_.advance(4s);
     EXPECT_FALSE(link_->stale());  // a few poll periods are allowed
@@ -261,7 +262,7 @@ TEST_F(LinkTest, SilentThermostatIsStaleUntilStatusFramesReturn) {
 
     // Back: fresh frames end the stale state, and the reached count starts
     // again, since nothing is known of the silent time.
-    sim_->setPromptEnabled(true);
+    answerAgain();
     poll();
     EXPECT_FALSE(link_->stale());
     EXPECT_EQ(link_->errorText(), "");
