@@ -237,6 +237,7 @@ void ThermostatPropertiesWindow::switchOff() {
 bool ThermostatPropertiesWindow::connectThermostat() {
     if (!thermostat_) return false;
     connecting_ = true;
+    askedOnce_ = true;
     thermostat_->connect();
     return true;
 }
@@ -267,16 +268,17 @@ void ThermostatPropertiesWindow::finishConnecting(const setpoint::ThermostatSnap
     setLinkLabelsVisible(true);
     if (runWindow_) runWindow_->show();
     showThermostat(snapshot);
-    workRangeLabel_->setText(QStringLiteral("Work range between ") + celsiusText(snapshot.workRangeLow, env_.numberFormat) +
-                          QStringLiteral(" and ") + celsiusText(snapshot.workRangeHigh, env_.numberFormat));
+    workRangeLabel_->setText(QStringLiteral("Work range between ") +
+                             celsiusText(snapshot.workRangeLow, env_.numberFormat) + QStringLiteral(" and ") +
+                             celsiusText(snapshot.workRangeHigh, env_.numberFormat));
     temperatureLabel_->setText(QStringLiteral("Temperature: ") + qs(snapshot.temperatureText) +
-                      QString::fromUtf8(" \xC2\xB0" "C"));
+                               QString::fromUtf8(" \xC2\xB0" "C"));
     env_.refreshToolIcons();
     emit connected();
 }
 
 void ThermostatPropertiesWindow::showThermostat(const setpoint::ThermostatSnapshot& snapshot) {
-    statusLabel_->setText(QStringLiteral("0x") + QStringLiteral("%1").arg(snapshot.statusWord, 4, 16, QChar('0')).toUpper());
+    statusLabel_->setText(thermostatPanes(snapshot).status);  // as the run window shows it
     const bool local = snapshot.localMode;
     controlModeLabel_->setText(QString::fromLatin1(local ? kLocalModeText : kPcModeText));
     QFont f = controlModeLabel_->font();
@@ -295,10 +297,10 @@ void ThermostatPropertiesWindow::showThermostat(const setpoint::ThermostatSnapsh
     }
 }
 
-// The run window follows the box; the controller polls the status while
-// the run window shows it.
+// Once the thermostat was first asked for, the run window follows the box;
+// the controller polls the status while the run window shows it.
 void ThermostatPropertiesWindow::onRefreshTick() {
-    if (!thermostat_ || connecting_) return;
+    if (!thermostat_ || !askedOnce_ || connecting_) return;
     if (runWindow_) {
         if (enabledTicked() && !runWindow_->isVisible()) {
             QWidget* active = QApplication::activeWindow();
@@ -316,7 +318,8 @@ void ThermostatPropertiesWindow::onRefreshTick() {
 }
 
 void ThermostatPropertiesWindow::setLinkLabelsVisible(bool visible) {
-    for (QWidget* w : std::initializer_list<QWidget*>{led_, workRangeLabel_, deviceLabel_, temperatureLabel_, statusLabel_, errorLabel_, controlModeLabel_})
+    for (QWidget* w : std::initializer_list<QWidget*>{led_, workRangeLabel_, deviceLabel_, temperatureLabel_, statusLabel_,
+                                                      errorLabel_, controlModeLabel_})
         w->setVisible(visible);
 }
 

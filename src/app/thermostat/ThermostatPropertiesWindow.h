@@ -136,6 +136,7 @@ private:
     SetPointRunWindow* runWindow_ = nullptr;
     std::shared_ptr<setpoint::ThermostatController> thermostat_;
     bool connecting_ = false;
+    bool askedOnce_ = false;  // the thermostat was asked for since the start
     QTimer timer_;
     bool started_ = false;
 
