@@ -62,6 +62,8 @@ TEST(SilentThermostatRunTest, TheWindowsKeepAnsweringAndCancelEndsTheRunAtOnce) 
     ZM_WAIT_FOR(runWindow.isVisible(), 5000);
     setpoint::ThermostatController& thermostat = *binding->thermostat();
     ThermostatTimeouts timeouts = thermostat.link().timeouts();
+    // The program's time scale reaches the link: its round trips keep their real time.
+    EXPECT_EQ(timeouts.setPoint, 50 * ThermostatTimeouts{}.setPoint);
     timeouts.setPoint = std::chrono::hours(24);
     timeouts.staleAfter = std::chrono::hours(24);
     thermostat.link().setTimeouts(timeouts);
