@@ -14,6 +14,7 @@
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
 #include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 #include "app/tools/ToolsMenu.h"
 #include "app/widgets/ChannelGrid.h"
 #include "device/sim/SimulatedBackend.h"
@@ -27,21 +28,14 @@ using limits::Check;
 
 namespace {
 
-constexpr int kRunTimeoutMs = 60000;
 const QColor kMarked(240, 139, 134);
 
 }  // namespace
 
 // Channel 1 holds a 1.5 Ohm module, channel 2 a 3.0 Ohm module; the other
 // channels are open, so they are never judged.
-class MainWindowLimitsTest : public ::testing::Test {
+class MainWindowLimitsTest : public SimulatedMainWindowTest {
 protected:
-    ScaledClock clock{10.0};
-    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
-    std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<MainWindowDriver> driver;
-
     void SetUp() override {
         ZMeterSimulator::Module open;
         open.connection = ZMeterSimulator::Connection::Open;
@@ -49,17 +43,13 @@ protected:
         model->setModule(0, module(1.5));
         model->setModule(1, module(3.0));
         backend->attach(model);
-        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-        driver = std::make_unique<MainWindowDriver>(*form);
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         driver->answerCancelQuestion([] { return true; });
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ZM_WAIT_FOR(driver->device().connected(), kRunTimeoutMs);
+        ASSERT_NO_FATAL_FAILURE(waitUntilConnected());
         driver->widgets().curEdit->setValue(10);
         driver->widgets().timeMEdit->setValue(1);
         driver->widgets().timeStepEdit->setValue(20);
     }
-    void TearDown() override { form->close(); }
 
     static ZMeterSimulator::Module module(double ohm) {
         ZMeterSimulator::Module m;

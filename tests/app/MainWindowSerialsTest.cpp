@@ -26,6 +26,7 @@
 #include "results/SqliteResultsStore.h"
 #include "settings/IniFile.h"
 #include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -47,48 +48,21 @@ std::vector<ModuleListing> storedModules(const QString& folder) {
 
 }  // namespace
 
-class MainWindowSerialsTest : public ::testing::Test {
+class MainWindowSerialsTest : public SimulatedMainWindowTest {
 protected:
-    ScaledClock clock{10.0};
-    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
-    std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
-    QString folder;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<MainWindowDriver> driver;
-
     void SetUp() override {
-        folder = QDir::tempPath() + QStringLiteral("/zm-app-serials-") +
-                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (int ch = 0; ch < 10; ++ch) {
-            ZMeterSimulator::Module m;
-            m.resistanceOhm = 1.5 + 0.1 * ch;
-            m.timeConstantS = 0.2 + 0.02 * ch;
-            model->setModule(ch, m);
-        }
+        ASSERT_NO_FATAL_FAILURE(useUserFolder(QStringLiteral("zm-app-serials-")));
+        fillChannels();
         ZMeterSimulator::Module absent;
         absent.connection = ZMeterSimulator::Connection::Open;
         model->setModule(kAbsentChannel, absent);
         backend->attach(model);
     }
-    void TearDown() override {
-        close();
-        QDir(folder).removeRecursively();
-    }
     void open() {
-        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
-        driver = std::make_unique<MainWindowDriver>(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ZM_WAIT_FOR(driver->device().connected(), kRunTimeoutMs);
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(waitUntilConnected());
     }
-    void close() {
-        if (form) form->close();
-        driver.reset();
-        form.reset();
-    }
-    const MainFormWidgets& w() const { return driver->widgets(); }
+    void close() { closeWindow(); }
     QLineEdit* serial(int channel) const { return w().serials->edit(channel); }
     // One run to its end, and its write to the database or the queue.
     void measure(bool resistanceOnly) {

@@ -24,6 +24,7 @@
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
 #include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 #include "support/ModalMessages.h"
 #include "app/tools/ToolsMenu.h"
 #include "app/widgets/ChannelGrid.h"
@@ -55,27 +56,13 @@ std::string bytesOf(const QString& path) {
 
 }  // namespace
 
-class MainWindowSettingsTest : public ::testing::Test {
+class MainWindowSettingsTest : public SimulatedMainWindowTest {
 protected:
-    ScaledClock clock{10.0};
-    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
-    QString folder;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<MainWindowDriver> driver;
-
     void SetUp() override {
-        folder = QDir::tempPath() + QStringLiteral("/zm-app-settings-") +
-                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_NO_FATAL_FAILURE(useUserFolder(QStringLiteral("zm-app-settings-")));
         write("vekltd.tec", std::string("[1stage]\nDefault=") + kSingle + "\nBig One=" + kSingle +
                                 "\nPartial=30 30 30 30 0.8 * 1.4 1.4 1.6 1.75E-5 100 0.5\nABC=" + kSingle +
                                 "\n[2stage]\nDefault=" + kTwo + "\nTS=" + kTwo + "\n");
-    }
-    void TearDown() override {
-        if (form) form->close();
-        form.reset();
-        QDir(folder).removeRecursively();
     }
     void write(const char* name, const std::string& text) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(name));
@@ -83,12 +70,7 @@ protected:
         file.write(text.data(), static_cast<qint64>(text.size()));
     }
     std::string settingsPath() const { return (folder + QStringLiteral("/Parameters.ini")).toStdString(); }
-    void open() {
-        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
-        driver = std::make_unique<MainWindowDriver>(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
+    void open() { openWindow(); }
     CoolerBinding& cooler() { return driver->cooler(); }
     QStringList typeItems() {
         QStringList items;

@@ -25,6 +25,7 @@
 #include "app/main/DeviceSession.h"
 #include "app/main/MainWindow.h"
 #include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/TraceChart.h"
 #include "device/sim/SimulatedBackend.h"
@@ -103,36 +104,16 @@ private:
 
 }  // namespace
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public SimulatedMainWindowTest {
 protected:
-    ScaledClock clock{10.0};
-    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
-    std::shared_ptr<ZMeterSimulator> model = std::make_shared<ZMeterSimulator>();
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<MainWindowDriver> driver;
-
-    void SetUp() override {
-        for (int ch = 0; ch < 10; ++ch) {
-            ZMeterSimulator::Module m;
-            m.resistanceOhm = 1.5 + 0.1 * ch;
-            m.timeConstantS = 0.2 + 0.02 * ch;
-            model->setModule(ch, m);
-        }
-    }
-    void TearDown() override {
-        if (form) form->close();
-    }
+    void SetUp() override { fillChannels(); }
     // The window up and its device scan finished.
     void open(bool attach = true) {
         if (attach) backend->attach(model);
-        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-        driver = std::make_unique<MainWindowDriver>(*form);
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         driver->answerCancelQuestion([] { return true; });
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ZM_WAIT_FOR(!driver->device().scanning(), kRunTimeoutMs);
+        ASSERT_NO_FATAL_FAILURE(waitUntilScanned());
     }
-    const MainFormWidgets& w() { return driver->widgets(); }
     void setParameters(int current, int seconds, int stepMs) {
         w().curEdit->setValue(current);
         w().timeMEdit->setValue(seconds);
@@ -320,8 +301,7 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsTheWorkerFirst) {
 TEST_F(MainWindowTest, WindowIsUpWhileTheScanWaitsForTheInstrument) {
     model->faults().replyDelayMs = 2000;  // the identity comes late
     backend->attach(model);
-    form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-    driver = std::make_unique<MainWindowDriver>(*form);
+    createWindow();
     // The constructor returned before the instrument answered.
     EXPECT_EQ(driver->panes().device->text(), QStringLiteral("Searching\u2026"));
     EXPECT_FALSE(w().measureBtn->isEnabled());
@@ -339,8 +319,7 @@ TEST_F(MainWindowTest, WindowIsUpWhileTheScanWaitsForTheInstrument) {
 TEST_F(MainWindowTest, ClosingWhileTheScanRunsLeavesNoWorkerAndNoOpenDevice) {
     model->faults().replyDelayMs = 2000;
     backend->attach(model);
-    form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-    driver = std::make_unique<MainWindowDriver>(*form);
+    createWindow();
     form->show();
     ASSERT_TRUE(driver->device().scanning());
     form->close();

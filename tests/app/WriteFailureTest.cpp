@@ -20,42 +20,27 @@
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 #include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 #include "support/ModalMessages.h"
 
 using namespace zm;
 using namespace zm::app;
 
-namespace {
-
-constexpr int kRunTimeoutMs = 60000;
-
-}  // namespace
-
-class WriteFailureTest : public ::testing::Test {
+class WriteFailureTest : public SimulatedMainWindowTest {
 protected:
-    ScaledClock clock{10.0};
-    std::shared_ptr<device::SimulatedBackend> backend = std::make_shared<device::SimulatedBackend>(clock);
-    QString folder;
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<MainWindowDriver> driver;
-
     void SetUp() override {
-        folder = QDir::tempPath() + QStringLiteral("/zm-app-writes-") +
-                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(folder).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(folder));
-        backend->attach(std::make_shared<device::ZMeterSimulator>());
-        form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
-        driver = std::make_unique<MainWindowDriver>(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ZM_WAIT_FOR(driver->device().connected(), kRunTimeoutMs);
+        ASSERT_NO_FATAL_FAILURE(useUserFolder(QStringLiteral("zm-app-writes-")));
+        backend->attach(model);
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(waitUntilConnected());
     }
+    // Closing may show a message box: it is answered, not left to block,
+    // and the window is let go without a second close.
     void TearDown() override {
         if (form) messagesDuring([this] { form->close(); });
         driver.reset();
         form.reset();
-        QDir(folder).removeRecursively();
+        SimulatedMainWindowTest::TearDown();
     }
     // A folder where a file should go: no write can replace it.
     void blockFile(const char* name) { ASSERT_TRUE(QDir(folder).mkpath(QLatin1String(name) + QStringLiteral("/x"))); }
