@@ -22,7 +22,9 @@
 #include "app/thermostat/ThermostatPropertiesWindow.h"
 #include "app/tools/ToolsMenu.h"
 #include "app/report/ReportWindow.h"
+#include "app/thermostat/SetPointRunWindow.h"
 #include "app/thermostat/ThermostatBinding.h"
+#include "setpointlink/ThermostatController.h"
 #include "support/MainWindowDriver.h"
 #include "settings/IniFile.h"
 #include "app/main/RunArchive.h"
@@ -34,6 +36,18 @@ namespace zm::app {
 namespace {
 
 constexpr double kScale = 25.0;
+
+// Notes the worker's last report of a completed measurement.
+class LastReportSeen final : public RunSessionObserver {
+public:
+    explicit LastReportSeen(RunSession& session) : session_(session) { session_.addObserver(this); }
+    ~LastReportSeen() override { session_.removeObserver(this); }
+    void historyStepPassed() override { seen = true; }
+    bool seen = false;
+
+private:
+    RunSession& session_;
+};
 
 class SetPointSweepTest : public ::testing::Test {
 protected:
@@ -93,6 +107,7 @@ protected:
     QPushButton* measure() { return driver->widgets().measureBtn; }
     QPushButton* cancel() { return windows->setPointRunWindow->cancelButton(); }
     setpoint::SetPointRun& run() { return binding->run(); }
+    setpoint::ThermostatController& controller() { return *windows->propertiesWindow->controller(); }
     int commandCount(const std::string& command) {
         const auto all = bench.thermostat->commands();
         return static_cast<int>(std::count(all.begin(), all.end(), command));
@@ -246,8 +261,9 @@ TEST_F(SetPointSweepTest, CancelDuringTheApproachStopsTheThermostatKeepsTheRowsA
     ZM_WAIT_FOR(!bench.thermostat->running(), 5000);
     EXPECT_EQ(run().table().rows()[0].Scale, rowsBefore[0].Scale);
     EXPECT_FALSE(run().table().rows()[0].MeasureStart);
-    // After two seconds Cancel follows the regulation: off.
-    QTest::qWait(kCancelHoldMs + 300);
+    // The hold ends by itself; then Cancel follows the regulation: off.
+    EXPECT_TRUE(windows->setPointRunWindow->holdsMainWindow());
+    ZM_WAIT_FOR(!windows->setPointRunWindow->holdsMainWindow(), kCancelHoldMs + 5000);
     EXPECT_FALSE(cancel()->isEnabled());
 
     // The next Measure starts a new run from the first row.
@@ -288,7 +304,9 @@ TEST_F(SetPointSweepTest, StoredSetPointsOutsideTheWorkRangeStartNoRun) {
     EXPECT_FALSE(run().active());
     EXPECT_EQ(notices, QStringList{QString::fromUtf8("Setpoints outside the thermostat's work range: 95.00 \xC2\xB0" "C.\n"
                                                      "Work range between -40.00 and 90.00 \xC2\xB0" "C. No setpoint was sent.")});
-    QTest::qWait(300);
+    // Every set point goes through the controller, which notes it at once.
+    EXPECT_EQ(controller().snapshot().requestedSetPoint, std::nullopt);
+    EXPECT_EQ(controller().snapshot().setPointExchange, setpoint::SetPointExchange::None);
     EXPECT_EQ(commandCount("08 30.00"), 0);
     EXPECT_EQ(commandCount("08 95.00"), 0);
     EXPECT_EQ(commandCount("06 1"), 0);
@@ -298,14 +316,21 @@ TEST_F(SetPointSweepTest, StoredSetPointsOutsideTheWorkRangeStartNoRun) {
 TEST_F(SetPointSweepTest, CancelDuringAMeasurementAsksAndNoSetPointFollows) {
     open("S1=25\nS2=26\n");
     answer = false;  // the measurement runs to its end
+    LastReportSeen lastReport(windows->mainWindow->runSession());
     QTest::mouseClick(measure(), Qt::LeftButton);
     ZM_WAIT_FOR(measure()->text() == QStringLiteral("Cancel Measure"), 120000);
     QTest::mouseClick(cancel(), Qt::LeftButton);
     EXPECT_EQ(questions, 1);
     EXPECT_FALSE(run().active());
     ZM_WAIT_FOR(measure()->text() == QStringLiteral("Measure"), 60000);
-    QTest::qWait(500);
+    // The measurement's last report has been handled, and so has every
+    // event it posted: a run still going would have moved on by now.
+    ZM_WAIT_FOR(lastReport.seen, 60000);
+    bool flushed = false;
+    QTimer::singleShot(0, [&] { flushed = true; });
+    ZM_WAIT_FOR(flushed, 5000);
     EXPECT_FALSE(run().active());
+    EXPECT_EQ(controller().snapshot().requestedSetPoint, std::optional<double>(25.0));
     EXPECT_FALSE(run().table().rows()[1].MeasureStart);
     EXPECT_TRUE(measure()->isEnabled());
 }

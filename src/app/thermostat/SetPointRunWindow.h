@@ -68,6 +68,7 @@ public:
     void setMainWindow(QWidget* mainWindow);
     // Keeps the main window where it is while set (the run's Cancel).
     void setHoldMainWindow(bool hold) { holdMain_ = hold; }
+    bool holdsMainWindow() const { return holdMain_; }
 
     void showPanes(const ThermostatPanes& panes);
     void showRows(const setpoint::SetPointTable& table);
