@@ -111,13 +111,11 @@ void FrameDecoder::decodeMarkedFields(std::string_view frame) {
 
 void FrameDecoder::applyStatusFrame(std::string_view frame) {
     const StatusFrame s = decodeStatusFrame(frame, headerOffset_, link_.display);
-    const bool changed = s.setPoint.value != link_.values.setPoint();
     link_.values.storeStatusFields(s);
     link_.values.noteStatusFrame(s.statusWordRead);
     link_.values.applyStatusWord(s.statusWord, s.statusWordRead);
     // Signalled only after the values are stored, so a waiter that wakes up
-    // reads the new set point and status word.
-    if (changed) link_.events.setPointChanged.set();
+    // reads the new status word.
     if (s.statusWord & kStatusPcControl)
         link_.events.remoteStatus.set();
     else

@@ -22,7 +22,6 @@ struct LinkNotifications {
     ManualResetEvent remoteStatus;     // a status frame with bit 0x40 set
     ManualResetEvent localStatus;      // a status frame with bit 0x40 clear
     ManualResetEvent statusReply;      // a "<06" frame was completed
-    ManualResetEvent setPointChanged;  // a status frame changed the set point
     ManualResetEvent FrameDecoded;     // a status or error frame was decoded (the link's own waits)
 };
 

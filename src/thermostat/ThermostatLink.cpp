@@ -172,7 +172,6 @@ bool ThermostatLink::setSetPoint(double value) {
         if (clock_.now() >= deadline || waitsInterrupted_) break;
         decoded.wait(kPollPeriod);
     }
-    link_.events.setPointChanged.reset();
     return confirmed;
 }
 

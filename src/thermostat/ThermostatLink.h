@@ -158,7 +158,6 @@ public:
     ManualResetEvent& remoteStatus() { return link_.events.remoteStatus; }
     ManualResetEvent& localStatus() { return link_.events.localStatus; }
     ManualResetEvent& statusReply() { return link_.events.statusReply; }
-    ManualResetEvent& setPointChanged() { return link_.events.setPointChanged; }
 
 private:
     void startThreads();

@@ -16,8 +16,7 @@ public:
         decoder.feedBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     void resetEvents() {
-        for (ManualResetEvent* e : {&ev().errorReceived, &ev().remoteStatus, &ev().localStatus, &ev().statusReply,
-                                    &ev().setPointChanged})
+        for (ManualResetEvent* e : {&ev().errorReceived, &ev().remoteStatus, &ev().localStatus, &ev().statusReply})
             e->reset();
     }
     LinkNotifications& ev() { return link.events; }

@@ -34,7 +34,6 @@ TEST_F(FrameDecoderTest, CodedStatusFrameSetsValuesAndNotifications) {
     EXPECT_TRUE(ev().remoteStatus.isSet());
     EXPECT_FALSE(ev().localStatus.isSet());
     EXPECT_TRUE(ev().statusReply.isSet());
-    EXPECT_TRUE(ev().setPointChanged.isSet());  // 0 -> 25
     EXPECT_FALSE(ev().errorReceived.isSet());
     EXPECT_FALSE(decoder.collecting());
 }
@@ -58,15 +57,15 @@ TEST_F(FrameDecoderTest, LocalModeStatusSignalsLocalStatus) {
     EXPECT_FALSE(ev().remoteStatus.isSet());
 }
 
-TEST_F(FrameDecoderTest, SetPointChangedOnlyWhenTheSetPointDiffers) {
+TEST_F(FrameDecoderTest, EachStatusFrameReplacesTheSetPointAndTheTemperature) {
     feed(kStatusFrame);
-    ASSERT_TRUE(ev().setPointChanged.isSet());
-    resetEvents();
+    ASSERT_DOUBLE_EQ(values().setPoint(), 25.0);
     feed("<06 0 1 25.00 01.50 02.50 24.99 0140;");  // new temperature, same set point
-    EXPECT_FALSE(ev().setPointChanged.isSet());
+    EXPECT_DOUBLE_EQ(values().setPoint(), 25.0);
+    EXPECT_DOUBLE_EQ(values().temperature(), 24.99);
     feed("<06 0 1 30.00 01.50 02.50 24.99 0140;");
-    EXPECT_TRUE(ev().setPointChanged.isSet());
     EXPECT_DOUBLE_EQ(values().setPoint(), 30.0);
+    EXPECT_EQ(values().setPointText(), "30,00");
 }
 
 TEST_F(FrameDecoderTest, ErrorFrameSetsErrorAndLeavesValuesAlone) {

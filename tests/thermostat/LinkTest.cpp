@@ -213,7 +213,6 @@ TEST_F(LinkTest, SetSetPointReturnsAtOnceOnAnErrorReply) {
 
 TEST_F(LinkTest, StartAtSetPointReachesTheSetPoint) {
     openAndPoll();
-    link_->setPointChanged().reset();
     ASSERT_EQ(link_->startAtSetPoint(35.0), 1);
     ASSERT_TRUE(eventually([&] { return sim_->running(); }));
     // Poll as the run window does; each poll is two seconds on the link's clock.
