@@ -170,7 +170,7 @@ TEST_F(TecBaseEditorTest, NewThenAResistivityWritesUnderTheKeyNewEvenWithCoolerF
     writeBase("[1stage]\nT1=1 2 3 4 0.8 31 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n");
     open();
     clickItem(QStringLiteral("T1"));
-    QTest::mouseClick(button("RzButton2"), Qt::LeftButton);
+    QTest::mouseClick(button("NewButton"), Qt::LeftButton);
     EXPECT_EQ(id()->text(), QStringLiteral("New"));
     EXPECT_TRUE(list()->selectedItems().isEmpty());
     for (const char* name : {"A", "B", "A1", "B1", "H", "C", "TEC", "TEH", "E", "F", "D", "TR", "L", "T", "TC"})
@@ -266,7 +266,7 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     clickItem(QStringLiteral("B"));
     {
         BoxAnswer no(QMessageBox::No);
-        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
         EXPECT_EQ(no.seen, QStringLiteral("Information ... | Delete cooler inforamation!"));
     }
     EXPECT_EQ(stored("1stage", "B"), "2");
@@ -274,7 +274,7 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
         EXPECT_EQ(deleted.seen, QStringLiteral("Information ... | Deleted."));
     }
     EXPECT_EQ(stored("1stage", "B"), std::nullopt);
@@ -283,9 +283,9 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     EXPECT_EQ(selected(), QString());
 
     // Nothing selected: nothing asked, nothing deleted.
-    QTest::mouseClick(button("RzButton2"), Qt::LeftButton);
+    QTest::mouseClick(button("NewButton"), Qt::LeftButton);
     BoxAnswer none(QMessageBox::Yes);
-    QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+    QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_EQ(none.modal.shown(), 0);
     EXPECT_EQ(stored("1stage", "A"), "1");
@@ -303,7 +303,7 @@ TEST_F(TecBaseEditorTest, DeleteNeverRemovesARecordTheFieldsDoNotShow) {
     const auto pressDelete = [this] {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
         QTest::qWait(30);
         return yes.modal.shown();
     };
@@ -319,7 +319,7 @@ TEST_F(TecBaseEditorTest, DeleteNeverRemovesARecordTheFieldsDoNotShow) {
     EXPECT_EQ(pressDelete(), 0) << "the fields show the deleted record, not the next one";
 
     clickItem(QStringLiteral("TEC1-12706 40x40"));
-    QTest::mouseClick(button("RzButton2"), Qt::LeftButton);
+    QTest::mouseClick(button("NewButton"), Qt::LeftButton);
     EXPECT_EQ(selected(), QString());
     EXPECT_EQ(pressDelete(), 0) << "nothing shown after New";
     EXPECT_EQ(listed(), (QStringList{"TEC1-03104 15x15", "TEC1-12706 40x40"}));
@@ -344,7 +344,7 @@ TEST_F(TecBaseEditorTest, TheHighlightAlwaysMatchesTheFields) {
     {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
         QTest::qWait(30);
         EXPECT_EQ(yes.modal.shown(), 0);
     }
@@ -357,7 +357,7 @@ TEST_F(TecBaseEditorTest, TheHighlightAlwaysMatchesTheFields) {
     {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("RzButton1"), Qt::LeftButton);
+        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
         EXPECT_EQ(yes.modal.shown(), 1);
     }
     EXPECT_EQ(stored("1stage", "M9"), std::nullopt);

@@ -157,8 +157,8 @@ TecBaseEditor::TecBaseEditor(std::string basePath, NumberFormat nf, QWidget* par
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton* newButton = button("New", "RzButton2");
-    QPushButton* deleteButton = button("Delete", "RzButton1");
+    QPushButton* newButton = button("New", "NewButton");
+    QPushButton* deleteButton = button("Delete", "DeleteButton");
     QPushButton* addButton = button("Add/Modify", "TypeAddBtn");
     auto* bar = new QHBoxLayout;
     bar->addWidget(newButton);
