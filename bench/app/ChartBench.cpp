@@ -119,7 +119,7 @@ void fullRunBench(double scale) {
     if (!QTest::qWaitForWindowExposed(&form)) std::printf("program: window not exposed\n");
     const zm::app::MainWindowDriver driver(form);
     driver.widgets().curEdit->setValue(10);
-    driver.widgets().timeMEdit->setValue(1200);
+    driver.widgets().measuringTimeEdit->setValue(1200);
     driver.widgets().timeStepEdit->setValue(20);
     const long before = statusKb("VmRSS:");
     QElapsedTimer t;

@@ -47,7 +47,7 @@ protected:
         driver->answerCancelQuestion([] { return true; });
         ASSERT_NO_FATAL_FAILURE(waitUntilConnected());
         driver->widgets().curEdit->setValue(10);
-        driver->widgets().timeMEdit->setValue(1);
+        driver->widgets().measuringTimeEdit->setValue(1);
         driver->widgets().timeStepEdit->setValue(20);
     }
 

@@ -68,7 +68,7 @@ protected:
     void measure(bool resistanceOnly) {
         form->menus().resistanceMode->setChecked(resistanceOnly);
         w().curEdit->setValue(10);
-        w().timeMEdit->setValue(2);
+        w().measuringTimeEdit->setValue(2);
         w().timeStepEdit->setValue(20);
         form->onMeasureClicked();
         ASSERT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));

@@ -84,7 +84,7 @@ TEST_F(MainWindowSettingsTest, NoSettingsFileStartsWithTheDefaults) {
     open();
     const MainFormWidgets& w = driver->widgets();
     EXPECT_EQ(w.curEdit->value(), 40);
-    EXPECT_EQ(w.timeMEdit->value(), 40);
+    EXPECT_EQ(w.measuringTimeEdit->value(), 40);
     EXPECT_EQ(w.timeStepEdit->value(), 20);
     EXPECT_DOUBLE_EQ(cooler().strip()->refT(), 20.0);
     EXPECT_EQ(cooler().strip()->modeLabel()->text(), QStringLiteral("Mode : Single Stage"));
@@ -211,7 +211,7 @@ TEST_F(MainWindowSettingsTest, AnEmptyTypeListAfterAModeSwitchUsesNoRecord) {
     ASSERT_TRUE(driver->correctionInputs().geometryValid);
 
     driver->widgets().curEdit->setValue(10);
-    driver->widgets().timeMEdit->setValue(2);
+    driver->widgets().measuringTimeEdit->setValue(2);
     driver->widgets().timeStepEdit->setValue(20);
     form->onMeasureClicked();
     ZM_WAIT_FOR(driver->widgets().measureBtn->text() == QStringLiteral("Measure") &&
@@ -353,7 +353,7 @@ TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypePa
     EXPECT_DOUBLE_EQ(driver->limits().tab()->edit(Check::Resistance, limits::Bound::Max)->value(), 1.75);
 
     driver->widgets().curEdit->setValue(60);
-    driver->widgets().timeMEdit->setValue(1);
+    driver->widgets().measuringTimeEdit->setValue(1);
     form->menus().resistanceMode->setChecked(true);
     form->onMeasureClicked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return driver->widgets().measureBtn->text() == QStringLiteral("Measure"); }, 60000));

@@ -116,7 +116,7 @@ protected:
     }
     void setParameters(int current, int seconds, int stepMs) {
         w().curEdit->setValue(current);
-        w().timeMEdit->setValue(seconds);
+        w().measuringTimeEdit->setValue(seconds);
         w().timeStepEdit->setValue(stepMs);
     }
     // The Measure caption comes back with the final state; the run flags
@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, AMeasuringTimeTooShortToAnalyseIsRefusedWithAMessage) {
 
     // Resistance Mode measures no transient: any time will do.
     form->menus().resistanceMode->setChecked(true);
-    w().timeMEdit->setValue(0);
+    w().measuringTimeEdit->setValue(0);
     pressMeasure();
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
     ZM_WAIT_FOR(idle(), kRunTimeoutMs);

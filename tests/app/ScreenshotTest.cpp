@@ -110,7 +110,7 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
     driver.cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
     EXPECT_EQ(form.size(), singleStage);
     driver.widgets().curEdit->setValue(10);
-    driver.widgets().timeMEdit->setValue(6);
+    driver.widgets().measuringTimeEdit->setValue(6);
     driver.widgets().timeStepEdit->setValue(20);
     // Serials as a scanner leaves them, channel 7's socket empty.
     for (int channel : {0, 1, 2, 3, 4, 5, 7, 8, 9})

@@ -38,7 +38,7 @@ MainWindowDriver::MainWindowDriver(MainWindow& window) : window_(window) {
     widgets_.grid = find<ChannelGrid>("Grid");
     widgets_.chart = find<TraceChart>("Chart1");
     widgets_.curEdit = find<QSpinBox>("CurEdit");
-    widgets_.timeMEdit = find<QSpinBox>("TimeMEdit");
+    widgets_.measuringTimeEdit = find<QSpinBox>("MeasuringTimeEdit");
     widgets_.timeStepEdit = find<QSpinBox>("TimeStepEdit");
     widgets_.measureBtn = find<QPushButton>("MeasureBtn");
     widgets_.serials = find<SerialColumn>("SerialColumn");

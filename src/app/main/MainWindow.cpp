@@ -243,7 +243,7 @@ void MainWindow::rescanDevice() {
 MeasurementInputs MainWindow::inputsFromEdits() const {
     MeasurementInputs inputs = runSession_.presenter().inputs();
     inputs.current = w_.curEdit->value();
-    inputs.measuringTime = w_.timeMEdit->value();
+    inputs.measuringTime = w_.measuringTimeEdit->value();
     inputs.timeStep = w_.timeStepEdit->value();
     inputs.polarityCheck = limits_->selector().polarityCheck();
     inputs.polarityCheckPeriod = limits_->selector().polarityCheckPeriod();
@@ -252,7 +252,7 @@ MeasurementInputs MainWindow::inputsFromEdits() const {
 
 bool MainWindow::measuringTimeAnalysable() {
     const MinimumMeasuringTime minimum = minimumMeasuringTime(w_.timeStepEdit->value());
-    if (w_.timeMEdit->value() >= minimum.seconds) return true;
+    if (w_.measuringTimeEdit->value() >= minimum.seconds) return true;
     QMessageBox::warning(this, QStringLiteral("Measure"),
                          QStringLiteral("The measuring time is too short to analyse: the fit needs at least %1 "
                                         "samples, %2 s at a time step of %3 ms.")

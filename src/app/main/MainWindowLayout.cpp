@@ -24,7 +24,7 @@ struct SpinRange {
 };
 
 constexpr SpinRange kCurrent{"CurEdit", " Current [mA]", 1, 100, 1, 1};
-constexpr SpinRange kMeasuringTime{"TimeMEdit", " Measuring Time [sec]", 0, 1200, 1, 0};
+constexpr SpinRange kMeasuringTime{"MeasuringTimeEdit", " Measuring Time [sec]", 0, 1200, 1, 0};
 constexpr SpinRange kTimeStep{"TimeStepEdit", " Time Step [msec]", 20, 1000, 20, 20};
 
 QSpinBox* addSpin(QFormLayout* form, const SpinRange& r) {
@@ -116,7 +116,7 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     w.controlsSide = new QVBoxLayout;
     controlsRow->addLayout(w.controlsSide);
     w.curEdit = addSpin(form, kCurrent);
-    w.timeMEdit = addSpin(form, kMeasuringTime);
+    w.measuringTimeEdit = addSpin(form, kMeasuringTime);
     w.timeStepEdit = addSpin(form, kTimeStep);
     // The Measure button's panel beside the controls.
     auto* controlsAndMeasure = new QHBoxLayout;

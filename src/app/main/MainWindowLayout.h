@@ -42,7 +42,7 @@ struct MainFormWidgets {
     SerialColumn* serials = nullptr;
     TraceChart* chart = nullptr;
     QSpinBox* curEdit = nullptr;
-    QSpinBox* timeMEdit = nullptr;
+    QSpinBox* measuringTimeEdit = nullptr;
     QSpinBox* timeStepEdit = nullptr;
     QPushButton* measureBtn = nullptr;
     // Below the Measure button: the lot and who measures it.

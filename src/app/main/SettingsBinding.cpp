@@ -120,7 +120,7 @@ void SettingsBinding::showGeneral(const settings::GeneralSettings& g) {
 
 void SettingsBinding::showParameters(const settings::ParameterSettings& p) {
     t_.widgets.curEdit->setValue(p.currentMa);
-    t_.widgets.timeMEdit->setValue(p.measuringTimeS);
+    t_.widgets.measuringTimeEdit->setValue(p.measuringTimeS);
     t_.widgets.timeStepEdit->setValue(p.timeStepMs);
     t_.limits.selector().loadTimers({p.timerHeaterSec, p.timerFanSec, p.timerSetpointSec});
     t_.limits.showLoadedChecks({p.checkR, p.checkDT, p.checkZ, p.checkTc}, limitSetOf(p.limits, t_.limits.limits()),
@@ -130,7 +130,7 @@ void SettingsBinding::showParameters(const settings::ParameterSettings& p) {
 settings::MeasurementParameters SettingsBinding::currentParameters() const {
     settings::MeasurementParameters values;
     values.currentMa = t_.widgets.curEdit->value();
-    values.measuringTimeS = t_.widgets.timeMEdit->value();
+    values.measuringTimeS = t_.widgets.measuringTimeEdit->value();
     values.timeStepMs = t_.widgets.timeStepEdit->value();
     values.limits = resultLimitsOf(t_.limits.limits());
     return values;
@@ -149,7 +149,7 @@ void SettingsBinding::autoLoad(const std::string& typeId) {
         settings::loadMeasurementParameters(file(), typeId, currentParameters(), problems.error, problems.warnings);
     reportProblems(problems, QStringLiteral("parameters of \"%1\"").arg(QString::fromStdString(typeId)));
     t_.widgets.curEdit->setValue(loaded.currentMa);
-    t_.widgets.timeMEdit->setValue(loaded.measuringTimeS);
+    t_.widgets.measuringTimeEdit->setValue(loaded.measuringTimeS);
     t_.widgets.timeStepEdit->setValue(loaded.timeStepMs);
     t_.limits.setLimitValues(limitSetOf(loaded.limits, t_.limits.limits()));
 }
@@ -182,7 +182,7 @@ WriteOutcome SettingsBinding::saveAtExit() const {
 
     settings::ParameterSettings p;
     p.currentMa = t_.widgets.curEdit->value();
-    p.measuringTimeS = t_.widgets.timeMEdit->value();
+    p.measuringTimeS = t_.widgets.measuringTimeEdit->value();
     p.timeStepMs = t_.widgets.timeStepEdit->value();
     const limits::LimitSet& set = t_.limits.limits();
     p.checkR = set[Check::Resistance].enabled;
