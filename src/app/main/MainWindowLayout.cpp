@@ -51,7 +51,7 @@ MainFormMenus buildMainFormMenus(QMainWindow* window) {
     QMenuBar* bar = window->menuBar();
     m.file = bar->addMenu(QStringLiteral("&File"));
     m.rescanDevice = m.file->addAction(QStringLiteral("&Rescan Device"));
-    m.rescanDevice->setObjectName(QStringLiteral("Devices1"));
+    m.rescanDevice->setObjectName(QStringLiteral("RescanDevice"));
     m.file->addSeparator();
     m.exit = m.file->addAction(QStringLiteral("E&xit"));
     m.options = bar->addMenu(QStringLiteral("&Options"));
