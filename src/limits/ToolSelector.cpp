@@ -6,21 +6,6 @@
 
 namespace zm::limits {
 
-Tool toolFromItemName(std::string_view name) {
-    if (name == "Heater_") return Tool::Heater;
-    if (name == "Fan_") return Tool::Fan;
-    return Tool::None;
-}
-
-std::string_view itemNameOf(Tool tool) {
-    switch (tool) {
-        case Tool::Heater: return "Heater_";
-        case Tool::Fan: return "Fan_";
-        case Tool::None: break;
-    }
-    return "None_";
-}
-
 ToolImages toolImages(Tool tool, bool thermostatInUse) {
     ToolImages images;
     images.heater = tool == Tool::Heater;

@@ -18,10 +18,6 @@ struct ToolTimers {
     int setpointSec = 30;  // `Timer_Setpoint_Sec`
 };
 
-// The menu items are told apart by their names "None_", "Heater_", "Fan_".
-Tool toolFromItemName(std::string_view name);
-std::string_view itemNameOf(Tool tool);
-
 // Visible picture of the tool panel (at most one).
 struct ToolImages {
     bool heater = false;

@@ -52,14 +52,26 @@ protected:
 
 TEST_F(ToolFixture, MenuHasTheThreeNamedRadioItemsAndProperties) {
     EXPECT_EQ(menu.menu->title(), "Additional Tools");
-    EXPECT_EQ(menu.item(Tool::None)->objectName(), "None_");
+    EXPECT_EQ(menu.item(Tool::None)->text(), "None");
+    EXPECT_EQ(menu.item(Tool::None)->objectName(), "NoToolItem");
     EXPECT_EQ(menu.item(Tool::Heater)->text(), "Heater");
-    EXPECT_EQ(menu.item(Tool::Fan)->objectName(), "Fan_");
+    EXPECT_EQ(menu.item(Tool::Heater)->objectName(), "HeaterToolItem");
+    EXPECT_EQ(menu.item(Tool::Fan)->text(), "Fan");
+    EXPECT_EQ(menu.item(Tool::Fan)->objectName(), "FanToolItem");
     EXPECT_TRUE(menu.item(Tool::None)->isChecked());
     EXPECT_EQ(menu.properties->text(), "Properties");
     EXPECT_FALSE(menu.hiddenHeaterMenu->menuAction()->isVisible());
     EXPECT_EQ(images.toolTip(), "Show Properties");
     EXPECT_EQ(images.size(), QSize(68, 67));
+}
+
+// The items are reached by their tool, and each selects that tool.
+TEST_F(ToolFixture, EachToolItemSelectsItsTool) {
+    for (Tool tool : {Tool::Fan, Tool::Heater, Tool::None, Tool::Heater}) {
+        menu.item(tool)->trigger();
+        EXPECT_EQ(selector.activeTool(), tool) << toolCode(tool);
+        EXPECT_TRUE(menu.item(tool)->isChecked()) << toolCode(tool);
+    }
 }
 
 TEST_F(ToolFixture, FanDisablesTheLimitsAndNoneRestoresTheMarks) {

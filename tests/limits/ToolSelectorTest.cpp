@@ -17,13 +17,6 @@ protected:
     ToolSelector tools{tab};
 };
 
-TEST_F(ToolSelection, ItemNamesGiveTheTool) {
-    EXPECT_EQ(toolFromItemName("Heater_"), Tool::Heater);
-    EXPECT_EQ(toolFromItemName("Fan_"), Tool::Fan);
-    EXPECT_EQ(toolFromItemName("None_"), Tool::None);
-    for (Tool t : {Tool::None, Tool::Heater, Tool::Fan}) EXPECT_EQ(toolFromItemName(itemNameOf(t)), t);
-}
-
 TEST_F(ToolSelection, PolarityCheckIsOnExactlyWithTheHeater) {
     EXPECT_EQ(tools.select(Tool::Heater, kSingleStage, false).runCommand, RunCommand::AuxiliaryOff);
     EXPECT_TRUE(tools.polarityCheck());

@@ -1,19 +1,31 @@
 #include "app/tools/ToolsMenu.h"
 
-#include "limits/ToolSelector.h"
-
 namespace zm::app {
+
+namespace {
+
+struct ToolItemText {
+    const char* caption;
+    const char* objectName;
+};
+
+// Indexed by the tool's code.
+constexpr std::array<ToolItemText, 3> kToolItems = {{
+    {"None", "NoToolItem"},
+    {"Heater", "HeaterToolItem"},
+    {"Fan", "FanToolItem"},
+}};
+
+}  // namespace
 
 ToolsMenu buildToolsMenu(QMenu* options) {
     ToolsMenu m;
     m.menu = options->addMenu("Additional Tools");
     auto* group = new QActionGroup(m.menu);
-    const std::array<const char*, 3> captions = {"None", "Heater", "Fan"};
     for (Tool tool : {Tool::None, Tool::Heater, Tool::Fan}) {
-        const auto i = static_cast<std::size_t>(tool);
-        QAction* item = m.menu->addAction(captions[i]);
-        const std::string_view name = limits::itemNameOf(tool);
-        item->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        const auto i = static_cast<std::size_t>(toolCode(tool));
+        QAction* item = m.menu->addAction(QString::fromLatin1(kToolItems[i].caption));
+        item->setObjectName(QString::fromLatin1(kToolItems[i].objectName));
         item->setCheckable(true);
         group->addAction(item);
         m.toolItems[i] = item;
