@@ -477,7 +477,7 @@ std::string Sweep::progress() const {
     SweepProgress p;
     p.index = *index;
     p.count = table_.size();
-    p.setPoint = table_.rows()[*index].TSet;
+    p.setPoint = table_.rows()[*index].setPoint;
     const std::string temperature = link.temperatureText();
     if (!thermostat_->stale() && link.temperature() != kFailedNumber &&
         temperature.find_first_not_of(' ') != std::string::npos)

@@ -79,7 +79,7 @@ void SetPointRun::goToSetPoint() {
     const ChangeScope scope(*this);
     const auto index = table_.current();
     if (!index) return;
-    const double tset = table_.rows()[*index].TSet;
+    const double tset = table_.rows()[*index].setPoint;
     requested_ = tset;
     if (thermostat_.localMode()) {
         sendPending_ = true;
@@ -93,7 +93,7 @@ void SetPointRun::goToSetPoint() {
             notify(RunEventKind::SetPointNotConfirmed, *index);
         }
     }
-    if (SetPointRow* row = table_.currentRow()) row->Scale = distanceMilli(tset, thermostat_.temperature()).value_or(0);
+    if (SetPointRow* row = table_.currentRow()) row->startDistanceMilli = distanceMilli(tset, thermostat_.temperature()).value_or(0);
 }
 
 void SetPointRun::sendCurrentSetPoint() {
@@ -141,7 +141,7 @@ void SetPointRun::step() {
     }
     const SetPointRow* row = table_.currentRow();
     if (!row) return;
-    settle_ = row->SetPointOk ? settle_ + 1 : 0;
+    settle_ = row->setPointReached ? settle_ + 1 : 0;
     if (settle_ > settleSeconds_) {
         startMeasurement();
         return;
@@ -156,27 +156,27 @@ void SetPointRun::trackCurrentRow() {
     // Reached counts only for this row's set point: a thermostat held at
     // another one (local mode, a set point it never took) is not there.
     const bool fresh = !thermostat_.stale();
-    row->SetPointOk = fresh && thermostat_.setPointReached() && thermostat_.hasSetPoint(row->TSet);
-    if (row->MeasureStart) {
-        row->Progress = 0;
+    row->setPointReached = fresh && thermostat_.setPointReached() && thermostat_.hasSetPoint(row->setPoint);
+    if (row->measurementStarted) {
+        row->distanceMilli = 0;
     } else if (fresh) {
-        if (const auto d = distanceMilli(row->TSet, thermostat_.temperature())) row->Progress = *d;
+        if (const auto d = distanceMilli(row->setPoint, thermostat_.temperature())) row->distanceMilli = *d;
     }
 }
 
 void SetPointRun::startMeasurement() {
     const std::size_t index = *table_.current();
     SetPointRow& row = *table_.currentRow();
-    const int progressBefore = row.Progress;
-    row.MeasureStart = true;
-    row.Progress = 0;
+    const int progressBefore = row.distanceMilli;
+    row.measurementStarted = true;
+    row.distanceMilli = 0;
     measuring_ = true;
     notify(RunEventKind::MeasurementStarted, index);
     if (measurement_.start()) return;
     measuring_ = false;
     if (SetPointRow* r = table_.currentRow(); r && table_.current() == index) {
-        r->MeasureStart = false;
-        r->Progress = progressBefore;
+        r->measurementStarted = false;
+        r->distanceMilli = progressBefore;
     }
     stopRun(RunEventKind::MeasurementNotStarted);
 }
@@ -196,8 +196,8 @@ void SetPointRun::nextSetPoint() {
     rowTracking_ = false;
     const std::size_t index = *table_.current();
     SetPointRow& row = *table_.currentRow();
-    row.Progress = 0;
-    row.MeasureOk = true;
+    row.distanceMilli = 0;
+    row.measured = true;
     notify(RunEventKind::MeasurementEnded, index, measurement_.finalState());
     if (!active_) return;  // the observer halted the run: no set point follows
     if (!table_.next()) {
@@ -247,8 +247,8 @@ void SetPointRun::finishHaltedMeasurement() {
     SetPointRow* row = table_.currentRow();
     if (!row || table_.current() != index) return;  // the rows were edited meanwhile
     const ChangeScope scope(*this);
-    row->Progress = 0;
-    row->MeasureOk = true;
+    row->distanceMilli = 0;
+    row->measured = true;
     notify(RunEventKind::MeasurementEnded, index, measurement_.finalState());
 }
 
@@ -262,13 +262,13 @@ RunPhase SetPointRun::phase() const {
     if (measuring_) return RunPhase::Measuring;
     if (sendPending_) return RunPhase::WaitingForPcMode;
     const SetPointRow* row = table_.currentRow();
-    if (row && row->SetPointOk) return RunPhase::Settling;
+    if (row && row->setPointReached) return RunPhase::Settling;
     return RunPhase::Approaching;
 }
 
 void SetPointRun::notify(RunEventKind kind, std::size_t row, int finalState, std::uint16_t statusWord) {
     if (!observer_) return;
-    RunEvent event{kind, row, row < table_.size() ? table_.rows()[row].TSet : 0.0, finalState, statusWord};
+    RunEvent event{kind, row, row < table_.size() ? table_.rows()[row].setPoint : 0.0, finalState, statusWord};
     observer_->runEvent(event);
 }
 

@@ -56,13 +56,13 @@ public:
     bool startRun();
     // Sends the thermostat to the current row's set point and starts its
     // regulation; in local mode nothing is sent and the run waits until the
-    // thermostat takes commands again. Records the row's Scale.
+    // thermostat takes commands again. Records the row's start distance.
     void goToSetPoint();
     // Call at least once a second (more often is fine). Runs one step for
     // every whole second of the clock since the last: the current row
     // follows the thermostat while row tracking is on, and while the run is
     // active and no measurement runs, the settle counter counts the seconds
-    // with SetPointOk; above the settle time the measurement starts. A
+    // with setPointReached; above the settle time the measurement starts. A
     // measurement that is no longer in progress ends its set point here.
     void onTick();
     // The measurement at the current set point has ended, whatever its final

@@ -14,25 +14,25 @@ constexpr double kNothingEntered = 999.9;
 std::vector<double> SetPointTable::setPoints() const {
     std::vector<double> out;
     out.reserve(rows_.size());
-    for (const SetPointRow& row : rows_) out.push_back(row.TSet);
+    for (const SetPointRow& row : rows_) out.push_back(row.setPoint);
     return out;
 }
 
 void SetPointTable::load(const std::vector<double>& setPoints) {
     rows_.clear();
-    for (double v : setPoints) rows_.push_back(SetPointRow{.TSet = v});
+    for (double v : setPoints) rows_.push_back(SetPointRow{.setPoint = v});
     current_ = 0;
 }
 
 void SetPointTable::add(double tset) {
-    rows_.push_back(SetPointRow{.TSet = tset});
+    rows_.push_back(SetPointRow{.setPoint = tset});
     current_ = rows_.size() - 1;
     sortKeepingCurrent();
 }
 
 void SetPointTable::editCurrent(double tset) {
     if (rows_.empty()) return;
-    rows_[current_].TSet = tset;
+    rows_[current_].setPoint = tset;
     sortKeepingCurrent();
 }
 
@@ -70,7 +70,7 @@ void SetPointTable::sortKeepingCurrent() {
     std::vector<std::size_t> order(rows_.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [this](std::size_t a, std::size_t b) { return rows_[a].TSet < rows_[b].TSet; });
+                     [this](std::size_t a, std::size_t b) { return rows_[a].setPoint < rows_[b].setPoint; });
     std::vector<SetPointRow> sorted;
     sorted.reserve(rows_.size());
     std::size_t newCurrent = 0;
@@ -89,19 +89,19 @@ std::optional<double> parseSetPointEntry(std::string_view text, const NumberForm
 }
 
 RowMark rowMark(const SetPointRow& row) {
-    if (row.MeasureOk) return RowMark::Measured;
-    if (row.MeasureStart) return RowMark::MeasureStarted;
-    if (row.SetPointOk) return RowMark::setPointReached;
+    if (row.measured) return RowMark::Measured;
+    if (row.measurementStarted) return RowMark::MeasureStarted;
+    if (row.setPointReached) return RowMark::setPointReached;
     return RowMark::None;
 }
 
 std::optional<ProgressBar> progressBar(const SetPointRow& row) {
-    const int position = row.Scale - row.Progress;
-    if (position <= 0 || row.Scale <= 0) return std::nullopt;
+    const int position = row.startDistanceMilli - row.distanceMilli;
+    if (position <= 0 || row.startDistanceMilli <= 0) return std::nullopt;
     ProgressBar bar;
     bar.position = position;
-    bar.maximum = row.Scale;
-    bar.percent = static_cast<int>(std::lround(100.0 * position / row.Scale));
+    bar.maximum = row.startDistanceMilli;
+    bar.percent = static_cast<int>(std::lround(100.0 * position / row.startDistanceMilli));
     return bar;
 }
 

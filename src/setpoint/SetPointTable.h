@@ -10,21 +10,21 @@
 
 namespace zm::setpoint {
 
-// Field names are those of the set-point dataset the windows and the
-// report show.
+// One row of the set-point dataset the windows show (its columns there are
+// "TSet" and "Progress").
 struct SetPointRow {
-    static constexpr int kNewProgress = 10000;
+    static constexpr int kNewDistanceMilli = 10000;
 
-    double TSet = 0.0;  // the set point, °C
-    // Distance of the measured temperature from TSet in thousandths of a
-    // degree while the run tracks the row; 10000 for a new row; 0 once the
-    // row's measurement has started.
-    int Progress = kNewProgress;
+    double setPoint = 0.0;  // °C
+    // Distance of the measured temperature from the set point in thousandths
+    // of a degree while the run tracks the row; 10000 for a new row; 0 once
+    // the row's measurement has started.
+    int distanceMilli = kNewDistanceMilli;
     // The distance when the thermostat was sent to this set point; 0 until then.
-    int Scale = 0;
-    bool SetPointOk = false;    // the thermostat reports this set point reached
-    bool MeasureStart = false;  // the measurement at this set point has started
-    bool MeasureOk = false;     // ... and has ended
+    int startDistanceMilli = 0;
+    bool setPointReached = false;     // the thermostat reports this set point reached
+    bool measurementStarted = false;  // the measurement at this set point has started
+    bool measured = false;            // ... and has ended
 
     bool operator==(const SetPointRow&) const = default;
 };
@@ -41,7 +41,7 @@ public:
     // a new row; the first row becomes current.
     void load(const std::vector<double>& setPoints);
 
-    // Editing by the operator. The table is sorted by TSet (stable) after
+    // Editing by the operator. The table is sorted by set point (stable) after
     // each add and edit, and the row added or edited stays current.
     void add(double tset);
     void editCurrent(double tset);
@@ -71,15 +71,15 @@ private:
 std::optional<double> parseSetPointEntry(std::string_view text, const NumberFormat& nf);
 
 // The state a row's cells are coloured by; a later flag wins over an earlier
-// one: SetPointOk, then MeasureStart, then MeasureOk.
+// one: setPointReached, then measurementStarted, then measured.
 enum class RowMark { None, setPointReached, MeasureStarted, Measured };
 RowMark rowMark(const SetPointRow& row);
 
 // The progress bar of a row: how far the temperature has come from where it
 // was when the thermostat was sent to the set point.
 struct ProgressBar {
-    int position = 0;  // Scale - Progress
-    int maximum = 0;   // Scale
+    int position = 0;  // startDistanceMilli - distanceMilli
+    int maximum = 0;   // startDistanceMilli
     int percent = 0;   // position / maximum * 100, rounded
 };
 // None (no bar, no text) while the position is 0 or less.

@@ -141,7 +141,7 @@ TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePoint
     // Every row measured.
     const auto& rows = run().table().rows();
     ASSERT_EQ(rows.size(), 3u);
-    for (const auto& row : rows) EXPECT_TRUE(row.MeasureOk) << row.TSet;
+    for (const auto& row : rows) EXPECT_TRUE(row.measured) << row.setPoint;
     // After the last set point the regulation is stopped; the last
     // measurement's channels reach the results with its history rows.
     ZM_WAIT_FOR(commandCount("06 0") >= 1, 5000);
@@ -230,8 +230,8 @@ TEST_F(SetPointSweepTest, ThePropertiesWindowReadsTheSettingsFileTheMainWindowRe
     EXPECT_EQ(windows->mainWindow->runSession().activeTool(), Tool::Fan) << "the main window read the file";
     const auto& rows = binding->thermostat()->table().rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].TSet, 25.0);
-    EXPECT_EQ(rows[1].TSet, 30.0);
+    EXPECT_EQ(rows[0].setPoint, 25.0);
+    EXPECT_EQ(rows[1].setPoint, 30.0);
 }
 
 TEST_F(SetPointSweepTest, CancelDuringTheApproachStopsTheThermostatKeepsTheRowsAndHandlesNoEventsMeanwhile) {
@@ -239,7 +239,7 @@ TEST_F(SetPointSweepTest, CancelDuringTheApproachStopsTheThermostatKeepsTheRowsA
     QTest::mouseClick(measure(), Qt::LeftButton);
     ASSERT_TRUE(run().active());
     ZM_WAIT_FOR(bench.thermostat->running(), 10000);
-    ZM_WAIT_FOR(run().table().rows()[0].Scale > 0, 10000);
+    ZM_WAIT_FOR(run().table().rows()[0].startDistanceMilli > 0, 10000);
     const auto rowsBefore = run().table().rows();
     const int stopsBefore = commandCount("06 0");
 
@@ -259,8 +259,8 @@ TEST_F(SetPointSweepTest, CancelDuringTheApproachStopsTheThermostatKeepsTheRowsA
 
     ZM_WAIT_FOR(commandCount("06 0") > stopsBefore, 5000);
     ZM_WAIT_FOR(!bench.thermostat->running(), 5000);
-    EXPECT_EQ(run().table().rows()[0].Scale, rowsBefore[0].Scale);
-    EXPECT_FALSE(run().table().rows()[0].MeasureStart);
+    EXPECT_EQ(run().table().rows()[0].startDistanceMilli, rowsBefore[0].startDistanceMilli);
+    EXPECT_FALSE(run().table().rows()[0].measurementStarted);
     // The hold ends by itself; then Cancel follows the regulation: off.
     EXPECT_TRUE(windows->setPointRunWindow->holdsMainWindow());
     ZM_WAIT_FOR(!windows->setPointRunWindow->holdsMainWindow(), kCancelHoldMs + 5000);
@@ -289,7 +289,7 @@ TEST_F(SetPointSweepTest, AThermostatFaultStopsTheRunWithAMessage) {
                                                   "The set-point run was stopped and the thermostat switched off.")});
     ZM_WAIT_FOR(!bench.thermostat->running(), 5000);
     EXPECT_EQ(commandCount("08 70.00"), 0);
-    EXPECT_FALSE(run().table().rows()[0].MeasureStart);
+    EXPECT_FALSE(run().table().rows()[0].measurementStarted);
     EXPECT_TRUE(measure()->isEnabled());
 }
 
@@ -331,7 +331,7 @@ TEST_F(SetPointSweepTest, CancelDuringAMeasurementAsksAndNoSetPointFollows) {
     ZM_WAIT_FOR(flushed, 5000);
     EXPECT_FALSE(run().active());
     EXPECT_EQ(controller().snapshot().requestedSetPoint, std::optional<double>(25.0));
-    EXPECT_FALSE(run().table().rows()[1].MeasureStart);
+    EXPECT_FALSE(run().table().rows()[1].measurementStarted);
     EXPECT_TRUE(measure()->isEnabled());
 }
 

@@ -68,7 +68,7 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
     QTest::mouseClick(driver.widgets().measureBtn, Qt::LeftButton);
     ASSERT_TRUE(binding->run().active());
     // The first set point measured, the second on its way.
-    ZM_WAIT_FOR(binding->run().table().rows()[0].MeasureOk && binding->run().table().rows()[1].Scale > 0, 120000);
+    ZM_WAIT_FOR(binding->run().table().rows()[0].measured && binding->run().table().rows()[1].startDistanceMilli > 0, 120000);
     QTest::qWait(600);
     saveScreenshot(windows.setPointRunWindow->grab().toImage(), QStringLiteral("set-point-run"));
 

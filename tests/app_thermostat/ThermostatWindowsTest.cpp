@@ -422,7 +422,7 @@ protected:
     static setpoint::SetPointTable table(std::initializer_list<setpoint::SetPointRow> rows) {
         setpoint::SetPointTable t;
         std::vector<double> v;
-        for (const auto& r : rows) v.push_back(r.TSet);
+        for (const auto& r : rows) v.push_back(r.setPoint);
         t.load(v);
         std::size_t i = 0;
         for (const auto& r : rows) {
@@ -450,12 +450,12 @@ TEST_F(RunWindowTest, RowsTakeTheColourOfTheirLatestStateAndTheBarGrowsTowardsTh
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.showRows(table({
-        {.TSet = 25, .Progress = 0, .Scale = 4000, .SetPointOk = true, .MeasureStart = true, .MeasureOk = true},
-        {.TSet = 30, .Progress = 0, .Scale = 5000, .SetPointOk = true, .MeasureStart = true},
-        {.TSet = 35, .Progress = 50, .Scale = 5000, .SetPointOk = true},
-        {.TSet = 40, .Progress = 3000, .Scale = 4000},
-        {.TSet = 45, .Progress = 10000, .Scale = 0},
-        {.TSet = 50, .Progress = 6000, .Scale = 4000},  // moved away: no bar
+        {.setPoint = 25, .distanceMilli = 0, .startDistanceMilli = 4000, .setPointReached = true, .measurementStarted = true, .measured = true},
+        {.setPoint = 30, .distanceMilli = 0, .startDistanceMilli = 5000, .setPointReached = true, .measurementStarted = true},
+        {.setPoint = 35, .distanceMilli = 50, .startDistanceMilli = 5000, .setPointReached = true},
+        {.setPoint = 40, .distanceMilli = 3000, .startDistanceMilli = 4000},
+        {.setPoint = 45, .distanceMilli = 10000, .startDistanceMilli = 0},
+        {.setPoint = 50, .distanceMilli = 6000, .startDistanceMilli = 4000},  // moved away: no bar
     }));
     EXPECT_EQ(cellColour(0), kMeasuredColour);
     EXPECT_EQ(cellColour(1), kMeasureStartedColour);

@@ -90,7 +90,7 @@ TEST_F(LinkedRun, WalksTwoSetPointsAndStopsTheThermostat) {
         if (measurement.starts.size() > starts) {
             startedAt.push_back(clock.now());
             // Measured at the set point the fixture sits on.
-            EXPECT_NEAR(sim->temperature(), table.rows()[*table.current()].TSet, 0.15);
+            EXPECT_NEAR(sim->temperature(), table.rows()[*table.current()].setPoint, 0.15);
         }
         if (events(RunEventKind::SetPointSent).size() > sends) sentAt.push_back(clock.now());
     }
@@ -103,9 +103,9 @@ TEST_F(LinkedRun, WalksTwoSetPointsAndStopsTheThermostat) {
     for (std::size_t i = 0; i < 2; ++i)
         EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(startedAt[i] - sentAt[i]).count(), 30 + 6) << i;
     for (const SetPointRow& row : table.rows()) {
-        EXPECT_TRUE(row.MeasureOk);
-        EXPECT_EQ(row.Progress, 0);
-        EXPECT_GT(row.Scale, 0);
+        EXPECT_TRUE(row.measured);
+        EXPECT_EQ(row.distanceMilli, 0);
+        EXPECT_GT(row.startDistanceMilli, 0);
     }
 
     // On the wire: each set point with its start, and "06 0" at the end.

@@ -57,7 +57,7 @@ TEST(RunEndings, AFaultStatusStopsTheThermostatInEveryPhase) {
         EXPECT_EQ(b.measurement.cancels, 0);
 
         b.runFor(5min);
-        EXPECT_EQ(b.table.rows()[0].MeasureOk, c.measured);
+        EXPECT_EQ(b.table.rows()[0].measured, c.measured);
         EXPECT_EQ(b.observer.count(RunEventKind::MeasurementEnded), c.measured ? 1u : 0u);
         EXPECT_LE(b.measurement.starts.size(), 1u);
         EXPECT_EQ(b.thermostat.count("08 30.00"), 0u);
@@ -84,8 +84,8 @@ TEST(RunEndings, ASetPointNeverReachedEndsTheRunAfterTheApproachTimeOut) {
     ASSERT_NE(lastEvent(b.observer, RunEventKind::ApproachTimedOut), nullptr);
     EXPECT_EQ(lastEvent(b.observer, RunEventKind::ApproachTimedOut)->setPoint, 30.0);
     EXPECT_EQ(b.thermostat.commands.back(), "06 0");
-    EXPECT_TRUE(b.table.rows()[0].MeasureOk);
-    EXPECT_FALSE(b.table.rows()[1].MeasureStart);
+    EXPECT_TRUE(b.table.rows()[0].measured);
+    EXPECT_FALSE(b.table.rows()[1].measurementStarted);
 
     RunBench endless({25});
     endless.thermostat.ratePerSecond = 0.0;
@@ -141,7 +141,7 @@ TEST(RunEndings, AHaltDuringAMeasurementLetsItFinish) {
         b.runFor(1min);
         EXPECT_FALSE(b.run.finishingMeasurement());
         EXPECT_EQ(b.measurement.cancels, cancelled ? 1 : 0);
-        EXPECT_EQ(b.table.rows()[0].MeasureOk, !cancelled);
+        EXPECT_EQ(b.table.rows()[0].measured, !cancelled);
         EXPECT_EQ(b.observer.count(RunEventKind::MeasurementEnded), cancelled ? 0u : 1u);
         EXPECT_EQ(b.thermostat.count("08 30.00"), 0u);
         EXPECT_EQ(b.measurement.starts.size(), 1u);
@@ -165,7 +165,7 @@ TEST(RunEndings, AnObserverMayHaltTheRunWhenAMeasurementEnds) {
     ASSERT_TRUE(b.run.startRun());
     b.runFor(10min, [&] { return !b.run.active(); });
     EXPECT_FALSE(b.run.active());
-    EXPECT_TRUE(b.table.rows()[0].MeasureOk);
+    EXPECT_TRUE(b.table.rows()[0].measured);
     EXPECT_EQ(b.table.current(), 0u);
     EXPECT_EQ(b.thermostat.count("08 30.00"), 0u);
     EXPECT_EQ(b.thermostat.commands.back(), "06 0");

@@ -18,7 +18,7 @@ TEST(SetPointRun, ApproachReachedSettledMeasuredThenTheNextSetPoint) {
     ASSERT_TRUE(b.run.startRun());
     EXPECT_TRUE(b.run.active());
     EXPECT_EQ(b.thermostat.commands, (Commands{"08 25.00", "06 1"}));
-    EXPECT_EQ(b.table.rows()[0].Scale, 5000);  // sent from 20 °C
+    EXPECT_EQ(b.table.rows()[0].startDistanceMilli, 5000);  // sent from 20 °C
     EXPECT_EQ(b.run.phase(), RunPhase::Approaching);
     EXPECT_EQ(b.run.requestedSetPoint(), 25.0);
 
@@ -32,10 +32,10 @@ TEST(SetPointRun, ApproachReachedSettledMeasuredThenTheNextSetPoint) {
     EXPECT_LE(bitToMeasure, 62'000);
     EXPECT_EQ(b.run.phase(), RunPhase::Measuring);
     const SetPointRow first = b.table.rows()[0];
-    EXPECT_TRUE(first.SetPointOk);
-    EXPECT_TRUE(first.MeasureStart);
-    EXPECT_FALSE(first.MeasureOk);
-    EXPECT_EQ(first.Progress, 0);
+    EXPECT_TRUE(first.setPointReached);
+    EXPECT_TRUE(first.measurementStarted);
+    EXPECT_FALSE(first.measured);
+    EXPECT_EQ(first.distanceMilli, 0);
     EXPECT_EQ(b.table.current(), 0u);
 
     // The measurement takes 20 s; the next second the run goes on.
@@ -43,10 +43,10 @@ TEST(SetPointRun, ApproachReachedSettledMeasuredThenTheNextSetPoint) {
     const auto endToNext = b.nowMs() - b.ms(b.measurement.starts[0]);
     EXPECT_GE(endToNext, 20'000);
     EXPECT_LE(endToNext, 21'500);
-    EXPECT_TRUE(b.table.rows()[0].MeasureOk);
-    EXPECT_EQ(b.table.rows()[0].Progress, 0);
+    EXPECT_TRUE(b.table.rows()[0].measured);
+    EXPECT_EQ(b.table.rows()[0].distanceMilli, 0);
     EXPECT_EQ(b.table.current(), 1u);
-    EXPECT_EQ(b.table.rows()[1].Scale, 25000);
+    EXPECT_EQ(b.table.rows()[1].startDistanceMilli, 25000);
     EXPECT_EQ(b.run.settleCount(), 0);
 
     b.runFor(10min, [&] { return !b.run.active(); });
@@ -54,9 +54,9 @@ TEST(SetPointRun, ApproachReachedSettledMeasuredThenTheNextSetPoint) {
     EXPECT_EQ(b.measurement.starts.size(), 2u);
     EXPECT_EQ(b.thermostat.commands, (Commands{"08 25.00", "06 1", "08 50.00", "06 1", "06 0"}));
     for (const SetPointRow& r : b.table.rows()) {
-        EXPECT_TRUE(r.MeasureStart);
-        EXPECT_TRUE(r.MeasureOk);
-        EXPECT_EQ(r.Progress, 0);
+        EXPECT_TRUE(r.measurementStarted);
+        EXPECT_TRUE(r.measured);
+        EXPECT_EQ(r.distanceMilli, 0);
     }
     EXPECT_EQ(b.run.phase(), RunPhase::Idle);
     EXPECT_EQ(b.observer.count(RunEventKind::MeasurementEnded), 2u);
@@ -127,7 +127,7 @@ TEST(SetPointRun, OneRowEndsAfterItsMeasurementWithTheRegulationStopped) {
         EXPECT_EQ(b.measurement.starts.size(), 1u);
         EXPECT_LE(finished - b.ms(b.measurement.starts[0]), 21'500);
         EXPECT_EQ(b.thermostat.commands.back(), "06 0");
-        EXPECT_TRUE(b.table.rows()[0].MeasureOk);
+        EXPECT_TRUE(b.table.rows()[0].measured);
         // Still regulating after the stop: looked at again after 2 s.
         EXPECT_EQ(b.run.cancelAvailable(), c.ignoredStops > 0);
         b.runFor(3s);
@@ -150,7 +150,7 @@ TEST(SetPointRun, CancelWhileApproachingStopsTheRegulationAndLeavesTheRows) {
     ASSERT_TRUE(b.run.startRun());
     b.runFor(5s);
     const std::vector<SetPointRow> before = b.table.rows();
-    ASSERT_LT(before[0].Progress, 5000);  // tracked while approaching
+    ASSERT_LT(before[0].distanceMilli, 5000);  // tracked while approaching
     b.run.cancel();
     EXPECT_FALSE(b.run.active());
     EXPECT_EQ(b.run.phase(), RunPhase::Idle);
@@ -169,7 +169,7 @@ TEST(SetPointRun, CancelWhileApproachingStopsTheRegulationAndLeavesTheRows) {
     ASSERT_TRUE(b.run.startRun());
     EXPECT_EQ(b.table.current(), 0u);
     EXPECT_EQ(b.thermostat.count("08 25.00"), 2u);
-    EXPECT_EQ(b.table.rows()[1], SetPointRow{.TSet = 50});
+    EXPECT_EQ(b.table.rows()[1], SetPointRow{.setPoint = 50});
 }
 
 TEST(SetPointRun, CancelWhileMeasuringAsksAndNoSetPointFollows) {
@@ -192,8 +192,8 @@ TEST(SetPointRun, CancelWhileMeasuringAsksAndNoSetPointFollows) {
         EXPECT_FALSE(b.measurement.inProgress());
         EXPECT_EQ(b.thermostat.count("08 50.00"), 0u);
         EXPECT_EQ(b.measurement.starts.size(), 1u);
-        EXPECT_TRUE(b.table.rows()[0].MeasureStart);
-        EXPECT_FALSE(b.table.rows()[0].MeasureOk);
+        EXPECT_TRUE(b.table.rows()[0].measurementStarted);
+        EXPECT_FALSE(b.table.rows()[0].measured);
         EXPECT_EQ(b.table.current(), 0u);
         EXPECT_EQ(b.observer.count(RunEventKind::MeasurementEnded), 0u);
     }
@@ -233,7 +233,7 @@ TEST(SetPointRun, AnUnconfirmedSetPointIsSentOnceMore) {
             EXPECT_TRUE(b.run.active());
             EXPECT_EQ(b.run.phase(), RunPhase::Approaching);
             EXPECT_EQ(b.thermostat.count("06 1"), 0u);
-            EXPECT_FALSE(b.table.rows()[0].SetPointOk);
+            EXPECT_FALSE(b.table.rows()[0].setPointReached);
         }
     }
 }
@@ -260,7 +260,7 @@ TEST(SetPointRun, LocalModeSendsNoSetPointAndWaitsForPcControl) {
     EXPECT_EQ(b.run.phase(), RunPhase::Approaching);
     b.runFor(10min, [&] { return !b.run.active(); });
     EXPECT_EQ(b.measurement.starts.size(), 1u);
-    EXPECT_TRUE(b.table.rows()[0].MeasureOk);
+    EXPECT_TRUE(b.table.rows()[0].measured);
 }
 
 TEST(SetPointRun, AMeasurementEndingInAnErrorStateStillCompletesItsSetPoint) {
@@ -268,8 +268,8 @@ TEST(SetPointRun, AMeasurementEndingInAnErrorStateStillCompletesItsSetPoint) {
     b.measurement.endState = -3;
     ASSERT_TRUE(b.run.startRun());
     b.runFor(5min, [&] { return b.thermostat.count("08 50.00") > 0; });
-    EXPECT_TRUE(b.table.rows()[0].MeasureOk);
-    EXPECT_EQ(b.table.rows()[0].Progress, 0);
+    EXPECT_TRUE(b.table.rows()[0].measured);
+    EXPECT_EQ(b.table.rows()[0].distanceMilli, 0);
     EXPECT_EQ(b.table.current(), 1u);
     ASSERT_EQ(b.observer.count(RunEventKind::MeasurementEnded), 1u);
     for (const RunEvent& e : b.observer.events)
@@ -280,7 +280,7 @@ TEST(SetPointRun, AMeasurementEndingInAnErrorStateStillCompletesItsSetPoint) {
         }
     b.runFor(10min, [&] { return !b.run.active(); });
     EXPECT_EQ(b.measurement.starts.size(), 2u);
-    EXPECT_TRUE(b.table.rows()[1].MeasureOk);
+    EXPECT_TRUE(b.table.rows()[1].measured);
 }
 
 TEST(SetPointRun, AMeasurementThatCannotStartStopsTheRun) {
@@ -291,7 +291,7 @@ TEST(SetPointRun, AMeasurementThatCannotStartStopsTheRun) {
     EXPECT_FALSE(b.run.active());
     EXPECT_EQ(b.observer.count(RunEventKind::MeasurementNotStarted), 1u);
     EXPECT_EQ(b.thermostat.commands.back(), "06 0");
-    EXPECT_FALSE(b.table.rows()[0].MeasureStart);
+    EXPECT_FALSE(b.table.rows()[0].measurementStarted);
     EXPECT_EQ(b.thermostat.count("08 50.00"), 0u);
 }
 
@@ -301,17 +301,17 @@ TEST(SetPointRun, TheOwnerMayReportTheEndAtOnce) {
     ASSERT_TRUE(b.run.startRun());
     b.run.nextSetPoint();  // approaching, no measurement: nothing
     EXPECT_EQ(b.table.current(), 0u);
-    EXPECT_FALSE(b.table.rows()[0].MeasureOk);
+    EXPECT_FALSE(b.table.rows()[0].measured);
 
     b.runFor(5min, [&] { return measured(b, 1); });
     b.clock.advance(b.measurement.duration);  // the end, reported before any tick
     b.run.nextSetPoint();
-    EXPECT_TRUE(b.table.rows()[0].MeasureOk);
+    EXPECT_TRUE(b.table.rows()[0].measured);
     EXPECT_EQ(b.thermostat.count("08 50.00"), 1u);
     b.run.nextSetPoint();  // a second report of the same end
     b.runFor(3s);
     EXPECT_EQ(b.table.current(), 1u);
-    EXPECT_FALSE(b.table.rows()[1].MeasureOk);
+    EXPECT_FALSE(b.table.rows()[1].measured);
     EXPECT_EQ(b.thermostat.count("08 50.00"), 1u);
     EXPECT_EQ(b.observer.count(RunEventKind::MeasurementEnded), 1u);
 }
@@ -338,12 +338,12 @@ TEST(SetPointRun, RowsFollowTheTemperatureWhileTracked) {
     b.thermostat.ratePerSecond = 0;  // the temperature moves only when told
     ASSERT_TRUE(b.run.startRun());
     b.runFor(1500ms);
-    EXPECT_EQ(b.table.rows()[0].Scale, 5000);
-    EXPECT_EQ(b.table.rows()[0].Progress, 5000);
+    EXPECT_EQ(b.table.rows()[0].startDistanceMilli, 5000);
+    EXPECT_EQ(b.table.rows()[0].distanceMilli, 5000);
 
     b.thermostat.temp = 22.3456;
     b.runFor(1s);
-    EXPECT_EQ(b.table.rows()[0].Progress, 2654);
+    EXPECT_EQ(b.table.rows()[0].distanceMilli, 2654);
     EXPECT_EQ(progressBar(b.table.rows()[0])->percent, 47);
 
     // Nothing changed: no repaint.
@@ -355,10 +355,10 @@ TEST(SetPointRun, RowsFollowTheTemperatureWhileTracked) {
     b.thermostat.isStale = true;
     b.thermostat.temp = 24.0;
     b.runFor(2s);
-    EXPECT_EQ(b.table.rows()[0].Progress, 2654);
+    EXPECT_EQ(b.table.rows()[0].distanceMilli, 2654);
     b.thermostat.isStale = false;
     b.runFor(1s);
-    EXPECT_EQ(b.table.rows()[0].Progress, 1000);
+    EXPECT_EQ(b.table.rows()[0].distanceMilli, 1000);
     EXPECT_GT(b.observer.rowChanges, repaints);
 }
 

@@ -20,8 +20,8 @@ TEST(SetPointTable, AddsSortedByTSetAndKeepsTheAddedRowCurrent) {
     EXPECT_EQ(tsets(t), (std::vector<double>{25, 50, 75}));
     EXPECT_EQ(t.current(), 2u);
     for (const SetPointRow& r : t.rows()) {
-        EXPECT_EQ(r.Progress, SetPointRow::kNewProgress);
-        EXPECT_EQ(r.Scale, 0);
+        EXPECT_EQ(r.distanceMilli, SetPointRow::kNewDistanceMilli);
+        EXPECT_EQ(r.startDistanceMilli, 0);
     }
 }
 
@@ -32,7 +32,7 @@ TEST(SetPointTable, EditResortsAndTheEditedRowStaysCurrent) {
     t.editCurrent(40);
     EXPECT_EQ(tsets(t), (std::vector<double>{20, 30, 40}));
     ASSERT_EQ(t.current(), 2u);
-    EXPECT_EQ(t.currentRow()->TSet, 40);
+    EXPECT_EQ(t.currentRow()->setPoint, 40);
 }
 
 TEST(SetPointTable, LoadKeepsTheFileOrderAndTheFirstRowCurrent) {
@@ -48,9 +48,9 @@ TEST(SetPointTable, RemoveMovesToTheFollowingRowOrTheNewLast) {
     t.setCurrent(1);
     t.removeCurrent();
     EXPECT_EQ(tsets(t), (std::vector<double>{1, 3}));
-    EXPECT_EQ(t.currentRow()->TSet, 3);
+    EXPECT_EQ(t.currentRow()->setPoint, 3);
     t.removeCurrent();
-    EXPECT_EQ(t.currentRow()->TSet, 1);
+    EXPECT_EQ(t.currentRow()->setPoint, 1);
     t.removeCurrent();
     EXPECT_TRUE(t.empty());
     EXPECT_FALSE(t.current().has_value());
@@ -101,9 +101,9 @@ TEST(SetPointRowState, LaterFlagsWinTheColour) {
     };
     for (const Case& c : cases) {
         SetPointRow r;
-        r.SetPointOk = c.ok;
-        r.MeasureStart = c.start;
-        r.MeasureOk = c.done;
+        r.setPointReached = c.ok;
+        r.measurementStarted = c.start;
+        r.measured = c.done;
         EXPECT_EQ(rowMark(r), c.mark) << c.ok << c.start << c.done;
     }
 }
@@ -123,8 +123,8 @@ TEST(SetPointRowState, ProgressBarGrowsAsTheTemperatureComesNear) {
     };
     for (const Case& c : cases) {
         SetPointRow r;
-        r.Scale = c.scale;
-        r.Progress = c.progress;
+        r.startDistanceMilli = c.scale;
+        r.distanceMilli = c.progress;
         const auto bar = progressBar(r);
         ASSERT_EQ(bar.has_value(), c.percent.has_value()) << c.scale << " " << c.progress;
         if (!bar) continue;

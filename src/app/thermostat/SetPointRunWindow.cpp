@@ -15,8 +15,8 @@ namespace zm::app {
 
 namespace {
 
-constexpr int kScaleRole = Qt::UserRole;
-constexpr int kProgressRole = Qt::UserRole + 1;
+constexpr int kStartDistanceRole = Qt::UserRole;
+constexpr int kDistanceRole = Qt::UserRole + 1;
 
 QLabel* pane(const char* name) {
     auto* label = new QLabel;
@@ -48,8 +48,8 @@ void ProgressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (background.canConvert<QBrush>()) painter->fillRect(option.rect, background.value<QBrush>());
 
     setpoint::SetPointRow row;
-    row.Scale = index.data(kScaleRole).toInt();
-    row.Progress = index.data(kProgressRole).toInt();
+    row.startDistanceMilli = index.data(kStartDistanceRole).toInt();
+    row.distanceMilli = index.data(kDistanceRole).toInt();
     const std::optional<setpoint::ProgressBar> bar = setpoint::progressBar(row);
     if (!bar) return;
     const QRect cell = option.rect;
@@ -218,11 +218,11 @@ void SetPointRunWindow::showRows(const setpoint::SetPointTable& table) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         const setpoint::SetPointRow& row = table.rows()[i];
         const int r = static_cast<int>(i);
-        auto* tset = new QTableWidgetItem(QString::number(row.TSet, 'f', 2));
+        auto* tset = new QTableWidgetItem(QString::number(row.setPoint, 'f', 2));
         tset->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* progress = new QTableWidgetItem;
-        progress->setData(kScaleRole, row.Scale);
-        progress->setData(kProgressRole, row.Progress);
+        progress->setData(kStartDistanceRole, row.startDistanceMilli);
+        progress->setData(kDistanceRole, row.distanceMilli);
         QColor colour;
         switch (setpoint::rowMark(row)) {
             case setpoint::RowMark::setPointReached: colour = kSetPointReachedColour; break;

@@ -45,9 +45,10 @@ inline const QColor kMeasureStartedColour(0, 128, 0);
 inline const QColor kMeasuredColour(0, 255, 0);
 inline const QColor kProgressBarColour(166, 202, 240);
 
-// Paints the `Progress` column: a bar for Scale - Progress of Scale with
-// its percentage, nothing while the position is 0 or less. The row's
-// Scale and Progress are the item's roles Qt::UserRole and Qt::UserRole + 1.
+// Paints the "Progress" column: a bar for the start distance less the
+// distance, of the start distance, with its percentage; nothing while the
+// position is 0 or less. The row's start distance and distance are the
+// item's roles Qt::UserRole and Qt::UserRole + 1.
 class ProgressBarDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -329,7 +329,7 @@ void ThermostatPropertiesWindow::showTable() {
     grid_->setRowCount(rows ? static_cast<int>(rows->size()) : 0);
     if (!rows) return;
     for (std::size_t i = 0; i < rows->size(); ++i) {
-        auto* item = new QTableWidgetItem(setPointText(rows->rows()[i].TSet, env_.numberFormat));
+        auto* item = new QTableWidgetItem(setPointText(rows->rows()[i].setPoint, env_.numberFormat));
         grid_->setItem(static_cast<int>(i), 0, item);
     }
     if (const auto current = rows->current()) grid_->setCurrentCell(static_cast<int>(*current), 0);
@@ -347,7 +347,7 @@ void ThermostatPropertiesWindow::addSetPoint() {
     const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
     if (!value || !insideWorkRange(*value)) return;
     // A table whose only row holds no number gets that row filled.
-    if (rows->size() == 1 && !std::isfinite(rows->rows().front().TSet)) {
+    if (rows->size() == 1 && !std::isfinite(rows->rows().front().setPoint)) {
         rows->setCurrent(0);
         rows->editCurrent(*value);
     } else {
@@ -360,7 +360,7 @@ void ThermostatPropertiesWindow::editSetPoint() {
     setpoint::SetPointTable* rows = table();
     const setpoint::SetPointRow* row = rows ? rows->currentRow() : nullptr;
     if (!row) return;
-    const std::optional<QString> text = promptSetPoint(setPointText(row->TSet, env_.numberFormat));
+    const std::optional<QString> text = promptSetPoint(setPointText(row->setPoint, env_.numberFormat));
     if (!text) return;
     const std::optional<double> value = setpoint::parseSetPointEntry(text->toStdString(), env_.numberFormat);
     if (!value || !insideWorkRange(*value)) return;
