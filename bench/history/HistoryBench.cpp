@@ -45,7 +45,7 @@ zm::ChannelResults runResults(int run) {
         r.dTmax = {66.8 + spread, 67.1 - spread};
         r.z = {0.71 + spread / 10, 0.73 - spread / 10};
         r.timeConstant = {7.0 + spread, 7.2 + spread};
-        r.heaterCheck = true;
+        r.polarityCorrect = true;
     }
     return results;
 }

@@ -17,7 +17,7 @@ std::string resultCell(double value, const NumberFormat& nf) { return cell(value
 
 double mean(const std::array<double, kPolarityCount>& v) { return (v[0] + v[1]) / 2; }
 
-std::string checkText(const ChannelResult& r) { return r.heaterCheck ? "OK" : "NOK"; }
+std::string checkText(const ChannelResult& r) { return r.polarityCorrect ? "OK" : "NOK"; }
 
 // Shared by both recalculations: the channel's coefficients, and the tab's
 // captions when it is the current channel.

@@ -27,7 +27,7 @@ void MeasurementWorker::prepareChannels() {
         auto& channel = data_.store[ch];
         channel.present = true;
         channel.valid = {true, true};
-        if (data_.params.heaterEnabled) {
+        if (data_.params.polarityCheck) {
             data_.heaterOnSeries.emplace_back();
             data_.preHeaterSeries.emplace_back(kPreHeaterValues);
         }
@@ -123,7 +123,7 @@ void MeasurementWorker::sampleTurn() {
 
     const auto& p = data_.params;
     const int n = p.samplesPerPolarity();
-    if (p.heaterEnabled && data_.polarity == 0 && !data_.heaterOn && data_.sampleCount > n) {
+    if (p.polarityCheck && data_.polarity == 0 && !data_.heaterOn && data_.sampleCount > n) {
         send(formatAuxOutputCommand(true));
         data_.heaterOn = true;
     }
@@ -155,7 +155,7 @@ void MeasurementWorker::storeBlock(const BlockValues& values) {
     const int index = data_.sampleCount;
     if (index >= kMaxSamples) return;
     const int pol = data_.polarity;
-    const bool heater = data_.params.heaterEnabled && data_.heaterOnSeries.size() == kChannelCount &&
+    const bool heater = data_.params.polarityCheck && data_.heaterOnSeries.size() == kChannelCount &&
                         data_.preHeaterSeries.size() == kChannelCount;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         auto& channel = data_.store[ch];
@@ -189,7 +189,7 @@ void MeasurementWorker::completePolarity() {
         sync(&WorkerReports::syncRunFlags);
         return;
     }
-    if (data_.params.heaterEnabled && data_.heaterOn && data_.polarity == 0) {
+    if (data_.params.polarityCheck && data_.heaterOn && data_.polarity == 0) {
         switchHeaterOff();
         data_.sampleCount = std::max(0, data_.sampleCount - data_.params.heaterSamples);
     }

@@ -22,7 +22,7 @@ struct RunParameters {
     int measuringTime = 0;    // s
     int timeStep = 20;        // ms
     int selectedChannel = 0;  // 0 .. 9
-    bool heaterEnabled = false;
+    bool polarityCheck = false;  // the heater pulse checks each module's polarity
     int heaterSamples = 0;  // heater period * 1000 / time step; 0 without heater
 
     // Sample blocks of the measuring time; N + 1 blocks make a polarity.

@@ -41,7 +41,7 @@ HistoryCells completeRow(int channel, ChannelResult& r, const HistoryContext& co
     HistoryCells cells;
     cells[1] = resultCell(rRef, 4, 3, nf);
     fillPolarityColumns(cells, r, nf);
-    if (context.polarityCheck) cells[11] = r.heaterCheck ? "OK" : "NOK";
+    if (context.polarityCheck) cells[11] = r.polarityCorrect ? "OK" : "NOK";
     cells[12] = formatFixed(coefficient, 5, 5, nf);
     if (context.onCompleteChannel) context.onCompleteChannel(channel, r);
     return cells;

@@ -21,7 +21,7 @@ std::array<double, kCheckCount> judgedValues(const ChannelResult& r, const Judge
 }
 
 bool channelFails(const ChannelResult& r, const LimitSet& limits, const JudgeContext& context) {
-    if (context.polarityCheck && !r.heaterCheck) return true;
+    if (context.polarityCheck && !r.polarityCorrect) return true;
     const auto values = judgedValues(r, context);
     for (Check check : kAllChecks) {
         const LimitCheck& limit = limits[check];

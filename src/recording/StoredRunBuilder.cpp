@@ -99,9 +99,9 @@ void addVerdicts(std::vector<StoredModule>& modules, const RunSetup& setup, cons
     for (StoredModule& m : modules) {
         const int channel = m.channel - 1;
         const ChannelResult& r = measured.results[static_cast<std::size_t>(channel)];
-        if (setup.polarityCheck) m.polarityCorrect = r.heaterCheck;
+        if (setup.polarityCheck) m.polarityCorrect = r.polarityCorrect;
         if (!measuredValidly(r)) continue;
-        bool passed = !setup.polarityCheck || r.heaterCheck;
+        bool passed = !setup.polarityCheck || r.polarityCorrect;
         for (const auto& [quantity, mask] : perCheck) {
             const bool ok = !limits::hasFailed(mask, channel);
             m.checks.push_back({quantity, ok});

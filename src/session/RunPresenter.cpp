@@ -76,8 +76,8 @@ void RunPresenter::syncTakeParameters(WorkerData& worker) {
     p.timeStep = static_cast<int>(inputs_.timeStep);
     if (p.timeStep <= 0) p.timeStep = 20;  // the edit never goes below 20
     p.selectedChannel = selectedChannel_;
-    p.heaterEnabled = inputs_.polarityCheck;
-    p.heaterSamples = p.heaterEnabled ? inputs_.polarityCheckPeriod * 1000 / p.timeStep : 0;
+    p.polarityCheck = inputs_.polarityCheck;
+    p.heaterSamples = p.polarityCheck ? inputs_.polarityCheckPeriod * 1000 / p.timeStep : 0;
     resultsInProgress_ = true;
 }
 
@@ -153,7 +153,7 @@ void RunPresenter::syncShowResistances(WorkerData& worker) {
 
 void RunPresenter::syncShowResults(WorkerData& worker) {
     const int pol = worker.polarity;
-    const bool heaterCheck = worker.params.heaterEnabled && pol == 0 &&
+    const bool judgePolarity = worker.params.polarityCheck && pol == 0 &&
                              worker.heaterOnSeries.size() == kChannelCount &&
                              worker.preHeaterSeries.size() == kChannelCount;
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -171,8 +171,8 @@ void RunPresenter::syncShowResults(WorkerData& worker) {
         }
         errorMarks_[ch] = false;
         // An empty series has no mean (NaN), which never passes.
-        if (heaterCheck)
-            result.heaterCheck = worker.heaterOnSeries[ch].mean() > worker.preHeaterSeries[ch].mean();
+        if (judgePolarity)
+            result.polarityCorrect = worker.heaterOnSeries[ch].mean() > worker.preHeaterSeries[ch].mean();
     }
     polarity_ = pol;
     if (hooks_.polarityUpdate) hooks_.polarityUpdate(pol, worker);

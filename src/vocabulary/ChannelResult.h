@@ -18,7 +18,7 @@ struct ChannelResult {
     std::array<double, kPolarityCount> timeConstant{};  // s
     std::array<double, kPolarityCount> dTmax{};         // K
     std::array<double, kPolarityCount> z{};             // 1/1000 K
-    bool heaterCheck = false;
+    bool polarityCorrect = false;  // the heater pulse raised the signal: the module is the right way round
 };
 
 using ChannelResults = std::array<ChannelResult, kChannelCount>;

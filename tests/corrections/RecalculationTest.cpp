@@ -30,7 +30,7 @@ protected:
         results[3] = measured(2.0, 1.2, 0.0, 1.1, 0.5);  // no ohmic voltage in polarity 0
         results[5] = measured(2.0, 1.2, 0.5, 1.1, 0.5);
         results[5].valid[1] = false;
-        results[5].heaterCheck = true;
+        results[5].polarityCorrect = true;
         in.ambientC = 30.0;
         in.referenceC = 20.0;
         state.choice = CorrectionChoice::None;

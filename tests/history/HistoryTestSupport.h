@@ -60,7 +60,7 @@ inline ChannelResult completeChannel(double r, double dtMinus, double dtPlus, do
     c.dTmax = {dtMinus, dtPlus};
     c.z = {zMinus, zPlus};
     c.timeConstant = {tauMinus, tauPlus};
-    c.heaterCheck = heaterOk;
+    c.polarityCorrect = heaterOk;
     return c;
 }
 

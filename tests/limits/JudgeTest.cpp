@@ -18,7 +18,7 @@ ChannelResult channel(double r, double dTmax, double z, double tau) {
     c.dTmax = {dTmax, dTmax};
     c.z = {z, z};
     c.timeConstant = {tau, tau};
-    c.heaterCheck = true;
+    c.polarityCorrect = true;
     return c;
 }
 
@@ -189,13 +189,13 @@ TEST(Judge, ChannelsWithoutCompleteResultsAreNotJudged) {
 
 TEST(Judge, FailedPolarityCheckFailsTheChannelOnlyWhenTheOptionIsOn) {
     ChannelResult reversed = channel(1.1, 0, 0, 0);
-    reversed.heaterCheck = false;
+    reversed.polarityCorrect = false;
     const LimitSet limits = only(Check::Resistance, 1.0, 1.2);
     JudgeContext context = sameTemperatures();
     EXPECT_EQ(verdictFor(reversed, limits, context), Verdict::Passed);
     context.polarityCheck = true;
     EXPECT_EQ(verdictFor(reversed, limits, context), Verdict::Failed);
-    reversed.heaterCheck = true;
+    reversed.polarityCorrect = true;
     EXPECT_EQ(verdictFor(reversed, limits, context), Verdict::Passed);
 }
 

@@ -101,9 +101,9 @@ TEST(StoredRunBuilder, ARowPerPresentChannelWithItsSerialAndFigures) {
 TEST(StoredRunBuilder, TheChecksInForceAndEachModulesVerdicts) {
     Fixture f;
     f.measured.ambient = 25.0;  // at the reference temperature: R as measured
-    f.measured.results[0].heaterCheck = true;
+    f.measured.results[0].polarityCorrect = true;
     f.measured.results[5] = measuredChannel(2.0);  // above the R window
-    f.measured.results[5].heaterCheck = true;
+    f.measured.results[5].polarityCorrect = true;
     f.measured.results[7] = measuredChannel(1.8);  // wrong polarity
     f.setup.limits[limits::Check::Resistance] = {true, 1.7, 1.9};
     f.setup.limits[limits::Check::Z] = {true, 2.5, 3.0};

@@ -81,7 +81,7 @@ TEST_F(Presenter, TakesParametersCutToIntegers) {
     EXPECT_EQ(worker.params.measuringTime, 10);
     EXPECT_EQ(worker.params.timeStep, 100);
     EXPECT_EQ(worker.params.selectedChannel, 6);
-    EXPECT_TRUE(worker.params.heaterEnabled);
+    EXPECT_TRUE(worker.params.polarityCheck);
     EXPECT_EQ(worker.params.heaterSamples, 30);
     EXPECT_TRUE(presenter.resultsInProgress());
     // While results are in progress a click selects nothing.
@@ -168,7 +168,7 @@ TEST_F(Presenter, RedrawOfAnInvalidChannelClearsAndDrawsNothing) {
 }
 
 TEST_F(Presenter, HeaterCheckComparesTheMeansAndAnEmptySeriesFails) {
-    worker.params.heaterEnabled = true;
+    worker.params.polarityCheck = true;
     worker.polarity = 0;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         worker.store[ch].present = true;
@@ -180,18 +180,18 @@ TEST_F(Presenter, HeaterCheckComparesTheMeansAndAnEmptySeriesFails) {
     worker.heaterOnSeries[0].add(10.5);
     worker.heaterOnSeries[1].add(9.5);
     worker.heaterOnSeries[2].add(10.0);
-    presenter.results()[3].heaterCheck = true;
+    presenter.results()[3].polarityCorrect = true;
     presenter.syncShowResults(worker);
     const auto& r = presenter.results();
-    EXPECT_TRUE(r[0].heaterCheck);
-    EXPECT_FALSE(r[1].heaterCheck);
-    EXPECT_FALSE(r[2].heaterCheck);  // equal is not a rise
-    EXPECT_FALSE(r[3].heaterCheck);  // nothing heated: no verdict of a rise
+    EXPECT_TRUE(r[0].polarityCorrect);
+    EXPECT_FALSE(r[1].polarityCorrect);
+    EXPECT_FALSE(r[2].polarityCorrect);  // equal is not a rise
+    EXPECT_FALSE(r[3].polarityCorrect);  // nothing heated: no verdict of a rise
     // Polarity 1 leaves the verdict alone.
     worker.polarity = 1;
     worker.heaterOnSeries[1].add(100.0);
     presenter.syncShowResults(worker);
-    EXPECT_FALSE(presenter.results()[1].heaterCheck);
+    EXPECT_FALSE(presenter.results()[1].polarityCorrect);
 }
 
 TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {

@@ -226,8 +226,8 @@ TEST_F(WorkerRun, HeaterPhaseExtendsTheFirstPolarityOnly) {
     EXPECT_EQ(sent[h.instrument->find("st", 1)].blocksDelivered, 71 + 51);
     EXPECT_THAT(countsAtResults, ElementsAre(51, 51));
     h.onUi([&] {
-        EXPECT_TRUE(h.presenter.results()[0].heaterCheck);
-        EXPECT_FALSE(h.presenter.results()[1].heaterCheck);
+        EXPECT_TRUE(h.presenter.results()[0].polarityCorrect);
+        EXPECT_FALSE(h.presenter.results()[1].polarityCorrect);
         EXPECT_THAT(h.view.statuses, Contains("Heater is on: 1.00 [sec]"));
         EXPECT_THAT(h.view.statuses, Contains("Measuring U, Ua"));
     });
