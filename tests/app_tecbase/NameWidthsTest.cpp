@@ -12,6 +12,7 @@
 
 #include "app/cooler/CoolerStrip.h"
 #include "app/tecbase/TecBaseEditor.h"
+#include "support/TecBaseEditorDriver.h"
 #include "settings/IniFile.h"
 
 using namespace zm;
@@ -37,9 +38,9 @@ TEST(NameWidths, TheEditorsListShowsEverySampleIdentifierWhole) {
         TecBaseEditor editor(base.string(), NumberFormat::invariant());
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-        auto* list = editor.findChild<QListWidget*>(QStringLiteral("IDList"));
-        auto* tabs = editor.findChild<QTabBar*>(QStringLiteral("TECTab"));
-        ASSERT_NE(list, nullptr);
+        const TecBaseEditorDriver ui(editor);
+        QListWidget* list = ui.list();
+        QTabBar* tabs = ui.tabs();
         int width = -1;
         for (int tab : {0, 1}) {
             SCOPED_TRACE(tab);

@@ -12,6 +12,7 @@
 
 #include "app/main/AppWindows.h"
 #include "app/tecbase/TecBaseEditor.h"
+#include "support/TecBaseEditorDriver.h"
 #include "support/Screenshots.h"
 
 using namespace zm;
@@ -50,8 +51,9 @@ TEST(Screenshot, TecBaseEditorOnBothTabs) {
         TecBaseEditor editor(base.string(), NumberFormat::invariant());
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-        auto* list = editor.findChild<QListWidget*>(QStringLiteral("IDList"));
-        auto* tabs = editor.findChild<QTabBar*>(QStringLiteral("TECTab"));
+        const TecBaseEditorDriver ui(editor);
+        QListWidget* list = ui.list();
+        QTabBar* tabs = ui.tabs();
         clickItem(list, QStringLiteral("TEC1-12706"));
         save(editor, QStringLiteral("tec-base-editor-one-stage"));
         tabs->setCurrentIndex(1);

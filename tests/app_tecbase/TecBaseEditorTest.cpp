@@ -23,6 +23,7 @@
 #include "app/tecbase/NumericEdit.h"
 #include "app/tecbase/TecBaseEditor.h"
 #include "support/MainWindowDriver.h"
+#include "support/TecBaseEditorDriver.h"
 #include "device/sim/SimulatedBackend.h"
 #include "settings/IniFile.h"
 
@@ -53,6 +54,7 @@ protected:
         fs::create_directories(folder_);
     }
     void TearDown() override {
+        ui_.reset();
         editor_.reset();
         fs::remove_all(folder_);
     }
@@ -65,23 +67,17 @@ protected:
 
     TecBaseEditor& open() {
         editor_ = std::make_unique<TecBaseEditor>(basePath(), NumberFormat::invariant());
+        ui_ = std::make_unique<TecBaseEditorDriver>(*editor_);
         editor_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(editor_.get()));
         return *editor_;
     }
 
-    NumericEdit* field(const char* name) const {
-        auto* f = editor_->findChild<NumericEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
-    QLineEdit* id() const { return editor_->findChild<QLineEdit*>(QStringLiteral("ID")); }
-    QListWidget* list() const { return editor_->findChild<QListWidget*>(QStringLiteral("IDList")); }
-    QTabBar* tabs() const { return editor_->findChild<QTabBar*>(QStringLiteral("TECTab")); }
-    QLabel* notice() const { return editor_->findChild<QLabel*>(QStringLiteral("RecordNotice")); }
-    QPushButton* button(const char* name) const {
-        return editor_->findChild<QPushButton*>(QString::fromLatin1(name));
-    }
+    NumericEdit* field(const char* name) const { return ui_->field(name); }
+    QLineEdit* id() const { return ui_->id(); }
+    QListWidget* list() const { return ui_->list(); }
+    QTabBar* tabs() const { return ui_->tabs(); }
+    QLabel* notice() const { return ui_->notice(); }
     QStringList listed() const {
         QStringList ids;
         for (int i = 0; i < list()->count(); ++i) ids << list()->item(i)->text();
@@ -105,13 +101,14 @@ protected:
     // Add/Modify answered "Completed!"; returns what the box said.
     QString storeExpectingCompleted() const {
         BoxAnswer answer(QMessageBox::Ok);
-        QTest::mouseClick(button("TypeAddBtn"), Qt::LeftButton);
+        QTest::mouseClick(ui_->addButton(), Qt::LeftButton);
         EXPECT_EQ(answer.modal.shown(), 1);
         return answer.seen;
     }
 
     fs::path folder_;
     std::unique_ptr<TecBaseEditor> editor_;
+    std::unique_ptr<TecBaseEditorDriver> ui_;
 };
 
 TEST_F(TecBaseEditorTest, ListsTheSortedIdentifiersWithoutDefaultAndLoadsNothingUntilClicked) {
@@ -155,12 +152,12 @@ TEST_F(TecBaseEditorTest, AddModifyWithoutWireDataFocusesTheFirstZeroFieldInOrde
         clickTab(c.tab);
         for (std::size_t i = 0; i + 1 < c.order.size(); ++i) {
             SCOPED_TRACE(std::string("tab ") + std::to_string(c.tab) + ", field " + c.order[i]);
-            QTest::mouseClick(button("TypeAddBtn"), Qt::LeftButton);
+            QTest::mouseClick(ui_->addButton(), Qt::LeftButton);
             EXPECT_EQ(editor_->focusWidget(), field(c.order[i]));
             field(c.order[i])->setValue(1);
         }
         // Only the length is left at 0: still nothing written.
-        QTest::mouseClick(button("TypeAddBtn"), Qt::LeftButton);
+        QTest::mouseClick(ui_->addButton(), Qt::LeftButton);
         EXPECT_EQ(editor_->focusWidget(), field(c.order.back()));
         EXPECT_FALSE(fs::exists(basePath()));
     }
@@ -170,7 +167,7 @@ TEST_F(TecBaseEditorTest, NewThenAResistivityWritesUnderTheKeyNewEvenWithCoolerF
     writeBase("[1stage]\nT1=1 2 3 4 0.8 31 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n");
     open();
     clickItem(QStringLiteral("T1"));
-    QTest::mouseClick(button("NewButton"), Qt::LeftButton);
+    QTest::mouseClick(ui_->newButton(), Qt::LeftButton);
     EXPECT_EQ(id()->text(), QStringLiteral("New"));
     EXPECT_TRUE(list()->selectedItems().isEmpty());
     for (const char* name : {"A", "B", "A1", "B1", "H", "C", "TEC", "TEH", "E", "F", "D", "TR", "L", "T", "TC"})
@@ -266,7 +263,7 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     clickItem(QStringLiteral("B"));
     {
         BoxAnswer no(QMessageBox::No);
-        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
+        QTest::mouseClick(ui_->deleteButton(), Qt::LeftButton);
         EXPECT_EQ(no.seen, QStringLiteral("Information ... | Delete cooler inforamation!"));
     }
     EXPECT_EQ(stored("1stage", "B"), "2");
@@ -274,7 +271,7 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
+        QTest::mouseClick(ui_->deleteButton(), Qt::LeftButton);
         EXPECT_EQ(deleted.seen, QStringLiteral("Information ... | Deleted."));
     }
     EXPECT_EQ(stored("1stage", "B"), std::nullopt);
@@ -283,9 +280,9 @@ TEST_F(TecBaseEditorTest, DeleteAsksAndRemovesTheSelectedRecordOnYesOnly) {
     EXPECT_EQ(selected(), QString());
 
     // Nothing selected: nothing asked, nothing deleted.
-    QTest::mouseClick(button("NewButton"), Qt::LeftButton);
+    QTest::mouseClick(ui_->newButton(), Qt::LeftButton);
     BoxAnswer none(QMessageBox::Yes);
-    QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
+    QTest::mouseClick(ui_->deleteButton(), Qt::LeftButton);
     QTest::qWait(30);
     EXPECT_EQ(none.modal.shown(), 0);
     EXPECT_EQ(stored("1stage", "A"), "1");
@@ -303,7 +300,7 @@ TEST_F(TecBaseEditorTest, DeleteNeverRemovesARecordTheFieldsDoNotShow) {
     const auto pressDelete = [this] {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
+        QTest::mouseClick(ui_->deleteButton(), Qt::LeftButton);
         QTest::qWait(30);
         return yes.modal.shown();
     };
@@ -319,7 +316,7 @@ TEST_F(TecBaseEditorTest, DeleteNeverRemovesARecordTheFieldsDoNotShow) {
     EXPECT_EQ(pressDelete(), 0) << "the fields show the deleted record, not the next one";
 
     clickItem(QStringLiteral("TEC1-12706 40x40"));
-    QTest::mouseClick(button("NewButton"), Qt::LeftButton);
+    QTest::mouseClick(ui_->newButton(), Qt::LeftButton);
     EXPECT_EQ(selected(), QString());
     EXPECT_EQ(pressDelete(), 0) << "nothing shown after New";
     EXPECT_EQ(listed(), (QStringList{"TEC1-03104 15x15", "TEC1-12706 40x40"}));
@@ -344,7 +341,7 @@ TEST_F(TecBaseEditorTest, TheHighlightAlwaysMatchesTheFields) {
     {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
+        QTest::mouseClick(ui_->deleteButton(), Qt::LeftButton);
         QTest::qWait(30);
         EXPECT_EQ(yes.modal.shown(), 0);
     }
@@ -357,7 +354,7 @@ TEST_F(TecBaseEditorTest, TheHighlightAlwaysMatchesTheFields) {
     {
         BoxAnswer yes(QMessageBox::Yes);
         BoxAnswer deleted(QMessageBox::Ok);
-        QTest::mouseClick(button("DeleteButton"), Qt::LeftButton);
+        QTest::mouseClick(ui_->deleteButton(), Qt::LeftButton);
         EXPECT_EQ(yes.modal.shown(), 1);
     }
     EXPECT_EQ(stored("1stage", "M9"), std::nullopt);
@@ -390,9 +387,10 @@ TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) 
         EXPECT_EQ(item->text(), QStringLiteral("TEC Base Editor"));
         BoxAnswer completed(QMessageBox::Ok);
         ModalAnswer<TecBaseEditor> edit([](TecBaseEditor& editor) {
-            editor.findChild<QLineEdit*>(QStringLiteral("ID"))->setText(QStringLiteral("T0"));
-            editor.findChild<NumericEdit*>(QStringLiteral("TR"))->setValue(1.72);
-            editor.findChild<QPushButton*>(QStringLiteral("TypeAddBtn"))->click();
+            const TecBaseEditorDriver ui(editor);
+            ui.id()->setText(QStringLiteral("T0"));
+            ui.field("TR")->setValue(1.72);
+            ui.addButton()->click();
             editor.close();
         });
         item->trigger();
@@ -431,11 +429,12 @@ TEST(TecBaseEditorMenu, TheTypeShownAfterTheEditorIsTheRecordInForce) {
 
         BoxAnswer completed(QMessageBox::Ok);
         ModalAnswer<TecBaseEditor> edit([](TecBaseEditor& editor) {
-            auto* ids = editor.findChild<QListWidget*>(QStringLiteral("IDList"));
+            const TecBaseEditorDriver ui(editor);
+            QListWidget* ids = ui.list();
             // A click on "T1": its record into the fields.
             QTest::mouseClick(ids->viewport(), Qt::LeftButton, {}, ids->visualItemRect(ids->item(0)).center());
-            editor.findChild<NumericEdit*>(QStringLiteral("C"))->setValue(254);
-            editor.findChild<QPushButton*>(QStringLiteral("TypeAddBtn"))->click();
+            ui.field("C")->setValue(254);
+            ui.addButton()->click();
             editor.close();
         });
         main.findChild<QAction*>(QStringLiteral("TECBase2"))->trigger();
