@@ -107,7 +107,7 @@ protected:
     QPushButton* measure() { return driver->widgets().measureBtn; }
     QPushButton* cancel() { return windows->setPointRunWindow->cancelButton(); }
     setpoint::SetPointRun& run() { return binding->run(); }
-    setpoint::ThermostatController& controller() { return *windows->propertiesWindow->controller(); }
+    setpoint::ThermostatController& controller() { return *binding->thermostat(); }
     int commandCount(const std::string& command) {
         const auto all = bench.thermostat->commands();
         return static_cast<int>(std::count(all.begin(), all.end(), command));
