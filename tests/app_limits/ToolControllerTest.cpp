@@ -53,11 +53,11 @@ protected:
 TEST_F(ToolFixture, MenuHasTheThreeNamedRadioItemsAndProperties) {
     EXPECT_EQ(menu.menu->title(), "Additional Tools");
     EXPECT_EQ(menu.item(Tool::None)->text(), "None");
-    EXPECT_EQ(menu.item(Tool::None)->objectName(), "NoToolItem");
+    EXPECT_EQ(menu.item(Tool::None)->objectName(), "None_");
     EXPECT_EQ(menu.item(Tool::Heater)->text(), "Heater");
-    EXPECT_EQ(menu.item(Tool::Heater)->objectName(), "HeaterToolItem");
+    EXPECT_EQ(menu.item(Tool::Heater)->objectName(), "Heater_");
     EXPECT_EQ(menu.item(Tool::Fan)->text(), "Fan");
-    EXPECT_EQ(menu.item(Tool::Fan)->objectName(), "FanToolItem");
+    EXPECT_EQ(menu.item(Tool::Fan)->objectName(), "Fan_");
     EXPECT_TRUE(menu.item(Tool::None)->isChecked());
     EXPECT_EQ(menu.properties->text(), "Properties");
     EXPECT_FALSE(menu.hiddenHeaterMenu->menuAction()->isVisible());

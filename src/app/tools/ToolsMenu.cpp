@@ -9,11 +9,12 @@ struct ToolItemText {
     const char* objectName;
 };
 
-// Indexed by the tool's code.
+// Indexed by the tool's code. The object names are the ones the program has
+// always given these items; the tool itself is told by its enum.
 constexpr std::array<ToolItemText, 3> kToolItems = {{
-    {"None", "NoToolItem"},
-    {"Heater", "HeaterToolItem"},
-    {"Fan", "FanToolItem"},
+    {"None", "None_"},
+    {"Heater", "Heater_"},
+    {"Fan", "Fan_"},
 }};
 
 }  // namespace
