@@ -5,21 +5,17 @@
 #include "common/NumberFormat.h"
 #include "engine/TransientAnalysis.h"
 #include "settings/UserFolder.h"
+#include "vocabulary/SamplePlan.h"
 
 namespace zm::cli {
 namespace {
 
-struct Range {
-    long long lo, hi;
-    bool contains(long long v) const { return v >= lo && v <= hi; }
-};
-constexpr Range kCurrentRange{1, 100};     // mA
-constexpr Range kTimeRange{0, 1200};       // s
-constexpr Range kStepRange{20, 1000};      // ms
-constexpr int kStepIncrement = 20;         // ms
-constexpr Range kHeaterRange{0, 3600};     // s
+constexpr SampleRange kCurrentRange{1, 100, 1};  // mA
+constexpr SampleRange kTimeRange = SamplePlan::kMeasuringTimeRangeS;
+constexpr SampleRange kStepRange = SamplePlan::kStepRangeMs;
+constexpr SampleRange kHeaterRange{0, 3600, 1};  // s
 
-std::optional<int> intArg(const Args& args, std::size_t& i, Range range) {
+std::optional<int> intArg(const Args& args, std::size_t& i, SampleRange range) {
     if (i + 1 >= args.size()) return std::nullopt;
     const auto value = parseInteger(args[++i]);
     if (!value || !range.contains(*value)) return std::nullopt;
@@ -96,7 +92,7 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o, std::string_view comm
             o.current = n;
         } else if (a == "--time" && (n = intArg(args, i, kTimeRange))) {
             o.time = n;
-        } else if (a == "--step" && (n = intArg(args, i, kStepRange)) && *n % kStepIncrement == 0) {
+        } else if (a == "--step" && (n = intArg(args, i, kStepRange))) {
             o.step = n;
         } else if (a == "--heater" && (n = intArg(args, i, kHeaterRange))) {
             o.heaterSeconds = n;
@@ -161,14 +157,13 @@ std::optional<RunParameters> resolveRunParameters(const MeasureOptions& o, const
     const RunParameters p{o.current.value_or(defaults.current), o.time.value_or(defaults.time),
                           o.step.value_or(defaults.step)};
     // Values from a settings file have not been checked yet.
-    if (!kCurrentRange.contains(p.current) || !kTimeRange.contains(p.time) || !kStepRange.contains(p.step) ||
-        p.step % kStepIncrement != 0) {
+    if (!kCurrentRange.contains(p.current) || !kTimeRange.contains(p.time) || !kStepRange.contains(p.step)) {
         complain(command, "current " + std::to_string(p.current) + " mA, measuring time " + std::to_string(p.time) +
                               " s or time step " + std::to_string(p.step) + " ms out of range");
         return std::nullopt;
     }
     // Fewer than 10 samples per polarity leave nothing to analyse.
-    if (!o.resistanceOnly && p.time * 1000 / p.step + 1 < kOhmicSamples) {
+    if (!o.resistanceOnly && SamplePlan{.measuringTimeS = p.time, .stepMs = p.step}.secondPolaritySamples() < kOhmicSamples) {
         complain(command, "measuring time too short for the time step");
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include "cli/MeasureRunSimulation.h"
 #include "common/CommandFiles.h"
 #include "device/BackendSelect.h"
+#include "vocabulary/SamplePlan.h"
 
 namespace zm::cli {
 
@@ -37,7 +38,7 @@ struct MeasureOptions {
 struct RunParameters {
     int current = 25;  // mA
     int time = 10;     // s
-    int step = 20;     // ms
+    int step = SamplePlan::kDefaultStepMs;  // ms
 };
 
 // Fills `o` from the arguments; false (with a message) on anything wrong,

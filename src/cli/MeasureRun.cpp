@@ -66,7 +66,7 @@ bool dumpSamples(const std::string& path, const WorkerData& data, const RunOutco
             for (int pol = 0; pol < kPolarityCount; ++pol)
                 for (int i = 0; i < o.storedBlocks[pol]; ++i) {
                     const int n = std::snprintf(line, sizeof line, "%d,%d,%d,%.17g,%.17g,%.17g\n", ch + 1, pol, i,
-                                                i * data.params.timeStep / 1000.0, data.store[ch].u[pol][i],
+                                                i * data.params.plan.stepSeconds(), data.store[ch].u[pol][i],
                                                 data.store[ch].ua[pol][i]);
                     text.append(line, static_cast<std::size_t>(n));
                     if (text.size() >= kPiece) {

@@ -84,7 +84,7 @@ void MeasurementWorker::startFullRun() {
     const auto& p = data_.params;
     if (!send(formatPolarityCommand(0))) return endSetup(RunCommand::ErrorDi);
     if (!send(formatCurrentCommand(p.current))) return endSetup(RunCommand::ErrorSc);
-    if (!send(formatTimeStepCommand(p.timeStep))) return endSetup(RunCommand::ErrorSf);
+    if (!send(formatTimeStepCommand(p.timeStep()))) return endSetup(RunCommand::ErrorSf);
 
     if (!readAmbientAndResistances()) return;
 
@@ -127,14 +127,14 @@ void MeasurementWorker::sampleTurn() {
         send(formatAuxOutputCommand(true));
         data_.heaterOn = true;
     }
-    const int extra = data_.polarity == 0 ? p.heaterSamples : 0;
+    const int extra = p.polarityCheck && data_.polarity == 0 ? p.plan.heaterSamples() : 0;
     // A full store ends the polarity too, so no block is ever stored past it.
     if (data_.sampleCount > n + extra || data_.sampleCount >= kMaxSamples) completePolarity();
 }
 
 bool MeasurementWorker::streamLost() const {
     const std::int64_t limitMs =
-        std::int64_t{kBlockTimeoutSteps} * data_.params.timeStep + kBlockTimeoutMarginMs;
+        std::int64_t{kBlockTimeoutSteps} * data_.params.timeStep() + kBlockTimeoutMarginMs;
     return toMilliseconds(clock_.now() - lastBlockAt_) > limitMs;
 }
 
@@ -191,7 +191,7 @@ void MeasurementWorker::completePolarity() {
     }
     if (data_.params.polarityCheck && data_.heaterOn && data_.polarity == 0) {
         switchHeaterOff();
-        data_.sampleCount = std::max(0, data_.sampleCount - data_.params.heaterSamples);
+        data_.sampleCount = std::max(0, data_.sampleCount - data_.params.plan.heaterSamples());
     }
 
     float largestTimeConstant = 0.0f;
@@ -225,8 +225,8 @@ void MeasurementWorker::analysePolarity(float& largestTimeConstant) {
             continue;
         }
         if (!channel.valid[pol]) continue;
-        const auto fit = analyzer_.analyse(channel.u[pol], channel.ua[pol], data_.sampleCount, p.timeStep,
-                                           p.measuringTime);
+        const auto fit = analyzer_.analyse(channel.u[pol], channel.ua[pol], data_.sampleCount, p.timeStep(),
+                                           p.plan.measuringTimeS);
         if (!fit) {
             // Too few samples to fit or to average the ohmic voltage: the
             // channel has no result for this polarity.

@@ -8,6 +8,7 @@
 
 #include "engine/SampleStore.h"
 #include "engine/StaticValue.h"
+#include "vocabulary/SamplePlan.h"
 #include "vocabulary/RunCommand.h"
 
 namespace zm {
@@ -19,14 +20,13 @@ inline constexpr double kWaitTimeConstants = 6.0;
 // Run parameters, copied from the main window at the start of a full run.
 struct RunParameters {
     int current = 0;          // mA
-    int measuringTime = 0;    // s
-    int timeStep = 20;        // ms
+    SamplePlan plan;          // measuring time, time step, heater period
     int selectedChannel = 0;  // 0 .. 9
     bool polarityCheck = false;  // the heater pulse checks each module's polarity
-    int heaterSamples = 0;  // heater period * 1000 / time step; 0 without heater
 
     // Sample blocks of the measuring time; N + 1 blocks make a polarity.
-    int samplesPerPolarity() const { return timeStep > 0 ? measuringTime * 1000 / timeStep : 0; }
+    int samplesPerPolarity() const { return plan.samples(); }
+    int timeStep() const { return plan.step(); }  // ms
 };
 
 // Sends the pass/fail indicator mask over the instrument link; only valid

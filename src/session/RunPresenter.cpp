@@ -12,22 +12,18 @@
 namespace zm {
 
 MinimumMeasuringTime minimumMeasuringTime(int timeStepMs) {
-    const int step = timeStepMs > 0 ? timeStepMs : 20;
     MinimumMeasuringTime minimum;
     minimum.samples = kOhmicSamples;
-    // N >= samples - 1 with N = seconds x 1000 / step (integer division).
-    minimum.seconds = ((minimum.samples - 1) * step + 999) / 1000;
+    minimum.seconds = SamplePlan{.stepMs = timeStepMs}.secondsForSamples(minimum.samples);
     return minimum;
 }
 
 RunPresenter::RunPresenter(const NumberFormat& nf, const ToolSettings& tools) : nf_(nf), tools_(tools) {}
 
 void RunPresenter::startMeasure(bool resistanceMode) {
-    const double step = inputs_.timeStep > 0 ? inputs_.timeStep : 20.0;
-    const double samples = inputs_.measuringTime * 1000.0 / step;
-    const double heaterSamples = inputs_.polarityCheck ? inputs_.polarityCheckPeriod * 1000.0 / step : 0.0;
-    chart_.clear(static_cast<std::size_t>(std::min<double>(samples + heaterSamples + 1.0, kMaxSamples)));
-    chart_.setBottomMaximum(samples);
+    const SamplePlan plan = inputs_.samplePlan();
+    chart_.clear(static_cast<std::size_t>(std::min(plan.firstPolaritySamples(), kMaxSamples)));
+    chart_.setBottomMaximum(plan.stepsInMeasuringTime());
     notify([](RunView& v) { v.chartCleared(); });
 
     for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -53,7 +49,7 @@ std::string RunPresenter::statusTextFor(const WorkerData& worker) const {
     if (worker.state != RunCommand::Sampling || !worker.heaterOn) return fixedStatusText(worker.state);
     const int ch = worker.params.selectedChannel;
     const auto count = ch < static_cast<int>(worker.heaterOnSeries.size()) ? worker.heaterOnSeries[ch].count() : 0;
-    const double seconds = static_cast<double>(count) * worker.params.timeStep / 1000.0;
+    const double seconds = static_cast<double>(count) * worker.params.plan.stepSeconds();
     return "Heater is on: " + formatFixed(seconds, 3, 2, nf_) + " [sec]";
 }
 
@@ -72,12 +68,10 @@ void RunPresenter::syncReadCommand(WorkerData& worker) {
 void RunPresenter::syncTakeParameters(WorkerData& worker) {
     auto& p = worker.params;
     p.current = static_cast<int>(inputs_.current);
-    p.measuringTime = static_cast<int>(inputs_.measuringTime);
-    p.timeStep = static_cast<int>(inputs_.timeStep);
-    if (p.timeStep <= 0) p.timeStep = 20;  // the edit never goes below 20
+    p.plan = inputs_.samplePlan();
+    p.plan.stepMs = p.plan.step();  // the edit never goes below the default
     p.selectedChannel = selectedChannel_;
     p.polarityCheck = inputs_.polarityCheck;
-    p.heaterSamples = p.polarityCheck ? inputs_.polarityCheckPeriod * 1000 / p.timeStep : 0;
     resultsInProgress_ = true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "common/NumberFormat.h"
 #include "vocabulary/ChannelResult.h"
+#include "vocabulary/SamplePlan.h"
 #include "engine/ToolSettings.h"
 #include "engine/TraceModel.h"
 #include "engine/TransientAnalysis.h"
@@ -26,10 +27,16 @@ namespace zm {
 // The measurement edits and tool options of the main window.
 struct MeasurementInputs {
     double current = 1.0;        // mA
-    double measuringTime = 0.0;  // s
-    double timeStep = 20.0;      // ms
+    int measuringTime = 0;       // s
+    int timeStep = SamplePlan::kDefaultStepMs;  // ms
     bool polarityCheck = false;  // the heater is the additional tool
     int polarityCheckPeriod = 8; // s
+
+    // The samples these edits ask for; the heater counts only when it is
+    // the additional tool.
+    SamplePlan samplePlan() const {
+        return {.measuringTimeS = measuringTime, .stepMs = timeStep, .heaterPeriodS = polarityCheck ? polarityCheckPeriod : 0};
+    }
 };
 
 // The shortest measuring time whose polarity holds the samples the fit

@@ -23,14 +23,14 @@ void RunPresenter::syncPlotSample(WorkerData& worker) {
     const double ua = worker.store[worker.params.selectedChannel].ua[pol][index];
     chart_.raiseLeftMaximum(ua);
     appendSample(pol == 0 ? TraceModel::kSamplesFirst : TraceModel::kSamplesSecond, ua,
-                 timeLabel(index, worker.params.timeStep));
+                 timeLabel(index, worker.params.timeStep()));
 }
 
 void RunPresenter::appendFitCurve(const WorkerData& worker, int pol) {
     const auto& channel = worker.store[worker.params.selectedChannel];
     const int series = pol == 0 ? TraceModel::kFitFirst : TraceModel::kFitSecond;
     const std::size_t first = chart_.series(series).size();
-    const double step = worker.params.timeStep / 1000.0;
+    const double step = worker.params.plan.stepSeconds();
     const double tau = channel.timeConstant[pol];
     const double amplitude = channel.amplitude[pol];
     // t = k steps rather than a running sum, so rounding cannot drop the
@@ -61,7 +61,7 @@ void RunPresenter::syncRedrawTraces(WorkerData& worker) {
         const double first = channel.ua[0][i];
         const double second = channel.ua[1][i];
         if (!chart_.raiseLeftMaximum(first)) chart_.raiseLeftMaximum(second);
-        const std::string label = timeLabel(i, p.timeStep);
+        const std::string label = timeLabel(i, p.timeStep());
         chart_.append(TraceModel::kSamplesFirst, first, label);
         chart_.append(TraceModel::kSamplesSecond, second, label);
     }

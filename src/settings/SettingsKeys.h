@@ -5,6 +5,8 @@
 #include <climits>
 #include <string_view>
 
+#include "vocabulary/SamplePlan.h"
+
 namespace zm::settings {
 
 struct IntKey {
@@ -63,8 +65,10 @@ inline constexpr StringKey kResultsDatabase{kGeneral, "ResultsDatabase", ""};
 // --- Parameters (cooler type "Default", limit checks, tool timers) ----------
 inline constexpr std::string_view kParameters = "Parameters";
 inline constexpr IntKey kIcur{kParameters, "Icur", 40, 1, 100};        // mA
-inline constexpr IntKey kTmeas{kParameters, "Tmeas", 40, 0, 1200};    // s
-inline constexpr IntKey kT{kParameters, "T", 20, 20, 1000, 20};        // ms
+inline constexpr IntKey kTmeas{kParameters, "Tmeas", 40, SamplePlan::kMeasuringTimeRangeS.min,
+                               SamplePlan::kMeasuringTimeRangeS.max};  // s
+inline constexpr IntKey kT{kParameters, "T", SamplePlan::kDefaultStepMs, SamplePlan::kStepRangeMs.min,
+                           SamplePlan::kStepRangeMs.max, SamplePlan::kStepRangeMs.increment};  // ms
 inline constexpr BoolKey kCheckR{kParameters, "CheckR", false};
 inline constexpr BoolKey kCheckZ{kParameters, "CheckZ", false};
 inline constexpr BoolKey kCheckDT{kParameters, "CheckDT", false};

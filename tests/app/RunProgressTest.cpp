@@ -26,7 +26,7 @@ protected:
     Shown shown() const { return {bar.text(), bar.value(), bar.maximum(), remaining.text()}; }
 };
 
-MeasurementInputs inputs(double measuringTime, double timeStep, bool heater = false, int heaterSec = 8) {
+MeasurementInputs inputs(int measuringTime, int timeStep, bool heater = false, int heaterSec = 8) {
     MeasurementInputs in;
     in.measuringTime = measuringTime;
     in.timeStep = timeStep;

@@ -10,6 +10,7 @@
 #include "app/widgets/SerialColumn.h"
 #include "app/widgets/TraceChart.h"
 #include "session/RunPresenter.h"
+#include "vocabulary/SamplePlan.h"
 
 namespace zm::app {
 
@@ -24,8 +25,11 @@ struct SpinRange {
 };
 
 constexpr SpinRange kCurrent{"CurEdit", " Current [mA]", 1, 100, 1, 1};
-constexpr SpinRange kMeasuringTime{"MeasuringTimeEdit", " Measuring Time [sec]", 0, 1200, 1, 0};
-constexpr SpinRange kTimeStep{"TimeStepEdit", " Time Step [msec]", 20, 1000, 20, 20};
+constexpr SampleRange kTimes = SamplePlan::kMeasuringTimeRangeS;
+constexpr SampleRange kSteps = SamplePlan::kStepRangeMs;
+constexpr SpinRange kMeasuringTime{"MeasuringTimeEdit", " Measuring Time [sec]", kTimes.min, kTimes.max, kTimes.increment, 0};
+constexpr SpinRange kTimeStep{"TimeStepEdit", " Time Step [msec]", kSteps.min, kSteps.max, kSteps.increment,
+                              SamplePlan::kDefaultStepMs};
 
 QSpinBox* addSpin(QFormLayout* form, const SpinRange& r) {
     auto* spin = new QSpinBox;
@@ -51,7 +55,7 @@ MainFormMenus buildMainFormMenus(QMainWindow* window) {
     QMenuBar* bar = window->menuBar();
     m.file = bar->addMenu(QStringLiteral("&File"));
     m.rescanDevice = m.file->addAction(QStringLiteral("&Rescan Device"));
-    m.rescanDevice->setObjectName(QStringLiteral("RescanDevice"));
+    m.rescanDevice->setObjectName(QStringLiteral("Devices1"));
     m.file->addSeparator();
     m.exit = m.file->addAction(QStringLiteral("E&xit"));
     m.options = bar->addMenu(QStringLiteral("&Options"));
@@ -116,7 +120,7 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     w.controlsSide = new QVBoxLayout;
     controlsRow->addLayout(w.controlsSide);
     w.curEdit = addSpin(form, kCurrent);
-    w.measuringTimeEdit = addSpin(form, kMeasuringTime);
+    w.timeMEdit = addSpin(form, kMeasuringTime);
     w.timeStepEdit = addSpin(form, kTimeStep);
     // The Measure button's panel beside the controls.
     auto* controlsAndMeasure = new QHBoxLayout;

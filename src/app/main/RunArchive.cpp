@@ -69,8 +69,8 @@ void RunArchive::runStarted() {
     const MeasurementInputs& inputs = session_.presenter().inputs();
     run.conditions.startedUtc = utcNow();
     run.conditions.currentMilliamperes = static_cast<int>(inputs.current);
-    run.conditions.measuringTimeSeconds = static_cast<int>(inputs.measuringTime);
-    run.conditions.timeStepMilliseconds = static_cast<int>(inputs.timeStep);
+    run.conditions.measuringTimeSeconds = inputs.measuringTime;
+    run.conditions.timeStepMilliseconds = inputs.timeStep;
     run.conditions.tool = session_.activeTool();
     if (session_.setPointRunActive()) {
         run.conditions.sweepId = sweepId_;

@@ -7,7 +7,6 @@ namespace zm::app {
 
 namespace {
 constexpr int kBarUnitsPerSecond = 1000;
-constexpr double kDefaultStepMs = 20.0;
 
 // Seconds rounded up, so "0 s" means done; sums of sample times a hair
 // above a whole second stay at that second.
@@ -18,15 +17,13 @@ RunPlan RunPlan::of(const MeasurementInputs& inputs, bool resistanceOnly, bool f
     RunPlan plan;
     plan.resistanceOnly = resistanceOnly;
     plan.fanWaitS = fanActive ? std::max(fanWaitSec, 0) : 0.0;
-    const int step = inputs.timeStep > 0 ? static_cast<int>(inputs.timeStep) : static_cast<int>(kDefaultStepMs);
-    plan.stepS = step / 1000.0;
+    const SamplePlan samples = inputs.samplePlan();
+    plan.stepS = samples.stepSeconds();
     // The worker stops a polarity once it holds N + 1 samples, N + 1 plus
     // the heater's samples in the first polarity with the polarity check.
-    const int n = static_cast<int>(inputs.measuringTime) * 1000 / step;
-    const int heater = inputs.polarityCheck ? inputs.polarityCheckPeriod * 1000 / step : 0;
-    plan.secondSamples = n + 1;
-    plan.firstSamples = n + 1 + heater;
-    plan.heaterFromSample = inputs.polarityCheck ? n + 1 : -1;
+    plan.secondSamples = samples.secondPolaritySamples();
+    plan.firstSamples = samples.firstPolaritySamples();
+    plan.heaterFromSample = inputs.polarityCheck ? samples.secondPolaritySamples() : -1;
     return plan;
 }
 

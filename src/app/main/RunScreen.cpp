@@ -51,7 +51,7 @@ void RunScreen::resistancesChanged() {
 // without finding its optimum: the voltage had not settled in that time.
 bool RunScreen::pinnedTimeConstant(int channel, int polarity) const {
     const ChannelResult& r = presenter_.results()[channel];
-    const int measuringTime = static_cast<int>(presenter_.inputs().measuringTime);
+    const int measuringTime = presenter_.inputs().measuringTime;
     return r.present && r.valid[polarity] && measuringTime > 0 &&
            r.timeConstant[polarity] == static_cast<double>(measuringTime);
 }
@@ -61,7 +61,7 @@ void RunScreen::markPinnedTimeConstants(int polarity) {
     const QString note =
         QStringLiteral("Tconst equals the measuring time (%1 s): the voltage had not settled, so the fit found no "
                        "time constant. Measure longer.")
-            .arg(static_cast<int>(presenter_.inputs().measuringTime));
+            .arg(presenter_.inputs().measuringTime);
     for (int ch = 0; ch < kChannelCount; ++ch) {
         const bool pinned = pinnedTimeConstant(ch, polarity);
         grid->setCellNote(kTconstMinusColumn + polarity, ch + 1, pinned ? note : QString());
@@ -83,7 +83,7 @@ void RunScreen::resultsChanged(int polarity) {
 void RunScreen::chartCleared() {
     TraceChart* chart = w_.chart;
     chart->clear(presenter_.chart().bottomMaximum());
-    chart->setLabelTimeStep(static_cast<int>(presenter_.inputs().timeStep));
+    chart->setLabelTimeStep(presenter_.inputs().timeStep);
 }
 
 void RunScreen::pointsAppended(int series, std::size_t first, std::size_t count) {

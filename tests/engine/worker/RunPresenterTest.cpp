@@ -57,7 +57,7 @@ TEST_F(Presenter, StatusTextFollowsTheStateRead) {
 TEST_F(Presenter, HeaterStatusCountsTheSelectedChannelsHeaterValues) {
     worker.state = RunCommand::Sampling;
     worker.heaterOn = true;
-    worker.params.timeStep = 100;
+    worker.params.plan.stepMs = 100;
     worker.params.selectedChannel = 2;
     worker.heaterOnSeries.resize(kChannelCount);
     for (int i = 0; i < 15; ++i) worker.heaterOnSeries[2].add(1.0);
@@ -70,7 +70,7 @@ TEST_F(Presenter, HeaterStatusCountsTheSelectedChannelsHeaterValues) {
 TEST_F(Presenter, TakesParametersCutToIntegers) {
     MeasurementInputs in;
     in.current = 25.9;
-    in.measuringTime = 10.7;
+    in.measuringTime = 10;
     in.timeStep = 100;
     in.polarityCheck = true;
     in.polarityCheckPeriod = 3;
@@ -78,11 +78,11 @@ TEST_F(Presenter, TakesParametersCutToIntegers) {
     presenter.selectChannel(6);
     presenter.syncTakeParameters(worker);
     EXPECT_EQ(worker.params.current, 25);
-    EXPECT_EQ(worker.params.measuringTime, 10);
-    EXPECT_EQ(worker.params.timeStep, 100);
+    EXPECT_EQ(worker.params.plan.measuringTimeS, 10);
+    EXPECT_EQ(worker.params.timeStep(), 100);
     EXPECT_EQ(worker.params.selectedChannel, 6);
     EXPECT_TRUE(worker.params.polarityCheck);
-    EXPECT_EQ(worker.params.heaterSamples, 30);
+    EXPECT_EQ(worker.params.plan.heaterSamples(), 30);
     EXPECT_TRUE(presenter.resultsInProgress());
     // While results are in progress a click selects nothing.
     EXPECT_FALSE(presenter.selectChannel(1));
@@ -120,7 +120,7 @@ TEST_F(Presenter, LiveSamplesRaiseTheLeftAxisOnlyUpwards) {
     EXPECT_EQ(presenter.measureCaption(), "Cancel Measure");
     EXPECT_FALSE(presenter.gridEnabled());
 
-    worker.params.timeStep = 20;
+    worker.params.plan.stepMs = 20;
     const double values[] = {12.3, 15.0, 9.0, 17.4};
     for (int i = 0; i < 4; ++i) {
         worker.store[0].ua[0][i] = values[i];
@@ -136,7 +136,7 @@ TEST_F(Presenter, LiveSamplesRaiseTheLeftAxisOnlyUpwards) {
 }
 
 TEST_F(Presenter, FitCurveCoversTheMeasuringTimeInSteps) {
-    worker.params = {.current = 10, .measuringTime = 2, .timeStep = 100, .selectedChannel = 1};
+    worker.params = {.current = 10, .plan = {.measuringTimeS = 2, .stepMs = 100}, .selectedChannel = 1};
     worker.polarity = 1;
     auto& ch = worker.store[1];
     ch.valid[1] = true;
@@ -155,7 +155,7 @@ TEST_F(Presenter, FitCurveCoversTheMeasuringTimeInSteps) {
 }
 
 TEST_F(Presenter, RedrawOfAnInvalidChannelClearsAndDrawsNothing) {
-    worker.params = {.current = 10, .measuringTime = 1, .timeStep = 20, .selectedChannel = 0};
+    worker.params = {.current = 10, .plan = {.measuringTimeS = 1, .stepMs = 20}, .selectedChannel = 0};
     worker.store[0].present = true;
     worker.store[0].valid = {true, true};
     worker.store[0].timeConstant = {1.0, 1.0};

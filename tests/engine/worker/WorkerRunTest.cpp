@@ -37,7 +37,7 @@ ScriptedInstrument::BlockGenerator transients(std::array<Module, kChannelCount> 
     };
 }
 
-MeasurementInputs inputs(double measuringTime, double timeStep, double current = 25.0) {
+MeasurementInputs inputs(int measuringTime, int timeStep, double current = 25.0) {
     MeasurementInputs in;
     in.current = current;
     in.measuringTime = measuringTime;
