@@ -28,13 +28,8 @@ ToolSelectionEffects ToolSelector::select(Tool tool, CoolerMode coolerMode, bool
     tab_.detachClickHandling();
     tab_.setAllControlsEnabled(tool != Tool::Fan);
     if (coolerMode == CoolerMode::TwoStage) tab_.setBoxEnabled(Check::DTmax, false);
-    if (tool == Tool::Fan) {
-        effects.runCommand = RunCommand::AuxiliaryOn;
-        disableLimitsForFan();
-    } else {
-        effects.runCommand = RunCommand::AuxiliaryOff;
-        restoreLimits();
-    }
+    if (tool == Tool::Fan) disableLimitsForFan();
+    else restoreLimits();
     effects.takeThermostatOutOfUse = thermostatWindowVisible && tool != Tool::Fan;
     return effects;
 }

@@ -7,7 +7,6 @@
 
 #include "limits/LimitsTabModel.h"
 #include "vocabulary/CoolerMode.h"
-#include "vocabulary/RunCommand.h"
 #include "vocabulary/Tool.h"
 
 namespace zm::limits {
@@ -27,7 +26,6 @@ struct ToolImages {
 ToolImages toolImages(Tool tool, bool thermostatInUse);
 
 struct ToolSelectionEffects {
-    RunCommand runCommand = RunCommand::AuxiliaryOff;  // written when a worker exists
     // The thermostat window is open and the tool is no longer the fan: the
     // thermostat is taken out of use and its window closed.
     bool takeThermostatOutOfUse = false;

@@ -90,11 +90,9 @@ void RunPresenter::endOfRunHandOver(WorkerData& worker) {
     measurementInProgress_ = false;
     notify([](RunView& v) { v.measureControlsChanged(); });
     if (runCommand_ == RunCommand::Redraw) return;
-    if (!tools_.fanActive()) {
-        if (hooks_.limitsHandOver && worker.indicators) hooks_.limitsHandOver(*worker.indicators);
-    } else if (hooks_.setPointRunCompleted) {
-        hooks_.setPointRunCompleted();
-    }
+    // With the fan tool no limits are judged; a set-point run sees the end
+    // of its measurement by itself, as the measurement no longer in progress.
+    if (!tools_.fanActive() && hooks_.limitsHandOver && worker.indicators) hooks_.limitsHandOver(*worker.indicators);
 }
 
 void RunPresenter::syncRunFlags(WorkerData& worker) {
@@ -109,7 +107,6 @@ void RunPresenter::syncShowIdentity(WorkerData& worker) {
 }
 
 void RunPresenter::syncShowAmbient(WorkerData& worker) {
-    ambientUpdateInProgress_ = true;
     try {
         ambient_ = worker.ambient;
         tamLabel_ = kAmbientPrefix + formatGeneral(ambient_, nf_);
@@ -119,7 +116,6 @@ void RunPresenter::syncShowAmbient(WorkerData& worker) {
         // failure goes to the diagnostic log and the run goes on.
         if (hooks_.diagnosticLog) hooks_.diagnosticLog(std::string("Ambient update failed: ") + e.what());
     }
-    ambientUpdateInProgress_ = false;
     notify([&](RunView& v) { v.ambientChanged(tamLabel_); });
 }
 

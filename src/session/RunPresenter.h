@@ -57,8 +57,6 @@ struct RunHooks {
     // End of a run with any tool but the fan: judge the limits and send the
     // mask with `indicators` (the worker waits meanwhile).
     std::function<void(IndicatorSender& indicators)> limitsHandOver = {};
-    // End of a run with the fan tool: a set-point run may move on.
-    std::function<void()> setPointRunCompleted = {};
     // "Auto Add to History" is checked and the worker reached a hook place.
     std::function<void()> addToHistory = {};
     // The worker passed a hook place, whether or not the history took the
@@ -122,7 +120,6 @@ public:
     int polarity() const { return polarity_; }
     bool resultsInProgress() const { return resultsInProgress_; }
     bool resultsAvailable() const { return resultsAvailable_; }
-    bool ambientUpdateInProgress() const { return ambientUpdateInProgress_; }
     double ambient() const { return ambient_; }
     const std::string& tamLabel() const { return tamLabel_; }
     const std::string& identityText() const { return identityText_; }
@@ -182,7 +179,6 @@ private:
     int polarity_ = 0;
     bool resultsInProgress_ = false;
     bool resultsAvailable_ = false;
-    bool ambientUpdateInProgress_ = false;
     double ambient_ = 0.0;
     std::string tamLabel_ = std::string(kAmbientPrefix) + kNoAmbient;
     std::string identityText_;

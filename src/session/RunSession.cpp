@@ -23,10 +23,6 @@ void RunSession::setRunHooks(RunHooks hooks) {
         if (own) own(ambient);
         notify([ambient](RunSessionObserver& o) { o.ambientChanged(ambient); });
     };
-    hooks.setPointRunCompleted = [this, own = std::move(hooks.setPointRunCompleted)] {
-        if (own) own();
-        setPointRunCompleted();
-    };
     hooks.historyStepPassed = [this, own = std::move(hooks.historyStepPassed)] {
         if (own) own();
         notify([](RunSessionObserver& o) { o.historyStepPassed(); });
@@ -41,10 +37,7 @@ void RunSession::startMeasure(const MeasurementInputs& inputs, bool resistanceMo
 }
 
 void RunSession::requestCancel() {
-    if (setPointRunActive_) {
-        notify([](RunSessionObserver& o) { o.setPointRunCancelled(); });
-        setSetPointRunActive(false);
-    }
+    if (setPointRunActive_) notify([](RunSessionObserver& o) { o.setPointRunCancelled(); });
     presenter_.requestCancel();
 }
 
@@ -106,13 +99,6 @@ void RunSession::announceSetPointMeasurement(double setPoint) {
 
 void RunSession::runEnded(RunCommand state) {
     notify([state](RunSessionObserver& o) { o.runEnded(state); });
-}
-
-// The presenter calls this at the end of a run with the fan tool that was
-// not a redraw.
-void RunSession::setPointRunCompleted() {
-    if (!thermostatInUse_ || !setPointRunActive_) return;
-    notify([](RunSessionObserver& o) { o.setPointMeasurementEnded(); });
 }
 
 }  // namespace zm

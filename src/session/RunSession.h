@@ -39,15 +39,11 @@ public:
     virtual void deviceConnectedChanged(bool /*connected*/) {}
     virtual void thermostatInUseChanged(bool /*inUse*/) {}
     virtual void setPointRunActiveChanged(bool /*active*/) {}
-    // A measurement ended with the fan tool while the thermostat is in use
-    // and a set-point run is active (not a redraw): the run moves on. Runs
-    // inside the worker's state report, so the worker waits meanwhile.
-    virtual void setPointMeasurementEnded() {}
     // The measurement under way is one of a set-point run, made at this
     // set point (degrees Celsius).
     virtual void setPointMeasurementStarted(double /*setPoint*/) {}
-    // A confirmed cancel while a set-point run was active; the flag is
-    // cleared right after this notification.
+    // A confirmed cancel while a set-point run was active: the run's owner
+    // ends it, and with it clears the active flag.
     virtual void setPointRunCancelled() {}
     // Another window asked for the Measure action (start, or cancel after
     // the question): the window with the Measure button performs it.
@@ -84,8 +80,8 @@ public:
     const RunPresenter& presenter() const { return presenter_; }
     const ToolSettings& tools() const { return tools_; }
     // The main window's own reactions to the worker's reports (corrections,
-    // limits, history). The ambient and the set-point run's hand-over are
-    // the session's: they reach the observers.
+    // limits, history). The ambient and the history step are the
+    // session's: they reach the observers.
     void setRunHooks(RunHooks hooks);
 
     // The run.
@@ -99,7 +95,8 @@ public:
     // own state.
     bool idle() const { return !presenter_.resultsInProgress() && !presenter_.measurementInProgress(); }
     void startMeasure(const MeasurementInputs& inputs, bool resistanceMode);
-    // A confirmed Cancel Measure: a set-point run ends with it.
+    // A confirmed Cancel Measure: a set-point run ends with it (its owner
+    // hears setPointRunCancelled and clears the active flag).
     void requestCancel();
     void requestMeasureAction();
     // The history took a complete channel into a block: observers hear of it.
@@ -126,6 +123,7 @@ public:
     bool thermostatInUse() const { return thermostatInUse_; }
     void setThermostatInUse(bool inUse);
     bool setPointRunActive() const { return setPointRunActive_; }
+    // Written by the set-point run's owner only, as its run starts and ends.
     void setSetPointRunActive(bool active);
     // The set-point run started its measurement at `setPoint`: observers
     // hear of it.
@@ -139,7 +137,6 @@ public:
 private:
     void resultsChanged(int polarity) override;
     void runEnded(RunCommand state) override;
-    void setPointRunCompleted();
     template <typename Notify>
     void notify(Notify notify) {
         // A copy: an observer may remove itself while being notified.

@@ -75,10 +75,10 @@ TEST_F(ToolFixture, EachToolItemSelectsItsTool) {
 }
 
 TEST_F(ToolFixture, FanDisablesTheLimitsAndNoneRestoresTheMarks) {
-    QSignalSpy commands(controller.get(), &ToolController::runCommandRequested);
+    QSignalSpy chosen(controller.get(), &ToolController::toolSelected);
     menu.item(Tool::Fan)->trigger();
-    ASSERT_EQ(commands.count(), 1);
-    EXPECT_EQ(commands.at(0).at(0).value<RunCommand>(), RunCommand::AuxiliaryOn);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<Tool>(), Tool::Fan);
     EXPECT_FALSE(tab->checkBox(Check::Resistance)->isChecked());
     EXPECT_FALSE(tab->checkBox(Check::Z)->isEnabled());
     EXPECT_FALSE(tabs.isTabEnabled(0));
@@ -87,7 +87,8 @@ TEST_F(ToolFixture, FanDisablesTheLimitsAndNoneRestoresTheMarks) {
     EXPECT_FALSE(images.imgHeater()->isVisibleTo(&images));
 
     menu.item(Tool::None)->trigger();
-    EXPECT_EQ(commands.at(1).at(0).value<RunCommand>(), RunCommand::AuxiliaryOff);
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.at(1).at(0).value<Tool>(), Tool::None);
     EXPECT_TRUE(tab->checkBox(Check::Resistance)->isChecked());
     EXPECT_TRUE(tab->checkBox(Check::Z)->isChecked());
     EXPECT_FALSE(tab->checkBox(Check::Tconst)->isChecked());

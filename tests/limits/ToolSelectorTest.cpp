@@ -18,7 +18,8 @@ protected:
 };
 
 TEST_F(ToolSelection, PolarityCheckIsOnExactlyWithTheHeater) {
-    EXPECT_EQ(tools.select(Tool::Heater, kSingleStage, false).runCommand, RunCommand::AuxiliaryOff);
+    tools.select(Tool::Heater, kSingleStage, false);
+    EXPECT_EQ(tools.activeTool(), Tool::Heater);
     EXPECT_TRUE(tools.polarityCheck());
     tools.select(Tool::Fan, kSingleStage, false);
     EXPECT_FALSE(tools.polarityCheck());
@@ -28,8 +29,8 @@ TEST_F(ToolSelection, PolarityCheckIsOnExactlyWithTheHeater) {
 }
 
 TEST_F(ToolSelection, FanClearsMarksDisablesTheTabAndNoneRestoresThem) {
-    const auto effects = tools.select(Tool::Fan, kSingleStage, false);
-    EXPECT_EQ(effects.runCommand, RunCommand::AuxiliaryOn);
+    tools.select(Tool::Fan, kSingleStage, false);
+    EXPECT_EQ(tools.activeTool(), Tool::Fan);
     EXPECT_FALSE(tab.tabEnabled());
     EXPECT_EQ(tab.tabImage(), kTabImageNoChecks);
     for (Check c : kAllChecks) {
@@ -41,7 +42,8 @@ TEST_F(ToolSelection, FanClearsMarksDisablesTheTabAndNoneRestoresThem) {
     EXPECT_TRUE(tab.limits()[Check::Resistance].enabled);
     EXPECT_TRUE(tab.limits()[Check::Tconst].enabled);
 
-    EXPECT_EQ(tools.select(Tool::None, kSingleStage, false).runCommand, RunCommand::AuxiliaryOff);
+    tools.select(Tool::None, kSingleStage, false);
+    EXPECT_EQ(tools.activeTool(), Tool::None);
     EXPECT_TRUE(tab.tabEnabled());
     EXPECT_EQ(tab.tabImage(), kTabImageChecksActive);
     for (Check c : kAllChecks) {

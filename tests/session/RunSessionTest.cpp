@@ -13,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 // Writes down every notification as a short text, in order.
 class Recorder final : public RunSessionObserver {
@@ -28,7 +29,6 @@ public:
     void deviceConnectedChanged(bool connected) override { seen.push_back(connected ? "connected" : "gone"); }
     void thermostatInUseChanged(bool inUse) override { seen.push_back(inUse ? "thermostat on" : "thermostat off"); }
     void setPointRunActiveChanged(bool active) override { seen.push_back(active ? "set-point run" : "no set-point run"); }
-    void setPointMeasurementEnded() override { seen.push_back("next set point"); }
     void setPointRunCancelled() override { seen.push_back("set-point run cancelled"); }
     void measureActionRequested() override { seen.push_back("measure action"); }
     std::vector<std::string> seen;
@@ -143,47 +143,54 @@ TEST_F(RunSessionTest, FlagsNotifyOnlyOnChange) {
     EXPECT_THAT(recorder.seen, ElementsAre("mode 2", "thermostat on", "set-point run", "no set-point run"));
 }
 
-TEST_F(RunSessionTest, ASetPointRunMovesOnOnlyAfterAFanMeasurementWithTheThermostatInUse) {
-    struct Case {
-        Tool tool;
-        bool thermostat, active;
-        RunCommand command;  // the run command when the run ends
-        bool movesOn;
-    } const cases[] = {
-        {Tool::Fan, true, true, RunCommand::Sampling, true},
-        {Tool::Fan, true, true, RunCommand::Redraw, false},
-        {Tool::Fan, false, true, RunCommand::Sampling, false},
-        {Tool::Fan, true, false, RunCommand::Sampling, false},
-        {Tool::Heater, true, true, RunCommand::Sampling, false},
-    };
-    for (const Case& c : cases) {
-        RunSession fresh{NumberFormat::invariant()};
-        Recorder seen;
-        fresh.selectTool(c.tool);
-        fresh.setThermostatInUse(c.thermostat);
-        fresh.setSetPointRunActive(c.active);
-        fresh.addObserver(&seen);
-        worker.state = c.command;
-        fresh.presenter().syncStateChanged(worker);  // the run command follows the state
-        worker.state = RunCommand::Finished;
-        fresh.presenter().syncStateChanged(worker);
-        const bool movedOn = !seen.seen.empty() && seen.seen.front() == "next set point";
-        EXPECT_EQ(movedOn, c.movesOn) << toolCode(c.tool) << c.thermostat << c.active << runCode(c.command);
-        EXPECT_FALSE(fresh.runInProgress()) << "the set-point run sees the measurement over";
+// The set-point run's owner (the thermostat binding): a cancel reaching it
+// ends its run, and the run's end clears the active flag.
+class SetPointRunOwner final : public RunSessionObserver {
+public:
+    explicit SetPointRunOwner(RunSession& session) : session_(session) {}
+    void setPointRunCancelled() override {
+        ++cancels;
+        session_.setSetPointRunActive(false);
     }
-}
+    int cancels = 0;
 
-TEST_F(RunSessionTest, CancelEndsAnActiveSetPointRun) {
+private:
+    RunSession& session_;
+};
+
+TEST_F(RunSessionTest, CancelEndsAnActiveSetPointRunForEveryObserver) {
+    SetPointRunOwner owner(session);
+    Recorder other;
+    session.addObserver(&owner);
+    session.addObserver(&other);
     session.requestCancel();
     EXPECT_EQ(session.runCommand(), RunCommand::Cancel);
     EXPECT_THAT(recorder.seen, IsEmpty());
+    EXPECT_EQ(owner.cancels, 0) << "no run to cancel";
 
     session.setSetPointRunActive(true);
     recorder.seen.clear();
+    other.seen.clear();
     session.requestCancel();
+    EXPECT_EQ(owner.cancels, 1);
     EXPECT_FALSE(session.setPointRunActive());
     EXPECT_EQ(session.runCommand(), RunCommand::Cancel);
     EXPECT_THAT(recorder.seen, ElementsAre("set-point run cancelled", "no set-point run"));
+    // An observer after the owner hears the flag cleared from inside the
+    // cancel notification: each once, in either order.
+    EXPECT_THAT(other.seen, UnorderedElementsAre("set-point run cancelled", "no set-point run"));
+    session.removeObserver(&owner);
+    session.removeObserver(&other);
+}
+
+// Only the run's owner writes the flag: a cancel tells it, nothing else
+// clears it behind the owner's back.
+TEST_F(RunSessionTest, CancelLeavesTheActiveFlagToTheRunsOwner) {
+    session.setSetPointRunActive(true);
+    recorder.seen.clear();
+    session.requestCancel();
+    EXPECT_TRUE(session.setPointRunActive());
+    EXPECT_THAT(recorder.seen, ElementsAre("set-point run cancelled"));
 }
 
 class Route final : public MeasurePressRoute {

@@ -27,8 +27,7 @@ LimitsBinding::LimitsBinding(RunSession& session, QMenu* options, QVBoxLayout* c
     toolHooks.coolerMode = [this] { return session_.coolerMode(); };
     toolHooks.thermostatInUse = [this] { return session_.thermostatInUse(); };
     controller_ = new ToolController(selector_, *menu_, images_, std::move(toolHooks), this);
-    connect(controller_, &ToolController::runCommandRequested, this,
-            [this](RunCommand) { session_.selectTool(selector_.activeTool()); });
+    connect(controller_, &ToolController::toolSelected, this, [this](Tool tool) { session_.selectTool(tool); });
     connect(controller_, &ToolController::thermostatTakenOutOfUse, this,
             [this] { session_.setThermostatInUse(false); });
     grid_->setFailMarking(limitsFailMarking(model_, *grid_, [this] { return selector_.polarityCheck(); }, nf));

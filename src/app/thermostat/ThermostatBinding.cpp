@@ -258,11 +258,6 @@ void ThermostatBinding::runEvent(const setpoint::RunEvent& event) {
     QTimer::singleShot(0, this, [this, text] { tell(text); });
 }
 
-// The run goes on once the worker's report of the end has returned.
-void ThermostatBinding::setPointMeasurementEnded() {
-    QTimer::singleShot(0, this, [this] { run_->nextSetPoint(); });
-}
-
 // Cancel Measure confirmed elsewhere while the run was active: the run ends
 // as by its own Cancel, without asking again.
 void ThermostatBinding::setPointRunCancelled() {

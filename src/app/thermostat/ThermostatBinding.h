@@ -96,7 +96,6 @@ private:
     bool confirm(std::string_view question) override;
     void runEvent(const setpoint::RunEvent& event) override;
     // RunSessionObserver
-    void setPointMeasurementEnded() override;
     void setPointRunCancelled() override;
     void channelAddedToHistory(int channel, const ChannelResult& result, double referenceC) override;
     // MeasurePressRoute: Measure pressed with the fan tool. True when the

@@ -40,7 +40,7 @@ void ToolController::selectTool(Tool tool) {
     menu_.item(tool)->setChecked(true);
     const limits::ToolSelectionEffects effects =
         selector_.select(tool, hooks_.coolerMode(), hooks_.thermostatWindowVisible());
-    emit runCommandRequested(effects.runCommand);
+    emit toolSelected(tool);
     updateToolImages();
     if (effects.takeThermostatOutOfUse) emit thermostatTakenOutOfUse();
 }

@@ -43,8 +43,9 @@ public:
     void updateToolImages();
 
 signals:
-    // 200 or 201: the worker switches the auxiliary output off or on.
-    void runCommandRequested(RunCommand command);
+    // A tool was chosen (the selector holds it); the run session switches
+    // the auxiliary output for it.
+    void toolSelected(Tool tool);
     // The tool left the fan while the thermostat window was open.
     void thermostatTakenOutOfUse();
 

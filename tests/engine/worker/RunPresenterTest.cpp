@@ -91,22 +91,29 @@ TEST_F(Presenter, TakesParametersCutToIntegers) {
 
 TEST_F(Presenter, AmbientLabelUsesTheGeneralFormatOfTheLocale) {
     RunPresenter comma({',', '.'}, tools);
+    struct Labels : RunView {
+        void ambientChanged(const std::string& label) override { shown.push_back(label); }
+        std::vector<std::string> shown;
+    } labels;
+    comma.addView(&labels);
     double reported = 0.0;
+    double heldDuringHook = 0.0;
     comma.setHooks({.ambientUpdated = [&](double t) {
         reported = t;
-        EXPECT_TRUE(comma.ambientUpdateInProgress());
+        heldDuringHook = comma.ambient();  // the hook sees the new value in place
     }});
     worker.ambient = 21.5;
     comma.syncShowAmbient(worker);
     EXPECT_EQ(comma.tamLabel(), "Ambient T [\xC2\xB0" "C] = 21,5");
     EXPECT_EQ(reported, 21.5);
-    EXPECT_FALSE(comma.ambientUpdateInProgress());
-    // A failing hook is ignored.
+    EXPECT_EQ(heldDuringHook, 21.5);
+    // A failing hook is ignored: the value and the label still reach the views.
     comma.setHooks({.ambientUpdated = [](double) { throw std::runtime_error("no field"); }});
     worker.ambient = 19.0;
     comma.syncShowAmbient(worker);
     EXPECT_EQ(comma.ambient(), 19.0);
-    EXPECT_FALSE(comma.ambientUpdateInProgress());
+    EXPECT_THAT(labels.shown, ElementsAre("Ambient T [\xC2\xB0" "C] = 21,5", "Ambient T [\xC2\xB0" "C] = 19"));
+    comma.removeView(&labels);
 }
 
 TEST_F(Presenter, LiveSamplesRaiseTheLeftAxisOnlyUpwards) {
@@ -194,31 +201,32 @@ TEST_F(Presenter, HeaterCheckComparesTheMeansAndAnEmptySeriesFails) {
     EXPECT_FALSE(presenter.results()[1].polarityCorrect);
 }
 
-TEST_F(Presenter, HandOverGoesToLimitsOrToTheSetPointRun) {
+TEST_F(Presenter, HandOverGoesToLimitsWithoutTheFan) {
     struct Sender : IndicatorSender {
         void sendIndicatorMask(unsigned mask) override { masks.push_back(mask); }
         std::vector<unsigned> masks;
     } sender;
     worker.indicators = &sender;
-    int setPoints = 0;
-    presenter.setHooks({.limitsHandOver = [](IndicatorSender& s) { s.sendIndicatorMask(9); },
-                        .setPointRunCompleted = [&] { ++setPoints; }});
+    presenter.setHooks({.limitsHandOver = [](IndicatorSender& s) { s.sendIndicatorMask(9); }});
     worker.state = RunCommand::Finished;
     presenter.syncStateChanged(worker);
     tools.activeTool = Tool::Fan;
     presenter.syncStateChanged(worker);
     // A positive state hands nothing over.
+    tools.activeTool = Tool::None;
     worker.state = RunCommand::Sampling;
     presenter.syncStateChanged(worker);
     EXPECT_THAT(sender.masks, ElementsAre(9u));
-    EXPECT_EQ(setPoints, 1);
 }
 
 TEST_F(Presenter, ARequestWrittenDuringTheStateReportIsKept) {
-    // The end of a set-point run's measurement starts the next one from the
+    // A hook of the end of a run starts the next measurement from the
     // hand-over itself.
-    tools.activeTool = Tool::Fan;
-    presenter.setHooks({.setPointRunCompleted = [&] { presenter.startMeasure(false); }});
+    struct Sender : IndicatorSender {
+        void sendIndicatorMask(unsigned) override {}
+    } sender;
+    worker.indicators = &sender;
+    presenter.setHooks({.limitsHandOver = [&](IndicatorSender&) { presenter.startMeasure(false); }});
     worker.state = RunCommand::Finished;
     presenter.syncStateChanged(worker);
     EXPECT_EQ(presenter.runCommand(), RunCommand::Measure);
