@@ -60,7 +60,7 @@ TEST(PresenterRun, TheRunSeesEachMeasurementsEndOnceByItself) {
     EXPECT_EQ(b.observer.count(RunEventKind::MeasurementEnded), 0u) << "the end waits for the run's tick";
     b.runFor(1s);
     EXPECT_EQ(b.observer.count(RunEventKind::MeasurementEnded), 1u);
-    EXPECT_TRUE(b.table.rows()[0].MeasureOk);
+    EXPECT_TRUE(b.table.rows()[0].measured);
     // The worker's final state stays, report after report: still one end.
     b.endMeasurement(RunCommand::Finished);
     b.runFor(3s);

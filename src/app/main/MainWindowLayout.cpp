@@ -55,7 +55,7 @@ MainFormMenus buildMainFormMenus(QMainWindow* window) {
     QMenuBar* bar = window->menuBar();
     m.file = bar->addMenu(QStringLiteral("&File"));
     m.rescanDevice = m.file->addAction(QStringLiteral("&Rescan Device"));
-    m.rescanDevice->setObjectName(QStringLiteral("Devices1"));
+    m.rescanDevice->setObjectName(QStringLiteral("RescanDevice"));
     m.file->addSeparator();
     m.exit = m.file->addAction(QStringLiteral("E&xit"));
     m.options = bar->addMenu(QStringLiteral("&Options"));
@@ -120,7 +120,7 @@ MainFormWidgets buildMainFormWidgets(QMainWindow* window) {
     w.controlsSide = new QVBoxLayout;
     controlsRow->addLayout(w.controlsSide);
     w.curEdit = addSpin(form, kCurrent);
-    w.timeMEdit = addSpin(form, kMeasuringTime);
+    w.measuringTimeEdit = addSpin(form, kMeasuringTime);
     w.timeStepEdit = addSpin(form, kTimeStep);
     // The Measure button's panel beside the controls.
     auto* controlsAndMeasure = new QHBoxLayout;
