@@ -50,14 +50,19 @@ int main(int argc, char** argv) {
     const zm::HistoryTable table = history(modules);
     zm::app::HistoryPrintout printout;
     printout.comment = {QStringLiteral("Batch 17"), QStringLiteral("Operator: A. Smith")};
-    printout.statistics = zm::app::statisticsTexts(table, zm::NumberFormat::invariant());
+    const zm::Result<zm::app::StatisticsTexts> statistics = zm::app::statisticsTexts(table, zm::NumberFormat::invariant());
+    if (!statistics) {
+        std::fprintf(stderr, "no statistics: %s\n", statistics.error().c_str());
+        return 1;
+    }
+    printout.statistics = statistics.value();
 
     const long before = peakResidentKb();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("history.pdf"));
     QElapsedTimer timer;
     timer.start();
-    const zm::app::PdfOutcome outcome = zm::app::printHistoryToPdf(pdf, table, printout);
+    const zm::Outcome outcome = zm::app::printHistoryToPdf(pdf, table, printout);
     const double printMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (!outcome.ok) {
         std::fprintf(stderr, "print failed: %s\n", outcome.error.c_str());

@@ -155,17 +155,17 @@ bool benchBigAppend(const std::filesystem::path& folder, const zm::NumberFormat&
         const zm::HistoryContext context = benchContext();
         return zm::appendToHistoryFile(path, [&](const zm::NumberFormat& fileFormat) {
                    return zm::buildHistoryBlock(results, context, fileFormat);
-               }).ok;
+               }).ok();
     });
     reportAppend("append run (peak memory)", streamed, fileMb, true);
     bool ok = streamed.ok;
 
     if (tableRoute) {
         const ChildFigures whole = inChild([&] {
-            zm::HistoryFileRows file = zm::readHistoryFile(path, nf);
-            if (!file.ok) return false;
+            zm::Result<std::vector<zm::HistoryCells>> file = zm::readHistoryFile(path, nf);
+            if (!file.ok()) return false;
             zm::HistoryTable table;
-            table.replaceRows(std::move(file.rows));
+            table.replaceRows(std::move(file.value()));
             zm::ChannelResults results = runResults(2);
             table.appendBlock(zm::buildHistoryBlock(results, benchContext(), nf));
             return zm::writeHistoryFile(table, path).ok;
@@ -197,9 +197,9 @@ int main(int argc, char** argv) {
 
     zm::HistoryTable loaded;
     report("load (read + number)", millisecondsOf([&] {
-               zm::HistoryFileRows file = zm::readHistoryFile(historyPath, nf);
-               ok &= file.ok;
-               loaded.replaceRows(std::move(file.rows));
+               zm::Result<std::vector<zm::HistoryCells>> file = zm::readHistoryFile(historyPath, nf);
+               ok &= file.ok();
+               loaded.replaceRows(std::move(file.value()));
            }));
     ok &= loaded.rowCount() == table.rowCount();
 

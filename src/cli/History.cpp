@@ -92,13 +92,13 @@ int runHistory(const Args& args) {
         }
     }
     const NumberFormat nf = NumberFormat::invariant();
-    HistoryFileRows file = readHistoryFile(o->file, nf);
-    if (!file.ok) {
-        std::fprintf(stderr, "zmeter-cli history: %s\n", file.error.c_str());
+    Result<std::vector<HistoryCells>> file = readHistoryFile(o->file, nf);
+    if (!file.ok()) {
+        std::fprintf(stderr, "zmeter-cli history: %s\n", file.error().c_str());
         return 1;
     }
     HistoryTable table;
-    table.replaceRows(std::move(file.rows));
+    table.replaceRows(std::move(file.value()));
 
     int exitCode = 0;
     if (o->stats) {
@@ -111,7 +111,7 @@ int runHistory(const Args& args) {
         }
     }
     if (!o->csvFile.empty()) {
-        const CsvWriteResult written = writeHistoryCsv(table, nf, o->csvFile);
+        const Outcome written = writeHistoryCsv(table, nf, o->csvFile);
         if (!written.ok) {
             std::fprintf(stderr, "zmeter-cli history: no CSV written: %s\n", written.error.c_str());
             exitCode = 1;

@@ -85,16 +85,16 @@ bool addToHistory(const MeasureOptions& o, const UserSetup& setup, RunOutcome& o
                      o.historyFile.c_str());
         return false;
     }
-    const HistoryAppend appended = appendRunToHistory(o.historyFile, outcome.results,
+    const Result<int> appended = appendRunToHistory(o.historyFile, outcome.results,
                                                       historyContext(o, setup, outcome, corrected));
-    if (!appended.ok) {
-        std::fprintf(stderr, "zmeter-cli measure: %s\n", appended.error.c_str());
+    if (!appended.ok()) {
+        std::fprintf(stderr, "zmeter-cli measure: %s\n", appended.error().c_str());
         return false;
     }
-    if (appended.rowsAdded == 0)
+    if (appended.value() == 0)
         std::fprintf(stderr, "zmeter-cli measure: no channel to add to \"%s\"\n", o.historyFile.c_str());
     else
-        std::fprintf(stderr, "%d rows added to \"%s\"\n", appended.rowsAdded, o.historyFile.c_str());
+        std::fprintf(stderr, "%d rows added to \"%s\"\n", appended.value(), o.historyFile.c_str());
     return true;
 }
 
@@ -109,10 +109,9 @@ bool filesApart(const std::vector<NamedFile>& inputs, const MeasureOptions& o) {
 }
 
 int measureWithSettings(const MeasureOptions& o) {
-    std::string error;
-    std::optional<UserSetup> setup = loadUserSetup(o.userFolder, o.typeId, error);
+    Result<UserSetup> setup = loadUserSetup(o.userFolder, o.typeId);
     if (!setup) {
-        std::fprintf(stderr, "zmeter-cli measure: %s\n", error.c_str());
+        std::fprintf(stderr, "zmeter-cli measure: %s\n", setup.error().c_str());
         return 2;
     }
     if (!filesApart(setup->filesRead, o)) return 2;

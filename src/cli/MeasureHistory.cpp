@@ -4,10 +4,8 @@
 
 namespace zm::cli {
 
-HistoryAppend appendRunToHistory(const std::string& path, ChannelResults& results, const HistoryContext& context) {
-    const HistoryAppendResult appended = appendToHistoryFile(
-        path, [&](const NumberFormat& nf) { return buildHistoryBlock(results, context, nf); });
-    return {appended.ok, appended.rowsAdded, appended.error};
+Result<int> appendRunToHistory(const std::string& path, ChannelResults& results, const HistoryContext& context) {
+    return appendToHistoryFile(path, [&](const NumberFormat& nf) { return buildHistoryBlock(results, context, nf); });
 }
 
 }  // namespace zm::cli

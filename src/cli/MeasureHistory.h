@@ -4,19 +4,15 @@
 // file is not loaded and written again: what it holds stays as it is.
 #include <string>
 
+#include "common/Result.h"
 #include "vocabulary/ChannelResult.h"
 #include "history/HistoryBlock.h"
 
 namespace zm::cli {
 
-struct HistoryAppend {
-    bool ok = false;
-    int rowsAdded = 0;  // module rows; 0 when no channel qualified (nothing written)
-    std::string error;
-};
-
 // A missing file is started afresh; a file that is not a history file or
-// that the user may not write is refused and left untouched.
-HistoryAppend appendRunToHistory(const std::string& path, ChannelResults& results, const HistoryContext& context);
+// that the user may not write is refused and left untouched. Gives the
+// module rows added; 0 when no channel qualified (nothing written).
+Result<int> appendRunToHistory(const std::string& path, ChannelResults& results, const HistoryContext& context);
 
 }  // namespace zm::cli

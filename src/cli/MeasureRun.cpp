@@ -128,7 +128,10 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
 
     RunOutcome outcome;
     RunHooks hooks;
-    hooks.ambientUpdated = [&](double t) { outcome.ambient = t; };
+    hooks.ambientUpdated = [&](double t) {
+        outcome.ambient = t;
+        return Outcome::success();
+    };
     hooks.polarityUpdate = [&](int pol, const WorkerData& w) {
         for (int ch = 0; ch < kChannelCount; ++ch) outcome.residual[ch][pol] = w.store[ch].fitResidual[pol];
     };

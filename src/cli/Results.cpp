@@ -45,15 +45,15 @@ std::string fileTimeUtc(const std::string& path) {
 }
 
 int importHistory(ResultsStore& store, const ResultsOptions& options) {
-    const HistoryFileRows file = readHistoryFile(options.historyFile, NumberFormat::invariant());
-    if (!file.ok) return fail(file.error, kExitHistoryFile);
+    const Result<std::vector<HistoryCells>> file = readHistoryFile(options.historyFile, NumberFormat::invariant());
+    if (!file.ok()) return fail(file.error(), kExitHistoryFile);
     HistoryImportSettings settings;
     settings.coolerType = options.filter.coolerType;
     settings.batch = options.filter.batch;
     settings.fileName = std::filesystem::path(options.historyFile).filename().string();
     settings.fileTimeUtc = fileTimeUtc(options.historyFile);
     settings.programVersion = ZM_VERSION;
-    const std::vector<StoredRun> runs = runsFromHistory(file.rows, settings);
+    const std::vector<StoredRun> runs = runsFromHistory(file.value(), settings);
     std::size_t before = 0, modules = 0;
     for (const StoredRun& run : runs) {
         const auto known = store.findRun(run.id);

@@ -53,12 +53,12 @@ std::optional<Prepared> prepare(const SweepOptions& o) {
     RunParameters defaults;
     std::vector<double> setPoints = o.setPoints;
     if (!o.measure.userFolder.empty()) {
-        std::string error;
-        p.setup = loadUserSetup(o.measure.userFolder, o.measure.typeId, error);
-        if (!p.setup) {
-            problem(error);
+        Result<UserSetup> setup = loadUserSetup(o.measure.userFolder, o.measure.typeId);
+        if (!setup) {
+            problem(setup.error());
             return std::nullopt;
         }
+        p.setup = std::move(setup).value();
         if (!p.setup->notice.empty()) std::fprintf(stderr, "%s\n", p.setup->notice.c_str());
         defaults = p.setup->parameters;
         const IniFile file(settings::resolveUserFile(o.measure.userFolder, settings::kSettingsFileName).path);
@@ -135,12 +135,12 @@ auto addStep(const SweepOptions& o, const Prepared& p) {
         context.correct = [&corrected](int channel, ChannelResult&) {
             return corrected[channel].coefficient.value_or(1.0);
         };
-        const HistoryAppend appended = appendRunToHistory(o.measure.historyFile, results, context);
-        if (!appended.ok) {
-            problem(appended.error);
+        const Result<int> appended = appendRunToHistory(o.measure.historyFile, results, context);
+        if (!appended.ok()) {
+            problem(appended.error());
             return false;
         }
-        std::fprintf(stderr, "%d rows added to \"%s\"\n", appended.rowsAdded, o.measure.historyFile.c_str());
+        std::fprintf(stderr, "%d rows added to \"%s\"\n", appended.value(), o.measure.historyFile.c_str());
         return true;
     };
 }

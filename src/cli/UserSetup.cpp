@@ -43,18 +43,15 @@ void addNotice(std::string& notice, const std::string& line) {
 
 }  // namespace
 
-std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::optional<std::string>& typeId,
-                                       std::string& error) {
+Result<UserSetup> loadUserSetup(const std::string& folder, const std::optional<std::string>& typeId) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        error = "the user folder \"" + folder + "\" does not exist";
-        return std::nullopt;
+        return Result<UserSetup>::failure("the user folder \"" + folder + "\" does not exist");
     }
     const IniFile settingsFile(settings::resolveUserFile(folder, settings::kSettingsFileName).path);
     const settings::StartupSettings startup = settings::loadStartupSettings(settingsFile);
     if (!startup.problems.error.empty()) {
-        error = "the settings cannot be read: " + startup.problems.error;
-        return std::nullopt;
+        return Result<UserSetup>::failure("the settings cannot be read: " + startup.problems.error);
     }
     const CoolerMode coolerMode = coolerModeFromCode(startup.general.coolerType);
 
@@ -69,23 +66,20 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
 
     const settings::UserFile baseFile = settings::resolveUserFile(folder, startup.baseFile);
     if (!baseFile.ok()) {
-        error = "the TEC base of \"" + startup.general.defBase + "\": " + baseFile.error;
-        return std::nullopt;
+        return Result<UserSetup>::failure("the TEC base of \"" + startup.general.defBase + "\": " + baseFile.error);
     }
     setup.filesRead.push_back({"--user-folder", baseFile.path});
     const TecBase base(baseFile.path);
     if (const IniRead stored = base.read(); stored.failed()) {
-        error = "the TEC base cannot be read: " + stored.error;
-        return std::nullopt;
+        return Result<UserSetup>::failure("the TEC base cannot be read: " + stored.error);
     }
     RecordState record;
     const RecordReadOutcome read = readRecord(base, coolerMode, setup.typeId, record);
     using Status = RecordReadOutcome::Status;
     if (typeId && (read.status == Status::NotFound || read.status == Status::Invalid)) {
-        error = read.status == Status::Invalid ? read.message
-                                               : "cooler type \"" + *typeId + "\" is not in section " +
-                                                     std::string(sectionForMode(coolerMode)) + " of " + base.path();
-        return std::nullopt;
+        if (read.status == Status::Invalid) return Result<UserSetup>::failure(read.message);
+        return Result<UserSetup>::failure("cooler type \"" + *typeId + "\" is not in section " +
+                                          std::string(sectionForMode(coolerMode)) + " of " + base.path());
     }
     // Start-up without a "Default" record leaves the type box empty.
     if (read.status == Status::NotFound) setup.typeId.clear();
@@ -101,8 +95,7 @@ std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::opt
         std::vector<std::string> warnings;
         setup.parameters = autoLoadedParameters(settingsFile, setup.typeId, setup.parameters, readError, warnings);
         if (!readError.empty()) {
-            error = "the settings cannot be read: " + readError;
-            return std::nullopt;
+            return Result<UserSetup>::failure("the settings cannot be read: " + readError);
         }
         for (const std::string& warning : warnings) addNotice(setup.notice, settingsFile.path() + ": " + warning);
     }

@@ -9,6 +9,7 @@
 
 #include "cli/MeasureOptions.h"
 #include "common/CommandFiles.h"
+#include "common/Result.h"
 #include "corrections/CorrectionState.h"
 
 namespace zm::cli {
@@ -26,12 +27,10 @@ struct UserSetup {
     std::vector<NamedFile> filesRead;
 };
 
-// `typeId` unset takes the type selected at start-up, "Default". Nothing
-// (with `error` set) for a folder that does not exist, a settings file or
+// `typeId` unset takes the type selected at start-up, "Default". Fails for a folder that does not exist, a settings file or
 // TEC base that exists but cannot be read, a base file named outside the
 // folder, or a type asked for by name that the TEC base has no usable
 // record of. File names match without regard to case, as on Windows.
-std::optional<UserSetup> loadUserSetup(const std::string& folder, const std::optional<std::string>& typeId,
-                                       std::string& error);
+Result<UserSetup> loadUserSetup(const std::string& folder, const std::optional<std::string>& typeId);
 
 }  // namespace zm::cli

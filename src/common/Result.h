@@ -30,6 +30,11 @@ public:
     T& value() & { return *value_; }
     T&& value() && { return std::move(*value_); }
     T valueOr(T fallback) const { return value_ ? *value_ : std::move(fallback); }
+    // The value's members, as with std::optional; only when ok().
+    const T* operator->() const { return &*value_; }
+    T* operator->() { return &*value_; }
+    const T& operator*() const& { return *value_; }
+    T& operator*() & { return *value_; }
     // Why it failed; empty when ok().
     const std::string& error() const { return error_; }
     // The outcome without the value.

@@ -32,32 +32,32 @@ std::string refused(const std::string& path, const std::string& why) {
 
 }  // namespace
 
-HistoryAppendResult appendToHistoryFile(const std::string& path, const HistoryBlockMaker& makeBlock) {
+Result<int> appendToHistoryFile(const std::string& path, const HistoryBlockMaker& makeBlock) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec && status.type() != std::filesystem::file_type::not_found)
-        return {false, 0, "Cannot reach the history file " + path + ": " + ec.message()};
+        return Result<int>::failure("Cannot reach the history file " + path + ": " + ec.message());
 
     if (status.type() == std::filesystem::file_type::not_found) {
         const std::vector<HistoryCells> block = makeBlock(NumberFormat::invariant());
-        if (block.empty()) return {true, 0, {}};
+        if (block.empty()) return 0;
         const WriteOutcome written = writeFileAtomically(path, blockText(block));
-        if (!written) return {false, 0, "Cannot write the history file " + path + ": " + written.error};
-        return {true, moduleRows(block), {}};
+        if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error);
+        return moduleRows(block);
     }
 
     if (status.type() == std::filesystem::file_type::regular && !mayWriteFile(path))
-        return {false, 0, refused(path, "is read-only")};
+        return Result<int>::failure(refused(path, "is read-only"));
     const HistoryFileCheck check = checkHistoryFile(path);
-    if (!check.ok) return {false, 0, refused(path, "is not a history file: " + check.problem)};
+    if (!check.ok) return Result<int>::failure(refused(path, "is not a history file: " + check.problem));
 
     const std::vector<HistoryCells> block = makeBlock(formatWith(check.style.decimalSeparator));
-    if (block.empty()) return {true, 0, {}};
+    if (block.empty()) return 0;
     // A last line without its line end would run into the block's first row.
     const std::string text = (check.style.endsMidLine ? "\n" : "") + blockText(block);
     const WriteOutcome written = appendFileAtomically(path, encodeInStyle(text, check.style), &check.stamp);
-    if (!written) return {false, 0, "Cannot write the history file " + path + ": " + written.error};
-    return {true, moduleRows(block), {}};
+    if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error);
+    return moduleRows(block);
 }
 
 }  // namespace zm

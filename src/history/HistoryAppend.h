@@ -9,22 +9,19 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "history/HistoryTable.h"
 
 namespace zm {
-
-struct [[nodiscard]] HistoryAppendResult {
-    bool ok = false;
-    int rowsAdded = 0;  // module rows; 0 when the block was empty (nothing written)
-    std::string error;  // for the operator when !ok
-};
 
 // Builds the block with the decimal separator of the file (a file that does
 // not exist yet is started with ".").
 using HistoryBlockMaker = std::function<std::vector<HistoryCells>(const NumberFormat&)>;
 
 // A missing file is created (its folder must exist). The file is read once
-// to check it; memory stays small whatever its size.
-HistoryAppendResult appendToHistoryFile(const std::string& path, const HistoryBlockMaker& makeBlock);
+// to check it; memory stays small whatever its size. Gives the module rows
+// added; 0 when the block was empty (nothing written). The error is for
+// the operator.
+Result<int> appendToHistoryFile(const std::string& path, const HistoryBlockMaker& makeBlock);
 
 }  // namespace zm

@@ -75,9 +75,8 @@ private:
 
 }  // namespace
 
-CsvExport exportHistoryCsv(const HistoryTable& table, const NumberFormat& nf) {
-    CsvExport result;
-    std::string& out = result.text;
+Result<std::string> exportHistoryCsv(const HistoryTable& table, const NumberFormat& nf) {
+    std::string out;
     out.reserve(static_cast<std::size_t>(table.rowCount()) * 96);
     out += kCsvNamesLine;
     out += kLineEnd;
@@ -100,23 +99,21 @@ CsvExport exportHistoryCsv(const HistoryTable& table, const NumberFormat& nf) {
         }
     }
     if (damagedRows > 0) {
-        result.text.clear();
-        result.error = "Not a number in " + std::to_string(damagedRows) +
-                       (damagedRows == 1 ? " row" : " rows") + " of the history, nothing exported: " + damaged;
+        std::string error = "Not a number in " + std::to_string(damagedRows) +
+                            (damagedRows == 1 ? " row" : " rows") + " of the history, nothing exported: " + damaged;
         if (damagedRows > kDamagedRowsNamed)
-            result.error += "; and " + std::to_string(damagedRows - kDamagedRowsNamed) + " more";
-        return result;
+            error += "; and " + std::to_string(damagedRows - kDamagedRowsNamed) + " more";
+        return Result<std::string>::failure(std::move(error));
     }
-    result.ok = true;
-    return result;
+    return out;
 }
 
-CsvWriteResult writeHistoryCsv(const HistoryTable& table, const NumberFormat& nf, const std::string& path) {
-    const CsvExport csv = exportHistoryCsv(table, nf);
-    if (!csv.ok) return {false, csv.error};
-    const WriteOutcome outcome = writeFileAtomically(path, csv.text);
-    if (!outcome) return {false, "Cannot write the CSV file " + path + ": " + outcome.error};
-    return {true, {}};
+Outcome writeHistoryCsv(const HistoryTable& table, const NumberFormat& nf, const std::string& path) {
+    const Result<std::string> csv = exportHistoryCsv(table, nf);
+    if (!csv) return csv.outcome();
+    const WriteOutcome outcome = writeFileAtomically(path, csv.value());
+    if (!outcome) return Outcome::failure("Cannot write the CSV file " + path + ": " + outcome.error);
+    return Outcome::success();
 }
 
 }  // namespace zm

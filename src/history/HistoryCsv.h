@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "history/HistoryTable.h"
 
 namespace zm {
@@ -14,21 +15,11 @@ inline constexpr const char* kCsvNamesLine =
     "TITLE;CHANNEL;R;DT_NEGATIVE_MAX;DT_POSITIVE_MAX;DT_MAX;Z_NEGATIVE;Z_POSITIVE;Z;TAU_NEGATIVE;TAU_POSITIVE;TAU;"
     "CHECK;COEF";
 
-struct CsvExport {
-    bool ok = false;
-    std::string text;   // the file's bytes when ok
-    std::string error;  // the cell that did not convert when !ok
-};
-
-// `nf` is the format the table's cells were written in.
-CsvExport exportHistoryCsv(const HistoryTable& table, const NumberFormat& nf);
-
-struct [[nodiscard]] CsvWriteResult {
-    bool ok = false;
-    std::string error;
-};
+// The file's bytes; fails naming the cells that did not convert. `nf` is
+// the format the table's cells were written in.
+Result<std::string> exportHistoryCsv(const HistoryTable& table, const NumberFormat& nf);
 
 // Exports and writes in one go; nothing is written when a cell does not convert.
-CsvWriteResult writeHistoryCsv(const HistoryTable& table, const NumberFormat& nf, const std::string& path);
+Outcome writeHistoryCsv(const HistoryTable& table, const NumberFormat& nf, const std::string& path);
 
 }  // namespace zm

@@ -77,36 +77,37 @@ std::vector<HistoryCells> parseHistoryText(std::string_view text, const NumberFo
     return rows;
 }
 
-HistoryFileResult writeHistoryFile(const HistoryTable& table, const std::string& path) {
+Outcome writeHistoryFile(const HistoryTable& table, const std::string& path) {
     const WriteOutcome outcome = writeFileAtomically(path, historyFileText(table));
-    if (!outcome) return {false, "Cannot write the history file " + path + ": " + outcome.error};
-    return {true, {}};
+    if (!outcome) return Outcome::failure("Cannot write the history file " + path + ": " + outcome.error);
+    return Outcome::success();
 }
 
-HistoryFileRows readHistoryFile(const std::string& path, const NumberFormat& nf) {
+Result<std::vector<HistoryCells>> readHistoryFile(const std::string& path, const NumberFormat& nf) {
+    using Rows = Result<std::vector<HistoryCells>>;
     const FileText file = readWholeFile(path);
     switch (file.status) {
         case FileText::Status::Missing:
-            return {false, "The history file " + path + " does not exist", {}};
+            return Rows::failure("The history file " + path + " does not exist");
         case FileText::Status::Failed:
-            return {false, "Cannot read the history file " + path + ": " + file.error, {}};
+            return Rows::failure("Cannot read the history file " + path + ": " + file.error);
         case FileText::Status::Ok:
             break;
     }
     // What an append to the file checks, a load checks too: text, the
     // shape of the rows, numbers where numbers belong, the line length.
     const HistoryFileCheck check = checkHistoryBytes(file.text);
-    if (!check.ok) return {false, "The history file " + path + " is not a history file: " + check.problem, {}};
+    if (!check.ok) return Rows::failure("The history file " + path + " is not a history file: " + check.problem);
     std::vector<HistoryCells> rows;
     if (hasUtf16Bom(file.text)) {
         const std::optional<std::string> text = decodeUtf16(file.text);
-        if (!text) return {false, "The history file " + path + " holds damaged UTF-16 text", {}};
+        if (!text) return Rows::failure("The history file " + path + " holds damaged UTF-16 text");
         rows = parseHistoryText(*text, nf);
     } else {
         rows = parseHistoryText(textFileToUtf8(file.text), nf);
     }
     clearNoFigureCells(rows);
-    return {true, {}, std::move(rows)};
+    return rows;
 }
 
 }  // namespace zm

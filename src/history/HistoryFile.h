@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "history/HistoryTable.h"
 
 namespace zm {
@@ -26,24 +27,14 @@ std::vector<HistoryCells> splitHistoryText(std::string_view text);
 // format's decimal separator, wherever it stands (text included).
 std::vector<HistoryCells> parseHistoryText(std::string_view text, const NumberFormat& nf);
 
-struct [[nodiscard]] HistoryFileResult {
-    bool ok = false;
-    std::string error;  // for the operator when !ok
-};
-
-HistoryFileResult writeHistoryFile(const HistoryTable& table, const std::string& path);
-
-struct HistoryFileRows {
-    bool ok = false;
-    std::string error;
-    std::vector<HistoryCells> rows;
-};
+// Fails with a message for the operator.
+Outcome writeHistoryFile(const HistoryTable& table, const std::string& path);
 
 // Reads a history file written here or by the Windows program (whose files
 // are in its 8-bit code page), or saved as UTF-16 by an editor. A file that
 // is no history file by checkHistoryBytes (HistoryFileStyle.h), that is not
 // a regular file or is larger than kWholeFileLimit is refused, with the
 // reason. NAN and INF cells of older files are read as empty cells.
-HistoryFileRows readHistoryFile(const std::string& path, const NumberFormat& nf);
+Result<std::vector<HistoryCells>> readHistoryFile(const std::string& path, const NumberFormat& nf);
 
 }  // namespace zm

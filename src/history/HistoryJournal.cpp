@@ -26,9 +26,8 @@ std::string blockText(const HistoryBlock& block) {
     return text;
 }
 
-void setError(std::string* error, const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
-}
+// The failure with the system's reason (errno).
+Outcome systemFailure(const std::string& what) { return Outcome::failure(what + ": " + std::strerror(errno)); }
 
 // A write cut short by a crash leaves a partial last line; start the next
 // block on a line of its own so the partial line cannot merge into it.
@@ -54,21 +53,19 @@ std::string journalPathIn(const std::string& userFolder) {
     return (std::filesystem::path(userFolder) / kJournalFileName).string();
 }
 
-bool HistoryJournal::append(const HistoryBlock& block, std::string* error) const {
-    if (block.empty()) return true;
+Outcome HistoryJournal::append(const HistoryBlock& block) const {
+    if (block.empty()) return Outcome::success();
     const bool existed = ::access(path_.c_str(), F_OK) == 0;
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        setError(error, "Cannot open the history journal " + path_);
-        return false;
-    }
+    if (fd < 0) return systemFailure("Cannot open the history journal " + path_);
     std::string text = endsWithPartialLine(fd) ? "\n" : "";
     text += blockText(block);
-    const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    if (!ok) setError(error, "Cannot write the history journal " + path_);
+    const Outcome written = writeAll(fd, text) && ::fsync(fd) == 0
+                                ? Outcome::success()
+                                : systemFailure("Cannot write the history journal " + path_);
     ::close(fd);
-    if (ok && !existed) syncFolder(path_);
-    return ok;
+    if (written && !existed) syncFolder(path_);
+    return written;
 }
 
 std::vector<HistoryBlock> HistoryJournal::pendingBlocks() const {
@@ -101,18 +98,17 @@ std::vector<HistoryBlock> HistoryJournal::pendingBlocks() const {
     return blocks;
 }
 
-bool HistoryJournal::rewrite(const std::vector<HistoryBlock>& blocks, std::string* error) const {
+Outcome HistoryJournal::rewrite(const std::vector<HistoryBlock>& blocks) const {
     std::string text;
     for (const HistoryBlock& block : blocks) text += blockText(block);
     const WriteOutcome outcome = writeFileAtomically(path_, text);
-    if (!outcome && error) *error = "Cannot write the history journal " + path_ + ": " + outcome.error;
-    return outcome.ok;
+    if (!outcome) return Outcome::failure("Cannot write the history journal " + path_ + ": " + outcome.error);
+    return Outcome::success();
 }
 
-bool HistoryJournal::clear(std::string* error) const {
-    if (::unlink(path_.c_str()) == 0 || errno == ENOENT) return true;
-    setError(error, "Cannot remove the history journal " + path_);
-    return false;
+Outcome HistoryJournal::clear() const {
+    if (::unlink(path_.c_str()) == 0 || errno == ENOENT) return Outcome::success();
+    return systemFailure("Cannot remove the history journal " + path_);
 }
 
 }  // namespace zm

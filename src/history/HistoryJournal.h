@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Result.h"
 #include "history/HistoryTable.h"
 
 namespace zm {
@@ -24,19 +25,19 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // Appends one block and waits until it is on the disk. False (with the
-    // reason in `error`) when it could not be written.
-    [[nodiscard]] bool append(const HistoryBlock& block, std::string* error = nullptr) const;
+    // Appends one block and waits until it is on the disk; fails with the
+    // reason when it could not be written.
+    Outcome append(const HistoryBlock& block) const;
 
     // The blocks found, oldest first. A block cut short by a crash in the
     // middle of its write is left out.
     std::vector<HistoryBlock> pendingBlocks() const;
 
     // Writes exactly these blocks (the table's unsaved additions).
-    [[nodiscard]] bool rewrite(const std::vector<HistoryBlock>& blocks, std::string* error = nullptr) const;
+    Outcome rewrite(const std::vector<HistoryBlock>& blocks) const;
 
-    // Removes the journal; true also when there was none.
-    [[nodiscard]] bool clear(std::string* error = nullptr) const;
+    // Removes the journal; succeeds also when there was none.
+    Outcome clear() const;
 
 private:
     std::string path_;

@@ -52,8 +52,7 @@ int HistorySession::add(ChannelResults& results, const HistoryContext& context) 
         // The table's saved rows become unsaved with it: the journal takes them all.
         syncJournal();
     } else {
-        std::string error;
-        if (journal_ && !journal_->append(block, &error)) dialogs_.showError(error);
+        if (journal_) reportJournalFailure(journal_->append(block));
     }
     return static_cast<int>(block.size()) - 1;
 }
@@ -90,13 +89,13 @@ bool HistorySession::save() {
 bool HistorySession::load() {
     const auto path = dialogs_.chooseFileToLoad();
     if (!path) return false;
-    HistoryFileRows file = readHistoryFile(*path, nf_);
-    if (!file.ok) {
-        dialogs_.showError(file.error);
+    Result<std::vector<HistoryCells>> file = readHistoryFile(*path, nf_);
+    if (!file.ok()) {
+        dialogs_.showError(file.error());
         return false;
     }
     if (!newHistory()) return false;
-    table_.replaceRows(std::move(file.rows));
+    table_.replaceRows(std::move(file.value()));
     table_.setSaved(true);
     return true;
 }
@@ -108,7 +107,7 @@ CloseSaveResult HistorySession::saveOnClose(const std::string& userFolder, const
     std::error_code ec;
     fs::create_directory(folder, ec);
     result.path = freePath(folder, autoSaveFileName(localTime));
-    const HistoryFileResult written = writeHistoryFile(table_, result.path);
+    const Outcome written = writeHistoryFile(table_, result.path);
     if (!written.ok) {
         // The journal keeps the rows for the next start.
         result.status = CloseSaveResult::Status::Failed;
@@ -135,7 +134,7 @@ void HistorySession::restoreRecovered() {
 void HistorySession::discardRecovered() { clearJournal(); }
 
 bool HistorySession::writeTo(const std::string& path) {
-    const HistoryFileResult written = writeHistoryFile(table_, path);
+    const Outcome written = writeHistoryFile(table_, path);
     if (!written.ok) {
         dialogs_.showError(written.error);
         return false;
@@ -152,13 +151,15 @@ void HistorySession::syncJournal() {
         clearJournal();
         return;
     }
-    std::string error;
-    if (!journal_->rewrite(blocks, &error)) dialogs_.showError(error);
+    reportJournalFailure(journal_->rewrite(blocks));
 }
 
 void HistorySession::clearJournal() {
-    std::string error;
-    if (journal_ && !journal_->clear(&error)) dialogs_.showError(error);
+    if (journal_) reportJournalFailure(journal_->clear());
+}
+
+void HistorySession::reportJournalFailure(const Outcome& outcome) {
+    if (!outcome) dialogs_.showError(outcome.error);
 }
 
 }  // namespace zm

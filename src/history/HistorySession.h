@@ -94,6 +94,8 @@ public:
 private:
     [[nodiscard]] bool writeTo(const std::string& path);
     void clearJournal();
+    // A journal that cannot be written is told to the operator; the table goes on.
+    void reportJournalFailure(const Outcome& outcome);
     // Writes the journal afresh from the table: its rows while it is
     // unsaved, nothing once it is saved.
     void syncJournal();

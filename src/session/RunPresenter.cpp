@@ -107,14 +107,11 @@ void RunPresenter::syncShowIdentity(WorkerData& worker) {
 }
 
 void RunPresenter::syncShowAmbient(WorkerData& worker) {
-    try {
-        ambient_ = worker.ambient;
-        tamLabel_ = kAmbientPrefix + formatGeneral(ambient_, nf_);
-        if (hooks_.ambientUpdated) hooks_.ambientUpdated(ambient_);
-    } catch (const std::exception& e) {
-        // A failing display update must not take the worker down: the
-        // failure goes to the diagnostic log and the run goes on.
-        if (hooks_.diagnosticLog) hooks_.diagnosticLog(std::string("Ambient update failed: ") + e.what());
+    ambient_ = worker.ambient;
+    tamLabel_ = kAmbientPrefix + formatGeneral(ambient_, nf_);
+    if (hooks_.ambientUpdated) {
+        const Outcome shown = hooks_.ambientUpdated(ambient_);
+        if (!shown && hooks_.diagnosticLog) hooks_.diagnosticLog("Ambient update failed: " + shown.error);
     }
     notify([&](RunView& v) { v.ambientChanged(tamLabel_); });
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "vocabulary/ChannelResult.h"
 #include "vocabulary/SamplePlan.h"
 #include "engine/ToolSettings.h"
@@ -64,7 +65,8 @@ struct RunHooks {
     std::function<void()> historyStepPassed = {};
     std::function<void(const std::string& text)> diagnosticLog = {};
     // A new ambient temperature (thermostat in use: the reference field).
-    std::function<void(double ambient)> ambientUpdated = {};
+    // A failure to show it goes to the diagnostic log; the run goes on.
+    std::function<Outcome(double ambient)> ambientUpdated = {};
 };
 
 // Notifications for the widgets; each runs on the user-interface thread.

@@ -20,8 +20,9 @@ void RunSession::removeObserver(RunSessionObserver* observer) { std::erase(obser
 
 void RunSession::setRunHooks(RunHooks hooks) {
     hooks.ambientUpdated = [this, own = std::move(hooks.ambientUpdated)](double ambient) {
-        if (own) own(ambient);
+        const Outcome shown = own ? own(ambient) : Outcome::success();
         notify([ambient](RunSessionObserver& o) { o.ambientChanged(ambient); });
+        return shown;
     };
     hooks.historyStepPassed = [this, own = std::move(hooks.historyStepPassed)] {
         if (own) own();

@@ -131,12 +131,13 @@ void ThermostatController::sendSetPoint(double celsius) {
 }
 
 void ThermostatController::runSendSetPoint(double celsius) {
-    const int started = link_.startAtSetPoint(celsius);
+    using Start = ThermostatLink::SetPointStart;
+    const Start started = link_.startAtSetPoint(celsius);
     std::lock_guard lock(lock_);
     if (requested_ != celsius) return;  // a newer set point was asked meanwhile
-    setPointExchange_ = started > 0    ? SetPointExchange::Confirmed
-                        : started < 0 ? SetPointExchange::Refused
-                                      : SetPointExchange::NotConfirmed;
+    setPointExchange_ = started == Start::Started     ? SetPointExchange::Confirmed
+                        : started == Start::LocalMode ? SetPointExchange::Refused
+                                                      : SetPointExchange::NotConfirmed;
 }
 
 void ThermostatController::pollRound(bool askStatus) {

@@ -175,11 +175,11 @@ bool ThermostatLink::setSetPoint(double value) {
     return confirmed;
 }
 
-int ThermostatLink::startAtSetPoint(double value) {
-    if (isLocalMode()) return -1;
-    if (!setSetPoint(value)) return 0;
+ThermostatLink::SetPointStart ThermostatLink::startAtSetPoint(double value) {
+    if (isLocalMode()) return SetPointStart::LocalMode;
+    if (!setSetPoint(value)) return SetPointStart::NotConfirmed;
     startRegulation();
-    return 1;
+    return SetPointStart::Started;
 }
 
 void ThermostatLink::interruptWaits() {

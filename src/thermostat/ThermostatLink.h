@@ -95,9 +95,13 @@ public:
     // precision of its field. False on an error reply (at once) or when the
     // set-point time-out of the link's clock passes first.
     bool setSetPoint(double value);
-    // -1 in local mode (nothing sent); 1 when the set point was confirmed
-    // and "06 1" queued; 0 otherwise.
-    int startAtSetPoint(double value);
+    // How a start at a set point went.
+    enum class SetPointStart {
+        Started,       // the set point was confirmed and regulation's start queued
+        NotConfirmed,  // the device did not confirm the set point; regulation not started
+        LocalMode,     // the device is in local mode: nothing was sent
+    };
+    SetPointStart startAtSetPoint(double value);
     void clearError();
     // Ends the waits of open (the identification), setSetPoint, WaitWritten
     // and close at once, now and from now on: the program is closing. Any

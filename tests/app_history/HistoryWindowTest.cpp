@@ -192,9 +192,9 @@ TEST_F(HistoryWindowTest, SaveToCsvWritesTheExportUnderTheChosenName) {
     EXPECT_EQ(answer.shown(), 1);
     const fs::path written = folder / "export.csv";
     ASSERT_TRUE(fs::exists(written));
-    const CsvExport expected = exportHistoryCsv(table, NumberFormat::invariant());
-    ASSERT_TRUE(expected.ok);
-    EXPECT_EQ(readFile(written), expected.text);
+    const Result<std::string> expected = exportHistoryCsv(table, NumberFormat::invariant());
+    ASSERT_TRUE(expected.ok());
+    EXPECT_EQ(readFile(written), expected.value());
     EXPECT_EQ(readFile(written).rfind(kCsvNamesLine, 0), 0u);
 }
 

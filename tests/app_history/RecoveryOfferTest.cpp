@@ -80,9 +80,9 @@ TEST_F(RecoveryOfferTest, YesRestoresTheRowsAsUnsavedAndTheCloseSavesThem) {
     const CloseSaveResult saved = history.saveOnClose();
     ASSERT_EQ(saved.status, CloseSaveResult::Status::Written);
     EXPECT_EQ(fs::path(saved.path).parent_path(), folder / kHistoryFolderName);
-    const HistoryFileRows file = readHistoryFile(saved.path, NumberFormat::invariant());
-    ASSERT_TRUE(file.ok);
-    EXPECT_EQ(file.rows.size(), 5u);
+    const Result<std::vector<HistoryCells>> file = readHistoryFile(saved.path, NumberFormat::invariant());
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file.value().size(), 5u);
     EXPECT_TRUE(journal.pendingBlocks().empty());
 }
 

@@ -52,7 +52,7 @@ class HistoryDocumentTest : public ::testing::Test {
 protected:
     std::vector<std::string> print(const HistoryTable& table, const HistoryPrintout& printout) {
         const QString path = dir.filePath(QStringLiteral("history.pdf"));
-        const PdfOutcome outcome = printHistoryToPdf(path, table, printout);
+        const Outcome outcome = printHistoryToPdf(path, table, printout);
         EXPECT_TRUE(outcome.ok) << outcome.error;
         return pdfPages(path);
     }
@@ -66,8 +66,9 @@ TEST_F(HistoryDocumentTest, MarkedRowsAreLeftOutAndTheNumbersHaveNoGaps) {
     const HistoryTable table = threeBlocks(marked);
     HistoryPrintout printout;
     printout.comment = {QStringLiteral("Batch 17 of 2026"), QString(), QStringLiteral("Operator: A. Smith")};
-    printout.statistics = statisticsTexts(table, NumberFormat::invariant());
-    ASSERT_TRUE(printout.statistics);
+    const Result<StatisticsTexts> statistics = statisticsTexts(table, NumberFormat::invariant());
+    ASSERT_TRUE(statistics.ok()) << statistics.error();
+    printout.statistics = statistics.value();
     const std::vector<std::string> pages = print(table, printout);
     ASSERT_GE(pages.size(), 2u);
 
@@ -161,7 +162,7 @@ TEST_F(HistoryDocumentTest, RowsThatFillThePageExactlyLeaveNoPageWithOnlyTheHead
 
     // The statistics after a full page go on the next one, under the header.
     HistoryPrintout withStatistics;
-    withStatistics.statistics = statisticsTexts(oneBlock(static_cast<int>(perPage)), NumberFormat::invariant());
+    withStatistics.statistics = statisticsTexts(oneBlock(static_cast<int>(perPage)), NumberFormat::invariant()).value();
     const std::vector<std::string> two = print(oneBlock(static_cast<int>(perPage)), withStatistics);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_NE(two[1].find("Check"), std::string::npos);
@@ -249,7 +250,7 @@ TEST_F(HistoryDocumentTest, AnOutputThatCannotBeWrittenLeavesNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PdfOutcome outcome = printHistoryToPdf(c.path, table, HistoryPrintout{});
+        const Outcome outcome = printHistoryToPdf(c.path, table, HistoryPrintout{});
         EXPECT_FALSE(outcome.ok);
         EXPECT_NE(outcome.error.find(c.path.toStdString()), std::string::npos) << outcome.error;
     }

@@ -27,7 +27,7 @@ HistoryPrintout samplePrintout(const HistoryTable& table) {
     HistoryPrintout printout;
     printout.comment = {QStringLiteral("Batch 17 of 2026, coolers TEC1-12706"), QString(),
                         QStringLiteral("Operator: A. Smith")};
-    printout.statistics = statisticsTexts(table, NumberFormat::invariant());
+    printout.statistics = statisticsTexts(table, NumberFormat::invariant()).value();
     return printout;
 }
 
@@ -48,7 +48,7 @@ TEST(PrintScreenshot, PreviewAndPrintedPages) {
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("history.pdf"));
-    const PdfOutcome outcome = printHistoryToPdf(pdf, table, samplePrintout(table));
+    const Outcome outcome = printHistoryToPdf(pdf, table, samplePrintout(table));
     ASSERT_TRUE(outcome.ok) << outcome.error;
     for (int page = 1; page <= 2; ++page) {
         const QString base = folder + QStringLiteral("/print-page-%1").arg(page);

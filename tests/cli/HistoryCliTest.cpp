@@ -56,9 +56,9 @@ protected:
     // The table as a load gives it.
     HistoryTable loaded() const {
         HistoryTable table;
-        HistoryFileRows file = readHistoryFile(history, nf);
-        EXPECT_TRUE(file.ok) << file.error;
-        table.replaceRows(std::move(file.rows));
+        Result<std::vector<HistoryCells>> file = readHistoryFile(history, nf);
+        EXPECT_TRUE(file.ok()) << file.error();
+        table.replaceRows(std::move(file.value()));
         return table;
     }
 
@@ -73,9 +73,9 @@ TEST_F(HistoryCliTest, CsvExportIsTheHistoryWindowsExport) {
     const CliResult run = runCli({"history", history, "--csv", csv}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    const CsvExport expected = exportHistoryCsv(loaded(), nf);
-    ASSERT_TRUE(expected.ok);
-    EXPECT_EQ(readBytes(csv), expected.text);
+    const Result<std::string> expected = exportHistoryCsv(loaded(), nf);
+    ASSERT_TRUE(expected.ok());
+    EXPECT_EQ(readBytes(csv), expected.value());
     EXPECT_EQ(readBytes(csv).rfind(std::string(kCsvNamesLine) + "\r\n", 0), 0u);
     EXPECT_EQ(run.out, "");
 }

@@ -159,9 +159,9 @@ protected:
     }
 
     std::vector<HistoryCells> historyRows(const std::string& path) const {
-        HistoryFileRows file = readHistoryFile(path, nf);
-        EXPECT_TRUE(file.ok) << file.error;
-        return file.rows;
+        Result<std::vector<HistoryCells>> file = readHistoryFile(path, nf);
+        EXPECT_TRUE(file.ok()) << file.error();
+        return file.value();
     }
 
     ScratchFolder folder;

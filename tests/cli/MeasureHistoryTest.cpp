@@ -214,8 +214,8 @@ TEST_F(MeasureIntoExistingFile, TheBlockGoesAfterTheFilesBytesWrittenTheFilesWay
         fs::remove(history);
         writeBytes(history, c.bytes);
         fs::permissions(history, kReadWrite);
-        const HistoryFileRows before = readHistoryFile(history, NumberFormat::invariant());
-        ASSERT_TRUE(before.ok) << before.error;
+        const Result<std::vector<HistoryCells>> before = readHistoryFile(history, NumberFormat::invariant());
+        ASSERT_TRUE(before.ok()) << before.error();
 
         const CliResult run = measureInto(history);
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -257,11 +257,11 @@ TEST_F(MeasureIntoExistingFile, TheBlockGoesAfterTheFilesBytesWrittenTheFilesWay
         }
 
         // And the program loads the whole of it.
-        const HistoryFileRows loaded = readHistoryFile(history, NumberFormat::invariant());
-        ASSERT_TRUE(loaded.ok) << loaded.error;
-        ASSERT_EQ(loaded.rows.size(), before.rows.size() + 1 + kModules);
-        for (std::size_t r = 0; r < before.rows.size(); ++r) EXPECT_EQ(loaded.rows[r], before.rows[r]) << "row " << r;
-        EXPECT_EQ(loaded.rows[before.rows.size()][1].rfind("#T1  ", 0), 0u);
+        const Result<std::vector<HistoryCells>> loaded = readHistoryFile(history, NumberFormat::invariant());
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        ASSERT_EQ(loaded.value().size(), before.value().size() + 1 + kModules);
+        for (std::size_t r = 0; r < before.value().size(); ++r) EXPECT_EQ(loaded.value()[r], before.value()[r]) << "row " << r;
+        EXPECT_EQ(loaded.value()[before.value().size()][1].rfind("#T1  ", 0), 0u);
     }
 }
 

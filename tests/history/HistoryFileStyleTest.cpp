@@ -149,13 +149,13 @@ TEST(HistoryFileStyle, AUtf16HistoryLoads) {
     test::ScratchFolder folder;
     const std::string path = folder.file("h.txt");
     test::writeBytes(path, std::string("\xFF\xFE#\0\x21\x04\t\0\r\0\n\0" "1\0,\0" "5\0\t\0\n\0", 22));
-    const HistoryFileRows file = readHistoryFile(path, NumberFormat::invariant());
-    ASSERT_TRUE(file.ok) << file.error;
-    ASSERT_EQ(file.rows.size(), 2u);
-    EXPECT_EQ(file.rows[0][1], "#\xD0\xA1");
-    EXPECT_EQ(file.rows[1][1], "1.5");
+    const Result<std::vector<HistoryCells>> file = readHistoryFile(path, NumberFormat::invariant());
+    ASSERT_TRUE(file.ok()) << file.error();
+    ASSERT_EQ(file.value().size(), 2u);
+    EXPECT_EQ(file.value()[0][1], "#\xD0\xA1");
+    EXPECT_EQ(file.value()[1][1], "1.5");
     test::writeBytes(path, std::string("\xFF\xFE#", 3));
-    EXPECT_FALSE(readHistoryFile(path, NumberFormat::invariant()).ok);
+    EXPECT_FALSE(readHistoryFile(path, NumberFormat::invariant()).ok());
 }
 
 }  // namespace

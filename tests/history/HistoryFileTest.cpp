@@ -47,11 +47,11 @@ TEST(HistoryFile, WriteThenReadGivesIdenticalCells) {
     test::ScratchFolder folder;
     const HistoryTable table = twoBlockTable();
     ASSERT_TRUE(writeHistoryFile(table, folder.file("h.txt")).ok);
-    const HistoryFileRows loaded = readHistoryFile(folder.file("h.txt"), point);
-    ASSERT_TRUE(loaded.ok);
-    ASSERT_EQ(static_cast<int>(loaded.rows.size()), table.rowCount() - 1);
-    for (std::size_t i = 0; i < loaded.rows.size(); ++i)
-        for (int c = 1; c < kHistoryColumns; ++c) EXPECT_EQ(loaded.rows[i][c], table.cell(c, int(i) + 1)) << i << "," << c;
+    const Result<std::vector<HistoryCells>> loaded = readHistoryFile(folder.file("h.txt"), point);
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_EQ(static_cast<int>(loaded.value().size()), table.rowCount() - 1);
+    for (std::size_t i = 0; i < loaded.value().size(); ++i)
+        for (int c = 1; c < kHistoryColumns; ++c) EXPECT_EQ(loaded.value()[i][c], table.cell(c, int(i) + 1)) << i << "," << c;
 }
 
 TEST(HistoryFile, EverySeparatorBecomesTheLocaleOneTextIncluded) {
@@ -92,19 +92,19 @@ TEST(HistoryFile, AWindowsCodePageFileIsDecoded) {
     test::ScratchFolder folder;
     // "#ТВ  Tamb Reference T [°С]  = 25,0" as the Windows program writes it in Windows-1251.
     test::writeBytes(folder.file("w.txt"), "#\xD2\xC2  Reference T [\xB0\xD1]  = 25,0\t\t\r\n");
-    const HistoryFileRows loaded = readHistoryFile(folder.file("w.txt"), point);
-    ASSERT_TRUE(loaded.ok);
-    ASSERT_EQ(loaded.rows.size(), 1u);
-    EXPECT_EQ(loaded.rows[0][1], "#ТВ  Reference T [°С]  = 25.0");
+    const Result<std::vector<HistoryCells>> loaded = readHistoryFile(folder.file("w.txt"), point);
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_EQ(loaded.value().size(), 1u);
+    EXPECT_EQ(loaded.value()[0][1], "#ТВ  Reference T [°С]  = 25.0");
 }
 
 TEST(HistoryFile, FailuresAreReported) {
     test::ScratchFolder folder;
-    const HistoryFileRows missing = readHistoryFile(folder.file("none.txt"), point);
-    EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.error.find("none.txt"), std::string::npos);
+    const Result<std::vector<HistoryCells>> missing = readHistoryFile(folder.file("none.txt"), point);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().find("none.txt"), std::string::npos);
 
-    const HistoryFileResult written = writeHistoryFile(twoBlockTable(), folder.file("no-folder/h.txt"));
+    const Outcome written = writeHistoryFile(twoBlockTable(), folder.file("no-folder/h.txt"));
     EXPECT_FALSE(written.ok);
     EXPECT_FALSE(written.error.empty());
 }

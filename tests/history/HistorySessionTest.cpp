@@ -230,6 +230,24 @@ TEST_F(HistorySessionTest, JournalFollowsTheUnsavedAdditions) {
     EXPECT_TRUE(session.recoverableBlocks().empty()) << "given up on purpose";
 }
 
+TEST_F(HistorySessionTest, AJournalThatCannotBeWrittenIsToldAndTheTableGoesOn) {
+    HistoryTable other;
+    ScriptedDialogs told;
+    HistorySession lost(other, told, point, HistoryJournal(folder.file("no/such/folder/history.journal")));
+    ChannelResults results = run(2);
+    EXPECT_EQ(lost.add(results, context), 2);
+    EXPECT_EQ(other.rowCount(), 4) << "the block is in the table";
+    ASSERT_EQ(told.errors.size(), 1u) << "the first addition writes the journal afresh";
+    EXPECT_NE(told.errors[0].find("Cannot write the history journal"), std::string::npos) << told.errors[0];
+    EXPECT_NE(told.errors[0].find("no/such/folder"), std::string::npos) << told.errors[0];
+
+    results = run(1);
+    EXPECT_EQ(lost.add(results, context), 1);
+    EXPECT_EQ(other.rowCount(), 6);
+    ASSERT_EQ(told.errors.size(), 2u) << "a later addition appends to the journal";
+    EXPECT_NE(told.errors[1].find("Cannot open the history journal"), std::string::npos) << told.errors[1];
+}
+
 TEST_F(HistorySessionTest, JournalIsTheUnsavedTableAfterEveryChange) {
     add(2);
     add(3);

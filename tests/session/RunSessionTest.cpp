@@ -80,7 +80,10 @@ TEST_F(RunSessionTest, ResistanceModeRequestsResistanceOnly) {
 TEST_F(RunSessionTest, ResultsAndAmbientReachTheObservers) {
     bool ownHookRan = false;
     RunHooks hooks;
-    hooks.ambientUpdated = [&](double) { ownHookRan = true; };
+    hooks.ambientUpdated = [&](double) {
+        ownHookRan = true;
+        return Outcome::success();
+    };
     session.setRunHooks(std::move(hooks));
     worker.ambient = 22.5;
     session.presenter().syncShowAmbient(worker);

@@ -195,7 +195,7 @@ TEST_F(LinkTest, SetSetPointReturnsAtOnceOnAnErrorReply) {
     EXPECT_EQ(link_->errorText(), "input parameters error");
     sim_->setLocalMode(true);
     poll();
-    EXPECT_EQ(link_->startAtSetPoint(20.0), -1);
+    EXPECT_EQ(link_->startAtSetPoint(20.0), ThermostatLink::SetPointStart::LocalMode);
     sim_->setLocalMode(false);
     poll();
     link_->clearError();
@@ -206,14 +206,14 @@ TEST_F(LinkTest, SetSetPointReturnsAtOnceOnAnErrorReply) {
     const bool refusedAnswered = refused.wait_for(20s) == std::future_status::ready;
     if (!refusedAnswered) clock_.advance(1h);
     EXPECT_TRUE(refusedAnswered);
-    EXPECT_EQ(refused.get(), 0);
+    EXPECT_EQ(refused.get(), ThermostatLink::SetPointStart::NotConfirmed);
     EXPECT_EQ(link_->errorText(), "local mode");
     EXPECT_FALSE(sim_->running());
 }
 
 TEST_F(LinkTest, StartAtSetPointReachesTheSetPoint) {
     openAndPoll();
-    ASSERT_EQ(link_->startAtSetPoint(35.0), 1);
+    ASSERT_EQ(link_->startAtSetPoint(35.0), ThermostatLink::SetPointStart::Started);
     ASSERT_TRUE(eventually([&] { return sim_->running(); }));
     // Poll as the run window does; each poll is two seconds on the link's clock.
     const bool reached = eventually([&] {
@@ -241,7 +241,7 @@ bool pollUntil(const std::function<void()>& poll, ManualClock& clock, const std:
 
 TEST_F(LinkTest, SilentThermostatIsStaleUntilStatusFramesReturn) {
     openAndPoll();
-    ASSERT_EQ(link_->startAtSetPoint(25.0), 1);
+    ASSERT_EQ(link_->startAtSetPoint(25.0), ThermostatLink::SetPointStart::Started);
     ASSERT_TRUE(pollUntil([&] { poll(); }, clock_, [&] { return link_->setPointReached(); }));
     EXPECT_FALSE(link_->stale());
     EXPECT_EQ(link_->errorText(), "");
@@ -313,7 +313,7 @@ TEST_F(LinkTest, LocalModeRefusesToStartAndReportsErrors) {
     EXPECT_TRUE(link_->isLocalMode());
     EXPECT_TRUE(link_->localStatus().isSet());
     const std::size_t before = commandCount();
-    EXPECT_EQ(link_->startAtSetPoint(30.0), -1);
+    EXPECT_EQ(link_->startAtSetPoint(30.0), ThermostatLink::SetPointStart::LocalMode);
     EXPECT_EQ(commandCount(), before);
 
     link_->queueCommand("06 1");

@@ -174,14 +174,14 @@ void HistoryWindow::deleteMarkedRows() {
 
 void HistoryWindow::saveToCsv() {
     // The whole export is made first: a cell that does not convert leaves no file.
-    const CsvExport csv = exportHistoryCsv(history_.table(), history_.numberFormat());
-    if (!csv.ok) {
-        showError(QString::fromStdString(csv.error));
+    const Result<std::string> csv = exportHistoryCsv(history_.table(), history_.numberFormat());
+    if (!csv) {
+        showError(QString::fromStdString(csv.error()));
         return;
     }
     const auto path = chooseFileToSave(this, QString::fromLatin1(kCsvFileFilter), QString::fromLatin1(kCsvFileSuffix));
     if (!path) return;
-    const WriteOutcome written = writeFileAtomically(*path, csv.text);
+    const WriteOutcome written = writeFileAtomically(*path, csv.value());
     if (!written) showError(QString::fromStdString("Cannot write " + *path + ": " + written.error));
 }
 

@@ -13,8 +13,6 @@ namespace zm::app {
 
 namespace {
 
-void fail(std::FILE* err, const std::string& message) { std::fprintf(err, "zmeter: %s\n", message.c_str()); }
-
 // Text as an editor writes it: well-formed UTF-8 without control
 // characters other than TAB and line ends.
 bool isCommentText(std::string_view text) {
@@ -28,64 +26,54 @@ bool isCommentText(std::string_view text) {
 
 // The comment file's lines, UTF-8 text with LF or CR LF line ends, at most
 // kLongestComment bytes.
-std::optional<QStringList> readCommentLines(const std::string& path, std::string& error) {
+Result<QStringList> readCommentLines(const std::string& path) {
     const FileText file = readWholeFile(path, kLongestComment);
-    if (file.status != FileText::Status::Ok) {
-        error = "cannot read comment file " + path + ": " +
-                (file.status == FileText::Status::Missing ? std::string("it does not exist") : file.error);
-        return std::nullopt;
-    }
-    if (!isCommentText(file.text)) {
-        error = "the comment file " + path + " is not a UTF-8 text file";
-        return std::nullopt;
-    }
+    if (file.status != FileText::Status::Ok)
+        return Result<QStringList>::failure(
+            "cannot read comment file " + path + ": " +
+            (file.status == FileText::Status::Missing ? std::string("it does not exist") : file.error));
+    if (!isCommentText(file.text))
+        return Result<QStringList>::failure("the comment file " + path + " is not a UTF-8 text file");
     QString text = QString::fromUtf8(file.text.data(), static_cast<qsizetype>(file.text.size()));
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);  // a byte order mark
     text.remove(QLatin1Char('\r'));
     return text.split(QLatin1Char('\n'));
 }
 
-}  // namespace
-
-int runHistoryPrint(const HistoryPrintJob& job, const NumberFormat& nf, std::FILE* err) {
+// The printout the job asks for: the history's rows, the comment and, when
+// asked, the statistics.
+Outcome printJob(const HistoryPrintJob& job, const NumberFormat& nf) {
     std::vector<NamedFile> inputs = {{"--print-history", job.history}};
     if (!job.comment.empty()) inputs.push_back({"--comment", job.comment});
-    if (const Outcome apart = checkCommandFiles(inputs, {{"--pdf", job.pdf}}); !apart) {
-        fail(err, apart.error + "; no PDF was written");
-        return 1;
-    }
-    HistoryFileRows file = readHistoryFile(job.history, nf);
-    if (!file.ok) {
-        fail(err, "cannot read history file " + job.history + ": " + file.error + "; no PDF was written");
-        return 1;
-    }
+    if (const Outcome apart = checkCommandFiles(inputs, {{"--pdf", job.pdf}}); !apart) return apart;
+
+    Result<std::vector<HistoryCells>> rows = readHistoryFile(job.history, nf);
+    if (!rows) return Outcome::failure("cannot read history file " + job.history + ": " + rows.error());
     HistoryTable table;
-    table.replaceRows(std::move(file.rows));
+    table.replaceRows(std::move(rows).value());
 
     HistoryPrintout printout;
     if (!job.comment.empty()) {
-        std::string error;
-        const auto lines = readCommentLines(job.comment, error);
-        if (!lines) {
-            fail(err, error + "; no PDF was written");
-            return 1;
-        }
-        printout.comment = *lines;
+        const Result<QStringList> lines = readCommentLines(job.comment);
+        if (!lines) return lines.outcome();
+        printout.comment = lines.value();
     }
     if (job.statistics) {
-        std::string error;
-        printout.statistics = statisticsTexts(table, nf, &error);
-        if (!printout.statistics) {
-            fail(err, "the statistics of " + job.history + " cannot be computed: " + error + "; no PDF was written");
-            return 1;
-        }
+        const Result<StatisticsTexts> statistics = statisticsTexts(table, nf);
+        if (!statistics)
+            return Outcome::failure("the statistics of " + job.history + " cannot be computed: " + statistics.error());
+        printout.statistics = statistics.value();
     }
-    const PdfOutcome outcome = printHistoryToPdf(QString::fromStdString(job.pdf), table, printout);
-    if (!outcome.ok) {
-        fail(err, outcome.error + "; no PDF was written");
-        return 1;
-    }
-    return 0;
+    return printHistoryToPdf(QString::fromStdString(job.pdf), table, printout);
+}
+
+}  // namespace
+
+int runHistoryPrint(const HistoryPrintJob& job, const NumberFormat& nf, std::FILE* err) {
+    const Outcome printed = printJob(job, nf);
+    if (printed) return 0;
+    std::fprintf(err, "zmeter: %s; no PDF was written\n", printed.error.c_str());
+    return 1;
 }
 
 }  // namespace zm::app

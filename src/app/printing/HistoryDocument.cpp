@@ -193,13 +193,9 @@ void HistoryRowPainter::drawCommentLines(const QStringList& lines, const std::fu
 
 int HistoryRowPainter::headerHeight() const { return rowBottom() - state_.y; }
 
-std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf,
-                                               std::string* error) {
+Result<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf) {
     const Result<StatisticsCells> grid = historyStatisticsGrid(table, nf);
-    if (!grid) {
-        if (error) *error = grid.error();
-        return std::nullopt;
-    }
+    if (!grid) return Result<StatisticsTexts>::failure(grid.error());
     const StatisticsCells& cells = grid.value();
     StatisticsTexts texts;
     for (int r = 0; r < kStatQuantities; ++r) {
@@ -269,7 +265,7 @@ bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const Hi
     return painter.end();
 }
 
-PdfOutcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout) {
+Outcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout) {
     // Printed in memory first, then written the one crash-safe way every
     // file of the program is written.
     QByteArray pdf;
@@ -283,12 +279,12 @@ PdfOutcome printHistoryToPdf(const QString& path, const HistoryTable& table, con
         writer.setCreator(QStringLiteral("zmeter"));
         writer.setTitle(QStringLiteral("History"));
         PrintState state;
-        if (!printHistory(writer, table, printout, state)) return {false, "cannot print into " + path.toStdString()};
+        if (!printHistory(writer, table, printout, state)) return Outcome::failure("cannot print into " + path.toStdString());
     }
     const WriteOutcome written =
         writeFileAtomically(path.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
-    if (!written) return {false, "cannot write " + path.toStdString() + ": " + written.error};
-    return {true, {}};
+    if (!written) return Outcome::failure("cannot write " + path.toStdString() + ": " + written.error);
+    return Outcome::success();
 }
 
 }  // namespace zm::app

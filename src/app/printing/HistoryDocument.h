@@ -17,6 +17,7 @@
 
 #include "app/widgets/MarkupPainter.h"
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "history/HistoryTable.h"
 
 class QPainter;
@@ -106,10 +107,9 @@ struct HistoryPrintout {
     std::optional<StatisticsTexts> statistics;  // printed when present
 };
 
-// The statistics of the table as the statistics grid shows them; nothing
-// (and the reason in `error`) when a cell does not convert.
-std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf,
-                                               std::string* error = nullptr);
+// The statistics of the table as the statistics grid shows them; fails
+// naming the cell that does not convert.
+Result<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberFormat& nf);
 
 // Prints the whole document on `device`, starting a new page whenever the
 // page is full: the comment continues on the next page when it is longer
@@ -118,15 +118,10 @@ std::optional<StatisticsTexts> statisticsTexts(const HistoryTable& table, const 
 bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const HistoryPrintout& printout,
                   PrintState& state);
 
-struct PdfOutcome {
-    bool ok = false;
-    std::string error;
-};
-
 // Prints into a PDF file at 600 dpi on A4 without margins, written through
 // common/AtomicFile.h: complete or not at all, only over a regular file,
 // through a symbolic link to its target, keeping an existing file's owner
 // and mode.
-PdfOutcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout);
+Outcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout);
 
 }  // namespace zm::app

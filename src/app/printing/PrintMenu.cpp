@@ -86,7 +86,7 @@ void PrintMenu::print() {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         const auto path = chooseFileToSave(window_, QString::fromLatin1(kPdfFileFilter), QStringLiteral("pdf"));
         if (!path) return;
-        const PdfOutcome outcome = printHistoryToPdf(QString::fromStdString(*path), history_.table(), out);
+        const Outcome outcome = printHistoryToPdf(QString::fromStdString(*path), history_.table(), out);
         if (!outcome.ok)
             QMessageBox::warning(window_, QApplication::applicationName(), QString::fromStdString(outcome.error));
     } else {

@@ -101,18 +101,22 @@ TEST_F(Presenter, AmbientLabelUsesTheGeneralFormatOfTheLocale) {
     comma.setHooks({.ambientUpdated = [&](double t) {
         reported = t;
         heldDuringHook = comma.ambient();  // the hook sees the new value in place
+        return Outcome::success();
     }});
     worker.ambient = 21.5;
     comma.syncShowAmbient(worker);
     EXPECT_EQ(comma.tamLabel(), "Ambient T [\xC2\xB0" "C] = 21,5");
     EXPECT_EQ(reported, 21.5);
     EXPECT_EQ(heldDuringHook, 21.5);
-    // A failing hook is ignored: the value and the label still reach the views.
-    comma.setHooks({.ambientUpdated = [](double) { throw std::runtime_error("no field"); }});
+    // A failing update goes to the diagnostic log; the value and the label still reach the views.
+    std::vector<std::string> log;
+    comma.setHooks({.diagnosticLog = [&](const std::string& text) { log.push_back(text); },
+                    .ambientUpdated = [](double) { return Outcome::failure("no field"); }});
     worker.ambient = 19.0;
     comma.syncShowAmbient(worker);
     EXPECT_EQ(comma.ambient(), 19.0);
     EXPECT_THAT(labels.shown, ElementsAre("Ambient T [\xC2\xB0" "C] = 21,5", "Ambient T [\xC2\xB0" "C] = 19"));
+    EXPECT_EQ(log, std::vector<std::string>{"Ambient update failed: no field"});
     comma.removeView(&labels);
 }
 
