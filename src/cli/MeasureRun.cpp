@@ -59,7 +59,7 @@ private:
 // through the crash-safe write in pieces: a long run holds millions.
 bool dumpSamples(const std::string& path, const WorkerData& data, const RunOutcome& o) {
     constexpr std::size_t kPiece = 1 << 20;
-    const WriteOutcome written = writeFileAtomicallyWith(path, [&](int fd, const std::string&) {
+    const Outcome written = writeFileAtomicallyWith(path, [&](int fd, const std::string&) {
         std::string text = "channel,polarity,index,time,U,Ua\n";
         char line[160];
         for (int ch = 0; ch < kChannelCount; ++ch)

@@ -164,7 +164,7 @@ bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std:
     };
     const std::string date = dateText();
     if (!o.reportXlsx.empty()) {
-        const report::WriteResult written =
+        const Outcome written =
             report::writeReportWorkbook(o.reportXlsx, outcome.results, {date, setpoint::kTecPrefix + coolerType});
         if (!written.ok) {
             problem(written.error);
@@ -174,7 +174,7 @@ bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std:
     if (!o.reportPdf.empty()) {
 #ifdef ZM_HAVE_RENDER
         const render::ReportPage page{date, coolerType, setpoint::reportData(outcome.results)};
-        if (const render::RenderOutcome written = render::writeReportPdf(page, o.reportPdf); !written) {
+        if (const Outcome written = render::writeReportPdf(page, o.reportPdf); !written) {
             problem(written.error);
             ok = false;
         }

@@ -158,7 +158,7 @@ std::string creationProblem(const std::string& target, int error) {
 using Filler =
     std::function<bool(int fd, const std::string& target, const std::string& temporaryPath, std::string& error)>;
 
-WriteOutcome replaceAtomically(const std::string& path, const Filler& fill) {
+Outcome replaceAtomically(const std::string& path, const Filler& fill) {
     if (path.empty()) return {false, "no file name given"};
     const std::string target = writeTarget(path);
     std::error_code linkEc;
@@ -319,7 +319,7 @@ std::string writeTarget(const std::string& path) {
     return current.string();
 }
 
-WriteOutcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill) {
+Outcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill) {
     return replaceAtomically(path, [&fill](int fd, const std::string&, const std::string& temporaryPath,
                                            std::string& error) {
         Outcome filled = fill(fd, temporaryPath);
@@ -328,7 +328,7 @@ WriteOutcome writeFileAtomicallyWith(const std::string& path, const FileFiller& 
     });
 }
 
-WriteOutcome writeFileAtomically(const std::string& path, std::string_view content) {
+Outcome writeFileAtomically(const std::string& path, std::string_view content) {
     return replaceAtomically(path, [content](int fd, const std::string&, const std::string&, std::string& error) {
         if (writeAll(fd, content)) return true;
         error = systemError("cannot write a temporary file");
@@ -336,7 +336,7 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
     });
 }
 
-WriteOutcome appendFileAtomically(const std::string& path, std::string_view tail, const FileStamp* expected) {
+Outcome appendFileAtomically(const std::string& path, std::string_view tail, const FileStamp* expected) {
     return replaceAtomically(path, [tail, expected](int fd, const std::string& target, const std::string&,
                                                     std::string& error) {
         const Descriptor source(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
@@ -376,7 +376,7 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-WriteOutcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write) {
+Outcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write) {
     return replaceAtomically(path, [&write](int, const std::string&, const std::string& tempPath, std::string& error) {
         return write(tempPath, error);
     });

@@ -32,9 +32,6 @@ inline constexpr std::int64_t kWholeFileLimit = 64 << 20;
 // larger than `limit` bytes are Failed.
 FileText readWholeFile(const std::string& path, std::int64_t limit = kWholeFileLimit);
 
-// A write's outcome: ok, or the system's message.
-using WriteOutcome = Outcome;
-
 // Writes all of `data` to the open descriptor, retrying short writes and
 // interruptions; false on an error (errno tells which).
 [[nodiscard]] bool writeAll(int fd, std::string_view data);
@@ -67,7 +64,7 @@ std::string writeTarget(const std::string& path);
 // (and its owner where the system allows); a file the user may not write is
 // refused and left as it is; a path that is a symbolic link has the link's
 // final target replaced, the temporary file lying beside that target.
-WriteOutcome writeFileAtomically(const std::string& path, std::string_view content);
+Outcome writeFileAtomically(const std::string& path, std::string_view content);
 
 // Fills the temporary file that is to replace a target: through the open
 // descriptor, or by its path (for a library that opens the file itself, and
@@ -75,7 +72,7 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
 using FileFiller = std::function<Outcome(int fd, const std::string& temporaryPath)>;
 
 // writeFileAtomically for content produced by `fill`, under the same rules.
-WriteOutcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill);
+Outcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill);
 
 // Replaces the file at `path` the same way for a writer that opens its
 // output by name (a library that takes a file name): `write` fills the
@@ -85,14 +82,14 @@ WriteOutcome writeFileAtomicallyWith(const std::string& path, const FileFiller& 
 // write, a target that is a folder or a device) is found before `write`
 // runs and told in the operator's words.
 using NamedFileWriter = std::function<bool(const std::string& temporaryPath, std::string& error)>;
-WriteOutcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write);
+Outcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write);
 
 // Appends `tail` to the existing file at `path` the same crash-safe way: a
 // copy of the file's bytes followed by `tail` replaces it, so the old bytes
 // stay exactly as they were. The copy streams; memory does not grow with
 // the file. With `expected`, a file that no longer matches that stamp (it
 // was changed since the caller looked at it) is refused.
-WriteOutcome appendFileAtomically(const std::string& path, std::string_view tail,
-                                  const FileStamp* expected = nullptr);
+Outcome appendFileAtomically(const std::string& path, std::string_view tail,
+                             const FileStamp* expected = nullptr);
 
 }  // namespace zm

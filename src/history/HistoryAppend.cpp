@@ -41,7 +41,7 @@ Result<int> appendToHistoryFile(const std::string& path, const HistoryBlockMaker
     if (status.type() == std::filesystem::file_type::not_found) {
         const std::vector<HistoryCells> block = makeBlock(NumberFormat::invariant());
         if (block.empty()) return 0;
-        const WriteOutcome written = writeFileAtomically(path, blockText(block));
+        const Outcome written = writeFileAtomically(path, blockText(block));
         if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error);
         return moduleRows(block);
     }
@@ -55,7 +55,7 @@ Result<int> appendToHistoryFile(const std::string& path, const HistoryBlockMaker
     if (block.empty()) return 0;
     // A last line without its line end would run into the block's first row.
     const std::string text = (check.style.endsMidLine ? "\n" : "") + blockText(block);
-    const WriteOutcome written = appendFileAtomically(path, encodeInStyle(text, check.style), &check.stamp);
+    const Outcome written = appendFileAtomically(path, encodeInStyle(text, check.style), &check.stamp);
     if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error);
     return moduleRows(block);
 }

@@ -111,7 +111,7 @@ Result<std::string> exportHistoryCsv(const HistoryTable& table, const NumberForm
 Outcome writeHistoryCsv(const HistoryTable& table, const NumberFormat& nf, const std::string& path) {
     const Result<std::string> csv = exportHistoryCsv(table, nf);
     if (!csv) return csv.outcome();
-    const WriteOutcome outcome = writeFileAtomically(path, csv.value());
+    const Outcome outcome = writeFileAtomically(path, csv.value());
     if (!outcome) return Outcome::failure("Cannot write the CSV file " + path + ": " + outcome.error);
     return Outcome::success();
 }

@@ -78,7 +78,7 @@ std::vector<HistoryCells> parseHistoryText(std::string_view text, const NumberFo
 }
 
 Outcome writeHistoryFile(const HistoryTable& table, const std::string& path) {
-    const WriteOutcome outcome = writeFileAtomically(path, historyFileText(table));
+    const Outcome outcome = writeFileAtomically(path, historyFileText(table));
     if (!outcome) return Outcome::failure("Cannot write the history file " + path + ": " + outcome.error);
     return Outcome::success();
 }

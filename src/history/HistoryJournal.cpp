@@ -101,7 +101,7 @@ std::vector<HistoryBlock> HistoryJournal::pendingBlocks() const {
 Outcome HistoryJournal::rewrite(const std::vector<HistoryBlock>& blocks) const {
     std::string text;
     for (const HistoryBlock& block : blocks) text += blockText(block);
-    const WriteOutcome outcome = writeFileAtomically(path_, text);
+    const Outcome outcome = writeFileAtomically(path_, text);
     if (!outcome) return Outcome::failure("Cannot write the history journal " + path_ + ": " + outcome.error);
     return Outcome::success();
 }

@@ -51,8 +51,8 @@ std::string reportDateText() {
     return " " + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
 }
 
-RenderOutcome writeReportPdf(const ReportPage& page, const std::string& path) {
-    RenderOutcome outcome;
+Outcome writeReportPdf(const ReportPage& page, const std::string& path) {
+    Outcome outcome;
     if (!ensureGuiApplication(outcome.error)) return outcome;
     // Drawn in memory first (a page of vectors is small), then written the
     // one crash-safe way every file of the program is written.
@@ -76,7 +76,7 @@ RenderOutcome writeReportPdf(const ReportPage& page, const std::string& path) {
             return outcome;
         }
     }
-    const WriteOutcome written =
+    const Outcome written =
         writeFileAtomically(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
     if (!written) {
         outcome.error = "cannot write " + path + ": " + written.error;

@@ -27,9 +27,6 @@ struct ReportPage {
 // format, as the page shows it.
 std::string reportDateText();
 
-// The error says why the file could not be written.
-using RenderOutcome = Outcome;
-
 // Writes the page as a one-page vector PDF (A4 portrait) to `path` through
 // common/AtomicFile.h: complete or not at all, only over a regular file,
 // through a symbolic link to its target, keeping an existing file's owner
@@ -37,6 +34,6 @@ using RenderOutcome = Outcome;
 // Qt GUI application exists yet, one is created on the "offscreen" platform
 // and kept for the rest of the process, and Qt's own diagnostics are kept
 // out of the process's stderr from then on. Call from the main thread.
-RenderOutcome writeReportPdf(const ReportPage& page, const std::string& path);
+Outcome writeReportPdf(const ReportPage& page, const std::string& path);
 
 }  // namespace zm::render

@@ -153,13 +153,13 @@ bool fillWorkbook(const std::string& path, const setpoint::RunResults& results, 
 
 }  // namespace
 
-WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
+Outcome writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
                                 const ReportHeading& heading) {
     // The library names its output and opens it only when the workbook is
     // closed, printing its own message on stderr when that fails. It is
     // given a file that exists already, beside the target: whatever keeps
     // the target from being written is found and told before it runs.
-    const WriteOutcome written =
+    const Outcome written =
         writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
             return fillWorkbook(temporaryPath, results, heading, problem);
         });

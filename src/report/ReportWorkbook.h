@@ -21,15 +21,12 @@ struct ReportHeading {
     std::string name;  // setpoint::kTecPrefix + the cooler type
 };
 
-// The error says why the file could not be written.
-using WriteResult = Outcome;
-
 // Writes the workbook; an existing file is replaced as every data file is
 // (common/AtomicFile.h: whole or not at all, through a link, keeping its
 // mode). Nothing is drawn for results without rows: the sheets are written
 // with their headers only. A workbook that cannot be written is told in the
 // error, and nothing is printed.
-WriteResult writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
+Outcome writeReportWorkbook(const std::string& path, const setpoint::RunResults& results,
                                 const ReportHeading& heading);
 
 }  // namespace zm::report

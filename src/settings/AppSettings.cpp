@@ -130,7 +130,7 @@ StartupSettings loadStartupSettings(const IniFile& file) {
     return s;
 }
 
-WriteOutcome saveExitSettings(const IniFile& file, const GeneralSettings& general,
+Outcome saveExitSettings(const IniFile& file, const GeneralSettings& general,
                               const ParameterSettings& parameters, double referenceTemperature,
                               const NumberFormat& nf, const ThermostatSettings* thermostat) {
     return file.update([&](IniDocument& doc) {

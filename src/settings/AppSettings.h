@@ -93,7 +93,7 @@ std::string configuredResultsServer(const std::string& userFolder);
 // beside their checks), then the reference temperature, in one atomic
 // replacement of the file. With `thermostat` given its sections go into the
 // same write, so that they are saved together with the active tool.
-WriteOutcome saveExitSettings(const IniFile& file, const GeneralSettings& general,
+Outcome saveExitSettings(const IniFile& file, const GeneralSettings& general,
                               const ParameterSettings& parameters, double referenceTemperature,
                               const NumberFormat& nf, const ThermostatSettings* thermostat = nullptr);
 

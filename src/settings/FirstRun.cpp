@@ -48,7 +48,7 @@ FirstRunOutcome prepareUserFolder(const std::string& userFolder, const std::stri
     if (!present(userFolder, std::string(kSettingsFileName))) {
         const IniFile file(joinPath(userFolder, std::string(kSettingsFileName)));
         const StartupSettings defaults;
-        const WriteOutcome written =
+        const Outcome written =
             saveExitSettings(file, defaults.general, defaults.parameters, defaults.referenceTemperature, nf);
         if (written.ok)
             outcome.created.emplace_back(kSettingsFileName);

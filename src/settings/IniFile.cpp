@@ -50,7 +50,7 @@ IniRead IniFile::read() const { return std::move(readDecoded(path_).read); }
 
 IniDocument IniFile::load() const { return std::move(read().doc); }
 
-WriteOutcome IniFile::update(const std::function<void(IniDocument&)>& edit) const {
+Outcome IniFile::update(const std::function<void(IniDocument&)>& edit) const {
     DecodedIni file = readDecoded(path_);
     if (file.read.failed()) return {false, file.read.error + "; it is left as it is"};
     edit(file.read.doc);

@@ -43,7 +43,7 @@ public:
     // atomic replacement. Fails, leaving the file as it was, when the file
     // cannot be read, or when the edit brings in a character that the
     // file's code page has no byte for.
-    WriteOutcome update(const std::function<void(IniDocument&)>& edit) const;
+    Outcome update(const std::function<void(IniDocument&)>& edit) const;
 
 private:
     std::string path_;

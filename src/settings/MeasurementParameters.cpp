@@ -40,7 +40,7 @@ ParameterKey parameterKey(std::string_view typeId, std::string_view parameter) {
     return {std::string(kTECsParameter), std::string(typeId) + "_" + std::string(parameter)};
 }
 
-WriteOutcome saveMeasurementParameters(const IniFile& file, std::string_view typeId,
+Outcome saveMeasurementParameters(const IniFile& file, std::string_view typeId,
                                        const MeasurementParameters& values, const NumberFormat& nf) {
     return file.update([&](IniDocument& doc) {
         for (const auto& [intKey, field] : kIntFields) {

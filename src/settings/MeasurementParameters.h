@@ -35,7 +35,7 @@ struct ParameterKey {
 ParameterKey parameterKey(std::string_view typeId, std::string_view parameter);
 
 // Saved at every measurement start.
-WriteOutcome saveMeasurementParameters(const IniFile& file, std::string_view typeId,
+Outcome saveMeasurementParameters(const IniFile& file, std::string_view typeId,
                                        const MeasurementParameters& values, const NumberFormat& nf);
 
 // The auto-load: every value missing from the file (a type never measured)

@@ -28,11 +28,11 @@ void writeThermostatSettings(IniDocument& doc, const ThermostatSettings& values,
         writeFloat(doc, kSetPoints, std::string(kSetPointPrefix) + std::to_string(i + 1), values.setPoints[i], nf);
 }
 
-WriteOutcome saveThermostatSettings(const IniFile& file, const ThermostatSettings& values, const NumberFormat& nf) {
+Outcome saveThermostatSettings(const IniFile& file, const ThermostatSettings& values, const NumberFormat& nf) {
     return file.update([&](IniDocument& doc) { writeThermostatSettings(doc, values, nf); });
 }
 
-WriteOutcome saveToolAndThermostat(const IniFile& file, int activeTool, const ThermostatSettings& values,
+Outcome saveToolAndThermostat(const IniFile& file, int activeTool, const ThermostatSettings& values,
                                    const NumberFormat& nf) {
     return file.update([&](IniDocument& doc) {
         write(doc, kActiveTool, activeTool);

@@ -28,7 +28,7 @@ ThermostatSettings loadThermostatSettings(const IniFile& file, int activeTool);
 
 // Rewrites `KT8800` and `SetPoints` from scratch, keeping the traffic log
 // switch of `KT8800`, which the properties window does not own.
-WriteOutcome saveThermostatSettings(const IniFile& file, const ThermostatSettings& values, const NumberFormat& nf);
+Outcome saveThermostatSettings(const IniFile& file, const ThermostatSettings& values, const NumberFormat& nf);
 void writeThermostatSettings(IniDocument& doc, const ThermostatSettings& values, const NumberFormat& nf);
 
 // The active tool (`Parameters` / `ActiveTool`, 0 none, 1 heater, 2 fan)
@@ -36,7 +36,7 @@ void writeThermostatSettings(IniDocument& doc, const ThermostatSettings& values,
 // with the fan: saved apart, a program killed between the two saves would
 // leave a fan tool with the thermostat off, or the thermostat on with
 // another tool, which the next start would show.
-WriteOutcome saveToolAndThermostat(const IniFile& file, int activeTool, const ThermostatSettings& values,
+Outcome saveToolAndThermostat(const IniFile& file, int activeTool, const ThermostatSettings& values,
                                    const NumberFormat& nf);
 
 // The traffic log switch of the thermostat link.

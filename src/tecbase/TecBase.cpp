@@ -40,7 +40,7 @@ std::optional<std::string> TecBase::recordText(std::string_view section, std::st
     return read().doc.value(section, id);
 }
 
-WriteOutcome TecBase::writeRecord(std::string_view section, std::string_view id, std::string_view text) const {
+Outcome TecBase::writeRecord(std::string_view section, std::string_view id, std::string_view text) const {
     if (leavesTheFolder(path())) return {false, outsideTheFolder(path())};
     bool stored = false;
     auto outcome = file_.update([&](IniDocument& doc) { stored = doc.setValue(section, id, text); });
@@ -48,7 +48,7 @@ WriteOutcome TecBase::writeRecord(std::string_view section, std::string_view id,
     return outcome;
 }
 
-WriteOutcome TecBase::deleteRecord(std::string_view section, std::string_view id) const {
+Outcome TecBase::deleteRecord(std::string_view section, std::string_view id) const {
     if (leavesTheFolder(path())) return {false, outsideTheFolder(path())};
     return file_.update([&](IniDocument& doc) { doc.removeKey(section, id); });
 }

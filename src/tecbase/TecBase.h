@@ -37,8 +37,8 @@ public:
     std::vector<std::string> identifiers(std::string_view section) const;
     // The record text, nullopt when the identifier has no key.
     std::optional<std::string> recordText(std::string_view section, std::string_view id) const;
-    WriteOutcome writeRecord(std::string_view section, std::string_view id, std::string_view text) const;
-    WriteOutcome deleteRecord(std::string_view section, std::string_view id) const;
+    Outcome writeRecord(std::string_view section, std::string_view id, std::string_view text) const;
+    Outcome deleteRecord(std::string_view section, std::string_view id) const;
 
 private:
     IniFile file_;

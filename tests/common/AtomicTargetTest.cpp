@@ -38,7 +38,7 @@ std::size_t entriesIn(const fs::path& folder) {
 }
 
 // Both ways into the one path: bytes, and a filler that writes by path.
-WriteOutcome writeBothWays(const std::string& path, const std::string& bytes, bool byPath) {
+Outcome writeBothWays(const std::string& path, const std::string& bytes, bool byPath) {
     if (!byPath) return writeFileAtomically(path, bytes);
     return writeFileAtomicallyWith(path, [&bytes](int, const std::string& temporaryPath) {
         std::ofstream out(temporaryPath, std::ios::binary | std::ios::trunc);
@@ -55,7 +55,7 @@ TEST(AtomicTarget, OnlyARegularFileIsWrittenOver) {
     for (const bool byPath : {false, true}) {
         for (const std::string& target : {f / "fifo", f / "link-to-fifo", std::string("/dev/null")}) {
             SCOPED_TRACE(target + (byPath ? " by path" : ""));
-            const WriteOutcome written = writeBothWays(target, "x", byPath);
+            const Outcome written = writeBothWays(target, "x", byPath);
             EXPECT_FALSE(written);
             EXPECT_NE(written.error.find("is not a regular file"), std::string::npos) << written.error;
         }
@@ -112,7 +112,7 @@ TEST(AtomicTarget, AFileWrittenOverByTheSuperuserKeepsItsOwnerAndMode) {
 TEST(AtomicTarget, AFailedFillLeavesTheOldFileAndNoTemporary) {
     const Folder f;
     std::ofstream(f.path / "keep.xlsx") << "old";
-    const WriteOutcome written = writeFileAtomicallyWith(
+    const Outcome written = writeFileAtomicallyWith(
         f / "keep.xlsx", [](int, const std::string&) { return Outcome::failure("the library gave up"); });
     EXPECT_FALSE(written);
     EXPECT_EQ(written.error, "the library gave up");

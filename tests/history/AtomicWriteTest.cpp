@@ -46,10 +46,10 @@ TEST(AtomicWrite, AReadOnlyFileIsRefusedAndKeepsItsBytesAndMode) {
     for (const std::string& target : {path, folder.file("link.txt")}) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(mayWriteFile(target));
-        const WriteOutcome written = writeFileAtomically(target, "replaced\n");
+        const Outcome written = writeFileAtomically(target, "replaced\n");
         EXPECT_FALSE(written);
         EXPECT_NE(written.error.find("read-only"), std::string::npos) << written.error;
-        const WriteOutcome appended = appendFileAtomically(target, "more\n");
+        const Outcome appended = appendFileAtomically(target, "more\n");
         EXPECT_FALSE(appended);
         EXPECT_EQ(test::readBytes(path), "precious\n");
         EXPECT_EQ(fs::status(path).permissions(), kReadOnly);
@@ -85,7 +85,7 @@ TEST(AtomicWrite, AppendRefusesAFileChangedSinceItWasLookedAt) {
         ::close(fd);
     }
     test::writeBytes(path, "one\ntwo from someone else\n");
-    const WriteOutcome outcome = appendFileAtomically(path, "three\n", &seen);
+    const Outcome outcome = appendFileAtomically(path, "three\n", &seen);
     EXPECT_FALSE(outcome);
     EXPECT_NE(outcome.error.find("changed"), std::string::npos) << outcome.error;
     EXPECT_EQ(test::readBytes(path), "one\ntwo from someone else\n");

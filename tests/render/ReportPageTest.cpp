@@ -60,7 +60,7 @@ TEST(ReportPdf, IsWrittenWithoutAnyApplicationAndHoldsTheTitlesAsText) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     QTemporaryDir dir;
     const std::string path = dir.filePath("report.pdf").toStdString();
-    const RenderOutcome outcome = writeReportPdf(samplePage(), path);
+    const Outcome outcome = writeReportPdf(samplePage(), path);
     ASSERT_TRUE(outcome.ok) << outcome.error;
 
     std::ifstream in(path, std::ios::binary);
@@ -132,7 +132,7 @@ TEST(ReportPdf, AFailedWriteLeavesTheOldFileAsItWas) {
     // target.
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool writable = QFileInfo(dir.path()).isWritable();  // root ignores the mode
-    const RenderOutcome outcome = writeReportPdf(samplePage(), path.toStdString());
+    const Outcome outcome = writeReportPdf(samplePage(), path.toStdString());
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (writable) GTEST_SKIP() << "the folder stays writable for this user";
     EXPECT_FALSE(outcome.ok);
@@ -149,13 +149,13 @@ TEST(ReportPdf, OnlyARegularFileIsWrittenOverAndLinksAreFollowed) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/null")}) {
         SCOPED_TRACE(path);
-        const RenderOutcome outcome = writeReportPdf(samplePage(), path);
+        const Outcome outcome = writeReportPdf(samplePage(), path);
         EXPECT_FALSE(outcome.ok);
         EXPECT_NE(outcome.error.find("is not a regular file"), std::string::npos) << outcome.error;
     }
     QDir(dir.path()).mkdir(QStringLiteral("real"));
     ASSERT_TRUE(QFile::link(QStringLiteral("real/report.pdf"), dir.filePath(QStringLiteral("link.pdf"))));
-    const RenderOutcome written = writeReportPdf(samplePage(), dir.filePath(QStringLiteral("link.pdf")).toStdString());
+    const Outcome written = writeReportPdf(samplePage(), dir.filePath(QStringLiteral("link.pdf")).toStdString());
     ASSERT_TRUE(written.ok) << written.error;
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("link.pdf"))).isSymLink());
     QFile pdf(dir.filePath(QStringLiteral("real/report.pdf")));

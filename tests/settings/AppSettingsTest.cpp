@@ -429,7 +429,7 @@ TEST_F(SettingsFile, AThermostatSwitchOtherThanZeroOrOneIsNamedAndOff) {
 // them saved and the other not.
 TEST_F(SettingsFile, TheToolAndTheThermostatAreSavedTogether) {
     const ThermostatSettings thermostat{true, {25, 30}};
-    const std::function<WriteOutcome()> saves[] = {
+    const std::function<Outcome()> saves[] = {
         [&] { return saveToolAndThermostat(file, 2, thermostat, NumberFormat::invariant()); },
         [&] {
             ParameterSettings parameters;

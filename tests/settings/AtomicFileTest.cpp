@@ -52,7 +52,7 @@ TEST(AtomicFile, FailureIsReportedAndTheOldFileSurvives) {
     test::TempFolder dir;
     dir.write("keep.ini", "precious");
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const WriteOutcome outcome = writeFileAtomically(dir.file("keep.ini"), "lost?");
+    const Outcome outcome = writeFileAtomically(dir.file("keep.ini"), "lost?");
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_FALSE(outcome);
     EXPECT_FALSE(outcome.error.empty());
@@ -96,7 +96,7 @@ TEST(AtomicFile, AWriterByNameFillsAFileThatReplacesTheTarget) {
     fs::permissions(dir.file("real.txt"), fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(dir.file("real.txt"), dir.file("link.txt"));
     std::string given;
-    const WriteOutcome written = writeFileAtomicallyByName(dir.file("link.txt"), [&](const std::string& name, std::string&) {
+    const Outcome written = writeFileAtomicallyByName(dir.file("link.txt"), [&](const std::string& name, std::string&) {
         given = name;
         std::FILE* f = std::fopen(name.c_str(), "wb");  // as a library opens its output
         const bool ok = f && std::fputs("new", f) >= 0;
@@ -108,7 +108,7 @@ TEST(AtomicFile, AWriterByNameFillsAFileThatReplacesTheTarget) {
     EXPECT_EQ(dir.read("real.txt"), "new");
     EXPECT_EQ(fs::status(dir.file("real.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
-    const WriteOutcome failed = writeFileAtomicallyByName(dir.file("real.txt"), [](const std::string& name, std::string& error) {
+    const Outcome failed = writeFileAtomicallyByName(dir.file("real.txt"), [](const std::string& name, std::string& error) {
         std::FILE* f = std::fopen(name.c_str(), "wb");
         if (f) std::fclose(f);
         error = "the writer gave up";

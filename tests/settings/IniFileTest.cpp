@@ -82,7 +82,7 @@ TEST(IniFile, UnreadableFileIsNeverOverwritten) {
     test::TempFolder dir;
     dir.write("p.ini", "[General]\nDefBase=Mine\n");
     std::filesystem::permissions(dir.file("p.ini"), std::filesystem::perms::none);
-    const WriteOutcome outcome = IniFile(dir.file("p.ini")).update([](IniDocument& d) { writeString(d, "A", "b", "c"); });
+    const Outcome outcome = IniFile(dir.file("p.ini")).update([](IniDocument& d) { writeString(d, "A", "b", "c"); });
     std::filesystem::permissions(dir.file("p.ini"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_FALSE(outcome);
     EXPECT_EQ(dir.read("p.ini"), "[General]\nDefBase=Mine\n");

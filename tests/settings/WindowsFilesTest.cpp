@@ -80,7 +80,7 @@ TEST(WindowsCodePage, AChangeTheCodePageCannotHoldIsRefusedAndTheFileKept) {
     test::TempFolder dir;
     const std::string original = std::string("[General]\r\nDefBase=") + kTypeCp1251 + "\r\n";
     dir.write("p.ini", original);
-    const WriteOutcome outcome =
+    const Outcome outcome =
         IniFile(dir.file("p.ini")).update([](IniDocument& d) { writeString(d, "General", "DefBase", "基地"); });
     EXPECT_FALSE(outcome);
     EXPECT_NE(outcome.error.find("Windows-1251"), std::string::npos) << outcome.error;

@@ -136,7 +136,7 @@ settings::MeasurementParameters SettingsBinding::currentParameters() const {
     return values;
 }
 
-WriteOutcome SettingsBinding::saveMeasurementParameters() const {
+Outcome SettingsBinding::saveMeasurementParameters() const {
     if (userFolder_.empty()) return {true, {}};
     if (!readable_) return {false, "the settings file could not be read at start: not written over"};
     return settings::saveMeasurementParameters(file(), t_.cooler.typeId(), currentParameters(), nf_);
@@ -154,14 +154,14 @@ void SettingsBinding::autoLoad(const std::string& typeId) {
     t_.limits.setLimitValues(limitSetOf(loaded.limits, t_.limits.limits()));
 }
 
-void SettingsBinding::reportWriteFailure(const WriteOutcome& outcome, const QString& when) const {
+void SettingsBinding::reportWriteFailure(const Outcome& outcome, const QString& when) const {
     if (outcome.ok || !readable_) return;
     QMessageBox::warning(nullptr, QStringLiteral("Settings"),
                          QStringLiteral("The settings could not be saved %1:\n%2\n(%3)")
                              .arg(when, QString::fromStdString(outcome.error), QString::fromStdString(settingsPath())));
 }
 
-WriteOutcome SettingsBinding::saveAtExit() const {
+Outcome SettingsBinding::saveAtExit() const {
     if (userFolder_.empty()) return {true, {}};
     if (!readable_) return {false, "the settings file could not be read at start: not written over"};
     settings::GeneralSettings g = loaded_;

@@ -51,14 +51,14 @@ public:
 
     // Start of a measurement: the current, times and limits for the type
     // shown in the cooler type list.
-    WriteOutcome saveMeasurementParameters() const;
+    Outcome saveMeasurementParameters() const;
     // "Auto Load Tecs Settings": the type's stored parameters into the spin
     // edits and limits (values never stored stay as they are).
     void autoLoad(const std::string& typeId);
     // Closing: `General`, `Parameters` and the reference temperature, with
     // the thermostat's sections when a thermostat source is set (the tool
     // and the thermostat are saved together).
-    WriteOutcome saveAtExit() const;
+    Outcome saveAtExit() const;
     // The thermostat's keys as they stand, or nothing when the thermostat
     // keeps none.
     void setThermostatSource(std::function<std::optional<settings::ThermostatSettings>()> source) {
@@ -67,7 +67,7 @@ public:
     // A save that failed, in a message box; `when` tells at which moment.
     // A file that could not be read at start-up was reported then and is
     // never written: it is not reported again.
-    void reportWriteFailure(const WriteOutcome& outcome, const QString& when) const;
+    void reportWriteFailure(const Outcome& outcome, const QString& when) const;
 
     // The file of a base named in `ListTECBASE`, relative to the user folder
     // and spelled as on the disk.

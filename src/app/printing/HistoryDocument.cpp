@@ -281,7 +281,7 @@ Outcome printHistoryToPdf(const QString& path, const HistoryTable& table, const 
         PrintState state;
         if (!printHistory(writer, table, printout, state)) return Outcome::failure("cannot print into " + path.toStdString());
     }
-    const WriteOutcome written =
+    const Outcome written =
         writeFileAtomically(path.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
     if (!written) return Outcome::failure("cannot write " + path.toStdString() + ": " + written.error);
     return Outcome::success();

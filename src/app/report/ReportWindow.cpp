@@ -97,7 +97,7 @@ void ReportWindow::print() {
 bool ReportWindow::exportPdf() {
     const QString path = ask(QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return false;
-    const render::RenderOutcome outcome = render::writeReportPdf(page_, path.toStdString());
+    const Outcome outcome = render::writeReportPdf(page_, path.toStdString());
     showOutcome(outcome.ok, path, outcome.error);
     return outcome.ok;
 }
@@ -106,7 +106,7 @@ bool ReportWindow::exportWorkbook() {
     const QString path =
         ask(QStringLiteral("Export Excel"), QStringLiteral("Excel workbooks (*.xlsx)"), QStringLiteral("xlsx"));
     if (path.isEmpty()) return false;
-    const report::WriteResult outcome = report::writeReportWorkbook(
+    const Outcome outcome = report::writeReportWorkbook(
         path.toStdString(), results_, report::ReportHeading{page_.date, setpoint::kTecPrefix + page_.coolerType});
     showOutcome(outcome.ok, path, outcome.error);
     return outcome.ok;

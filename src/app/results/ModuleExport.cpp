@@ -114,7 +114,7 @@ const std::vector<std::string>& exportColumns() {
 }
 
 Outcome writeModulesCsv(const std::string& path, const ModulePages& next) {
-    const WriteOutcome written = writeFileAtomicallyWith(path, [&](int fd, const std::string&) -> Outcome {
+    const Outcome written = writeFileAtomicallyWith(path, [&](int fd, const std::string&) -> Outcome {
         if (!writeAll(fd, joinedColumns())) return Outcome::failure(std::strerror(errno));
         for (;;) {
             const auto page = next();
@@ -130,7 +130,7 @@ Outcome writeModulesCsv(const std::string& path, const ModulePages& next) {
 }
 
 Outcome writeModulesWorkbook(const std::string& path, const ModulePages& next, std::uint32_t sheetRows) {
-    const WriteOutcome written = writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
+    const Outcome written = writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
         return fillWorkbook(temporaryPath, next, std::max<lxw_row_t>(sheetRows, 2), problem);
     });
     if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error);

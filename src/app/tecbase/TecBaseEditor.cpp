@@ -379,7 +379,7 @@ void TecBaseEditor::storeRecord() {
                              QStringLiteral("A value of the record has no text form; nothing was written."));
         return;
     }
-    const WriteOutcome written = base_.writeRecord(section(), id_->text().toStdString(), *text);
+    const Outcome written = base_.writeRecord(section(), id_->text().toStdString(), *text);
     if (!written) {
         QMessageBox::warning(this, QString::fromLatin1(kInformationCaption),
                              QStringLiteral("The record was not written to %1:\n%2")
@@ -400,7 +400,7 @@ void TecBaseEditor::deleteSelectedRecord() {
     QMessageBox ask(QMessageBox::Information, QString::fromLatin1(kInformationCaption),
                     QStringLiteral("Delete cooler inforamation!"), QMessageBox::Yes | QMessageBox::No, this);
     if (ask.exec() != QMessageBox::Yes) return;
-    const WriteOutcome removed = base_.deleteRecord(section(), id.toStdString());
+    const Outcome removed = base_.deleteRecord(section(), id.toStdString());
     if (!removed) {
         QMessageBox::warning(this, QString::fromLatin1(kInformationCaption),
                              QStringLiteral("\"%1\" was not deleted from %2:\n%3")

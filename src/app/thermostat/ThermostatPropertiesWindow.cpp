@@ -442,7 +442,7 @@ std::optional<settings::ThermostatSettings> ThermostatPropertiesWindow::settings
 void ThermostatPropertiesWindow::saveSettings() {
     const std::optional<settings::ThermostatSettings> values = settingsToSave();
     if (!values) return;
-    const WriteOutcome saved = settings::saveToolAndThermostat(IniFile(env_.settingsFile), toolCode(env_.activeTool()),
+    const Outcome saved = settings::saveToolAndThermostat(IniFile(env_.settingsFile), toolCode(env_.activeTool()),
                                                                *values, env_.numberFormat);
     if (!saved)
         QMessageBox::warning(this, QStringLiteral("Properties"),
