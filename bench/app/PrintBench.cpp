@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 #include "app/printing/PrintPreviewWindow.h"
 #include "history/HistoryTable.h"
 
@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int modules = argc > 1 ? std::atoi(argv[1]) : 10000;
     const zm::HistoryTable table = history(modules);
-    zm::app::HistoryPrintout printout;
+    zm::render::HistoryPrintout printout;
     printout.comment = {QStringLiteral("Batch 17"), QStringLiteral("Operator: A. Smith")};
-    const zm::Result<zm::app::StatisticsTexts> statistics = zm::app::statisticsTexts(table, zm::NumberFormat::invariant());
+    const zm::Result<zm::render::StatisticsTexts> statistics = zm::render::statisticsTexts(table, zm::NumberFormat::invariant());
     if (!statistics) {
         std::fprintf(stderr, "no statistics: %s\n", statistics.error().c_str());
         return 1;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     const QString pdf = dir.filePath(QStringLiteral("history.pdf"));
     QElapsedTimer timer;
     timer.start();
-    const zm::Outcome outcome = zm::app::printHistoryToPdf(pdf, table, printout);
+    const zm::Outcome outcome = zm::render::printHistoryToPdf(pdf, table, printout);
     const double printMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (!outcome.ok) {
         std::fprintf(stderr, "print failed: %s\n", outcome.error.c_str());

@@ -27,13 +27,9 @@ struct ReportPage {
 // format, as the page shows it.
 std::string reportDateText();
 
-// Writes the page as a one-page vector PDF (A4 portrait) to `path` through
-// common/AtomicFile.h: complete or not at all, only over a regular file,
-// through a symbolic link to its target, keeping an existing file's owner
-// and mode. Works without a display: where no
-// Qt GUI application exists yet, one is created on the "offscreen" platform
-// and kept for the rest of the process, and Qt's own diagnostics are kept
-// out of the process's stderr from then on. Call from the main thread.
+// Writes the page as a one-page vector PDF (A4 portrait) to `path` by
+// writePdfFile (render/PdfFile.h): complete or not at all, and without a
+// display too. Call from the main thread.
 Outcome writeReportPdf(const ReportPage& page, const std::string& path);
 
 }  // namespace zm::render

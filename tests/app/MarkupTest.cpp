@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "app/widgets/HeaderCaptions.h"
-#include "app/widgets/MarkupPainter.h"
-#include "app/widgets/MarkupText.h"
+#include "render/HeaderCaptions.h"
+#include "render/MarkupPainter.h"
+#include "render/MarkupText.h"
 
-using namespace zm::app;
+using namespace zm::render;
 
 namespace {
 

@@ -184,7 +184,7 @@ TEST(CommentMenu, TheCheckItemShowsAndHidesTheWindow) {
         main.show();
         const MainWindowDriver driver(main);
         ZM_WAIT_FOR(!driver.device().scanning(), 60000);
-        auto* item = main.findChild<QAction*>(QStringLiteral("Comment1"));
+        auto* item = main.findChild<QAction*>(QStringLiteral("showComment"));
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isCheckable());
         EXPECT_FALSE(windows.commentWindow->isVisible());

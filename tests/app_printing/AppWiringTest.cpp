@@ -43,7 +43,7 @@ TEST(AppWiring, PrintTakesTheCommentWindowsTextAndThePreviewHasItsShortcut) {
     ASSERT_NE(memo, nullptr);
     memo->setPlainText(QStringLiteral("Lot 99 for the customer\n\nSecond comment line"));
 
-    QAction* print = findAction(main.menus().history->actions(), "Print1");
+    QAction* print = findAction(main.menus().history->actions(), "printHistory");
     ASSERT_NE(print, nullptr);
     const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
     ModalAnswer<QFileDialog> answer([&](QFileDialog& d) {
@@ -58,7 +58,7 @@ TEST(AppWiring, PrintTakesTheCommentWindowsTextAndThePreviewHasItsShortcut) {
     EXPECT_NE(pages[0].find("Second comment line"), std::string::npos);
     EXPECT_EQ(pages[0].find(resistance(2)), std::string::npos);  // marked
 
-    const auto* shortcut = main.findChild<QShortcut*>(QStringLiteral("PrintSetupShortcut"));
+    const auto* shortcut = main.findChild<QShortcut*>(QStringLiteral("printPreviewShortcut"));
     ASSERT_NE(shortcut, nullptr);
     EXPECT_EQ(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QAction* db = findAction(main.menuBar()->actions(), "DB1");

@@ -13,11 +13,11 @@
 
 #include "PdfText.h"
 #include "PrintTables.h"
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 #include "history/HistoryTable.h"
 
 using namespace zm;
-using namespace zm::app;
+using namespace zm::render;
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 #include "history/HistoryTable.h"
 
 using namespace zm;
-using namespace zm::app;
+using namespace zm::render;
 
 namespace {
 

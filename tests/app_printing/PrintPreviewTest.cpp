@@ -30,6 +30,7 @@
 
 using namespace zm;
 using namespace zm::app;
+using namespace zm::render;
 
 namespace {
 
@@ -153,8 +154,8 @@ class PrintMenuTest : public ::testing::Test {
 protected:
     PrintMenuTest() : history(&window, NumberFormat::invariant(), std::string()), form(history), preview(history.table()) {
         menus = buildMainFormMenus(&window);
-        new HistoryMenu(menus, history, form, [] {}, &window);
-        printMenu = new PrintMenu(menus, history, form, preview, [this] { return comment; }, &window);
+        historyMenu = new HistoryMenu(menus, history, form, [] {}, &window);
+        printMenu = new PrintMenu(menus, historyMenu->printPlace(), history, preview, [this] { return comment; }, &window);
         new StatisticsMenu(menus, form, &window, QString());
         history.table() = threeBlocks({5});
     }
@@ -164,6 +165,7 @@ protected:
     MainHistory history;
     HistoryWindow form;
     PrintPreviewWindow preview;
+    HistoryMenu* historyMenu = nullptr;
     PrintMenu* printMenu = nullptr;
     QStringList comment{QStringLiteral("Lot 4711"), QString(), QStringLiteral("Checked by B.")};
 };
@@ -175,10 +177,13 @@ TEST_F(PrintMenuTest, PrintIsAHistoryItemBeforeAddToHistoryAndPrintSetupIsHidden
             if (items[i]->objectName() == QLatin1String(name)) return i;
         return -1;
     };
-    ASSERT_GE(index("Print1"), 0);
-    EXPECT_EQ(items[index("Print1")]->text(), QStringLiteral("Print"));
-    EXPECT_LT(index("Print1"), index("AddtoHistory1"));
-    EXPECT_GT(index("Print1"), index("SaveAs1"));
+    const int print = static_cast<int>(items.indexOf(printMenu->printAction()));
+    ASSERT_GE(print, 0);
+    EXPECT_EQ(items[print]->text(), QStringLiteral("Print"));
+    EXPECT_EQ(items[print + 1], printMenu->printSetupAction());
+    EXPECT_EQ(items[print + 2], historyMenu->commentAction());
+    EXPECT_LT(print, items.indexOf(historyMenu->addAction()));
+    EXPECT_GT(print, index("saveHistoryAs"));
     EXPECT_FALSE(printMenu->printSetupAction()->isVisible());
     EXPECT_EQ(printMenu->printSetupAction()->text(), QStringLiteral("Print Setup"));
 }
@@ -220,6 +225,49 @@ TEST_F(PrintMenuTest, WithoutAPrinterPrintWritesThePdfChosen) {
             EXPECT_NE(all.find(averageR.toStdString(), all.find("Statistic")), std::string::npos);
         }
     }
+}
+
+TEST_F(PrintMenuTest, PrintedStatisticsAreTheHistorysOwnWhateverTheGridShows) {
+    menus.printStatistics->setChecked(true);
+    const Result<StatisticsTexts> expected = statisticsTexts(history.table(), NumberFormat::invariant());
+    ASSERT_TRUE(expected.ok()) << expected.error();
+    ASSERT_FALSE((*expected)[0][1].isEmpty());
+    // The grid was never calculated: it shows nothing.
+    const Result<HistoryPrintout> made = printMenu->printout();
+    ASSERT_TRUE(made.ok()) << made.error();
+    ASSERT_TRUE(made->statistics.has_value());
+    EXPECT_EQ(*made->statistics, *expected);
+
+    // Calculated, then the history changes: the printout follows the history.
+    menus.calculateStatistics->trigger();
+    int dataRow = 1;
+    while (history.table().row(dataRow).isHeader()) ++dataRow;
+    history.table().row(dataRow).cells[1] = "1.900";
+    const Result<StatisticsTexts> grown = statisticsTexts(history.table(), NumberFormat::invariant());
+    ASSERT_TRUE(grown.ok());
+    ASSERT_NE(*grown, *expected);
+    EXPECT_EQ(*printMenu->printout()->statistics, *grown);
+
+    menus.printStatistics->setChecked(false);
+    EXPECT_FALSE(printMenu->printout()->statistics.has_value());
+}
+
+TEST_F(PrintMenuTest, StatisticsThatCannotBeComputedAreToldAndNothingIsPrinted) {
+    menus.printStatistics->setChecked(true);
+    HistoryTable& table = history.table();
+    int dataRow = 1;
+    while (table.row(dataRow).isHeader()) ++dataRow;
+    table.row(dataRow).cells[1] = "abc";
+    ModalAnswer<QMessageBox> told([](QMessageBox& box) {
+        EXPECT_NE(box.text().indexOf(QStringLiteral("abc")), -1) << box.text().toStdString();
+        box.accept();
+    });
+    ModalAnswer<QFileDialog> choice([](QFileDialog& d) { d.reject(); });
+    ModalAnswer<QPrintDialog> printer([](QPrintDialog& d) { d.reject(); });
+    printMenu->printAction()->trigger();
+    EXPECT_EQ(told.shown(), 1);
+    EXPECT_EQ(choice.shown(), 0);
+    EXPECT_EQ(printer.shown(), 0);
 }
 
 // A comment of more than 64 KB is refused with a message before any file

@@ -9,11 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "PrintTables.h"
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 #include "app/printing/PrintPreviewWindow.h"
 
 using namespace zm;
 using namespace zm::app;
+using namespace zm::render;
 
 namespace {
 

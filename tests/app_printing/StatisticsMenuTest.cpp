@@ -18,10 +18,11 @@
 #include "app/history/StatisticsMenu.h"
 #include "app/history/StatisticsPlugin.h"
 #include "app/main/MainWindowLayout.h"
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 
 using namespace zm;
 using namespace zm::app;
+using namespace zm::render;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "app/widgets/GridColors.h"
-#include "app/widgets/MarkupPainter.h"
+#include "render/MarkupPainter.h"
 
 namespace zm::app {
 
@@ -154,7 +154,7 @@ void HistoryGrid::drawRow(QPainter& painter, int row, int y, int firstColumn, in
         const QRect rect(columnLeft(column), y, widths_[column], rowHeight_);
         painter.fillRect(rect.adjusted(0, 0, kGridLineWidth, kGridLineWidth), gridcolors::kGridLine);
         painter.fillRect(rect, cellColor(column, row));
-        MarkupPainter::drawCellText(painter, rect, QString::fromStdString(r.cells[column]), row, column);
+        render::MarkupPainter::drawCellText(painter, rect, QString::fromStdString(r.cells[column]), row, column);
     }
 }
 
@@ -166,7 +166,7 @@ void HistoryGrid::drawHeaderBand(QPainter& painter, int row, int y) {
     painter.fillRect(band.adjusted(0, 0, 0, kGridLineWidth), gridcolors::kGridLine);
     painter.fillRect(band, kHeaderBand);
     const QString title = QString::fromStdString(table_.cell(kTitleColumn, row));
-    MarkupPainter::drawCellText(painter, band, title, row, kTitleColumn);
+    render::MarkupPainter::drawCellText(painter, band, title, row, kTitleColumn);
 }
 
 void HistoryGrid::mouseReleaseEvent(QMouseEvent* event) {

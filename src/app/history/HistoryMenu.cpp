@@ -22,14 +22,14 @@ HistoryMenu::HistoryMenu(const MainFormMenus& menus, MainHistory& history, Histo
                          std::function<void()> addResults, QObject* parent)
     : QObject(parent), history_(history), form_(form), show_(menus.showHistory), addResults_(std::move(addResults)) {
     show_->setCheckable(true);
-    new_ = addItem(menus.history, "New", "New1");
-    load_ = addItem(menus.history, "Load", "Load1");
-    save_ = addItem(menus.history, "Save", "Save1");
-    QAction* saveAs = addItem(menus.history, "Save As", "SaveAs1");
+    new_ = addItem(menus.history, "New", "newHistory");
+    load_ = addItem(menus.history, "Load", "loadHistory");
+    save_ = addItem(menus.history, "Save", "saveHistory");
+    QAction* saveAs = addItem(menus.history, "Save As", "saveHistoryAs");
     saveAs->setVisible(false);
-    comment_ = addItem(menus.history, "Comment", "Comment1");
+    comment_ = addItem(menus.history, "Comment", "showComment");
     comment_->setCheckable(true);
-    add_ = addItem(menus.history, "Add to History", "AddtoHistory1");
+    add_ = addItem(menus.history, "Add to History", "addToHistory");
 
     connect(show_, &QAction::triggered, this, &HistoryMenu::showHistoryWindow);
     connect(new_, &QAction::triggered, this, &HistoryMenu::newHistory);

@@ -32,6 +32,9 @@ public:
     QAction* saveAction() const { return save_; }
     QAction* addAction() const { return add_; }
     QAction* commentAction() const { return comment_; }
+    // Where printing's items go: before "Comment" and "Add to History", as
+    // the menu is laid out.
+    QAction* printPlace() const { return comment_; }
 
     // The window "Comment" shows and hides.
     void attachCommentWindow(QWidget* window) { commentWindow_ = window; }

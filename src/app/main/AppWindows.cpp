@@ -67,7 +67,7 @@ AppWindows AppWindows::create(AppContext context) {
     mountResultsWindow(*mainWindow, userFolder, numberFormat);
     mountTecBaseEditor(*mainWindow, userFolder, numberFormat);
     windows.previewWindow = std::make_unique<PrintPreviewWindow>(mainWindow->history().table());
-    mountHistoryPrinting(*mainWindow, *windows.historyWindow, *windows.previewWindow,
+    mountHistoryPrinting(*mainWindow, historyMenu->printPlace(), *windows.historyWindow, *windows.previewWindow,
                          [comment = windows.commentWindow.get()] { return comment->commentLines(); });
     windows.propertiesWindow = std::make_unique<ThermostatPropertiesWindow>();
     windows.setPointRunWindow = std::make_unique<SetPointRunWindow>();

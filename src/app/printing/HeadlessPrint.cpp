@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 #include "common/AtomicFile.h"
 #include "common/CommandFiles.h"
 #include "common/TextEncoding.h"
@@ -27,7 +27,7 @@ bool isCommentText(std::string_view text) {
 // The comment file's lines, UTF-8 text with LF or CR LF line ends, at most
 // kLongestComment bytes.
 Result<QStringList> readCommentLines(const std::string& path) {
-    const FileText file = readWholeFile(path, kLongestComment);
+    const FileText file = readWholeFile(path, render::kLongestComment);
     if (file.status != FileText::Status::Ok)
         return Result<QStringList>::failure(
             "cannot read comment file " + path + ": " +
@@ -52,19 +52,19 @@ Outcome printJob(const HistoryPrintJob& job, const NumberFormat& nf) {
     HistoryTable table;
     table.replaceRows(std::move(rows).value());
 
-    HistoryPrintout printout;
+    render::HistoryPrintout printout;
     if (!job.comment.empty()) {
         const Result<QStringList> lines = readCommentLines(job.comment);
         if (!lines) return lines.outcome();
         printout.comment = lines.value();
     }
     if (job.statistics) {
-        const Result<StatisticsTexts> statistics = statisticsTexts(table, nf);
+        const Result<render::StatisticsTexts> statistics = render::statisticsTexts(table, nf);
         if (!statistics)
             return Outcome::failure("the statistics of " + job.history + " cannot be computed: " + statistics.error());
         printout.statistics = statistics.value();
     }
-    return printHistoryToPdf(QString::fromStdString(job.pdf), table, printout);
+    return render::printHistoryToPdf(QString::fromStdString(job.pdf), table, printout);
 }
 
 }  // namespace

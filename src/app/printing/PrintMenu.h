@@ -8,11 +8,10 @@
 #include <functional>
 #include <optional>
 
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 
 class QAction;
 class QMainWindow;
-class QTableWidget;
 
 namespace zm::app {
 
@@ -24,20 +23,21 @@ class PrintPreviewWindow;
 
 inline constexpr const char* kPdfFileFilter = "PDF file (*.pdf)";
 
-// The figures of the statistics grid as shown (empty cells stay empty).
-StatisticsTexts statisticsGridTexts(const QTableWidget& grid);
-
 class PrintMenu : public QObject {
     Q_OBJECT
 public:
-    // `commentLines` gives the comment window's text, line by line.
-    PrintMenu(const MainFormMenus& menus, MainHistory& history, HistoryWindow& form, PrintPreviewWindow& preview,
+    // "Print" and "Print Setup" go into the history menu before `before`
+    // (at its end when null). `commentLines` gives the comment window's
+    // text, line by line.
+    PrintMenu(const MainFormMenus& menus, QAction* before, MainHistory& history, PrintPreviewWindow& preview,
               std::function<QStringList()> commentLines, QMainWindow* window);
 
     QAction* printAction() const { return print_; }
     QAction* printSetupAction() const { return printSetup_; }
-    // What a print puts on paper now.
-    HistoryPrintout printout() const;
+    // What a print puts on paper now: the comment and, with "Print
+    // Statistics" checked, the history's statistics; fails when those
+    // cannot be computed.
+    Result<render::HistoryPrintout> printout() const;
 
 public slots:
     void print();
@@ -45,7 +45,6 @@ public slots:
 
 private:
     MainHistory& history_;
-    HistoryWindow& form_;
     PrintPreviewWindow& preview_;
     std::function<QStringList()> commentLines_;
     QAction* printStatistics_;
@@ -54,9 +53,10 @@ private:
     QAction* printSetup_;
 };
 
-// Mounts "Print", "Print Setup" and the statistics commands (Options
-// items and the hidden "DB") on the main window.
-void mountHistoryPrinting(MainWindow& mainWindow, HistoryWindow& form, PrintPreviewWindow& preview,
+// Mounts "Print", "Print Setup" (before `printPlace` of the history menu)
+// and the statistics commands (Options items and the hidden "DB") on the
+// main window.
+void mountHistoryPrinting(MainWindow& mainWindow, QAction* printPlace, HistoryWindow& form, PrintPreviewWindow& preview,
                           std::function<QStringList()> commentLines);
 
 }  // namespace zm::app

@@ -55,7 +55,7 @@ PrintPreviewWindow::PrintPreviewWindow(const HistoryTable& table, QWidget* paren
     layoutPage();
     // The blank sheet is there before the first page is drawn on it.
     image_->setPixmap(QPixmap::fromImage(page_));
-    const QFontMetrics fm(printFont(), &page_);
+    const QFontMetrics fm(render::printFont(), &page_);
     state_.cellWidthBase = fm.horizontalAdvance(QLatin1Char('N'));
     state_.cellHeightBase = fm.height();
     connect(next_, &QAction::triggered, this, &PrintPreviewWindow::drawNextPage);
@@ -63,8 +63,8 @@ PrintPreviewWindow::PrintPreviewWindow(const HistoryTable& table, QWidget* paren
 
 // An A4 sheet at the state's resolution.
 void PrintPreviewWindow::layoutPage() {
-    const QSize size(millimetresToPixels(kA4WidthMm, state_.resolutionX),
-                     millimetresToPixels(kA4HeightMm, state_.resolutionY));
+    const QSize size(render::millimetresToPixels(kA4WidthMm, state_.resolutionX),
+                     render::millimetresToPixels(kA4HeightMm, state_.resolutionY));
     if (page_.size() != size) {
         page_ = QImage(size, QImage::Format_RGB32);
         page_.setDotsPerMeterX(static_cast<int>(state_.resolutionX * kInchesPerMetre));
@@ -105,10 +105,10 @@ void PrintPreviewWindow::drawNextPage() {
     page_.fill(Qt::white);
     {
         QPainter painter(&page_);
-        painter.setFont(printFont());
+        painter.setFont(render::printFont());
         painter.setBrush(Qt::white);
         painter.setPen(QPen(Qt::black, 0));
-        HistoryRowPainter rows(painter, table_, state_);
+        render::HistoryRowPainter rows(painter, table_, state_);
         rows.drawHeaderRow();
         const int last = table_.rowCount() - 1;
         for (int r = std::min(state_.firstRow, last); r <= last; ++r) {

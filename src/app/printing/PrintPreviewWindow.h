@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 #include "history/HistoryTable.h"
 
 class QAction;
@@ -43,7 +43,7 @@ private:
     void showSheetFromTopLeft();
 
     const HistoryTable& table_;
-    PrintState state_;
+    render::PrintState state_;
     // The printed count before the first row of the current page, so that
     // a page drawn again, and the row repeated at the top of the next page,
     // keep their numbers.

@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "app/widgets/GridColors.h"
-#include "app/widgets/MarkupPainter.h"
+#include "render/MarkupPainter.h"
 
 namespace zm::app {
 
@@ -49,10 +49,10 @@ ChannelGrid::ChannelGrid(QWidget* parent) : QWidget(parent) {
 
 void ChannelGrid::setupGrid() {
     rowHeight_ = static_cast<int>(kRowHeightFactor * QFontMetrics(font()).height());
-    for (int row = 1; row < kGridRows; ++row) cells_[row][0] = QString::number(row);
+    for (int row = 1; row < render::kGridRows; ++row) cells_[row][0] = QString::number(row);
     autosizeColumn(0);
-    for (int column = 1; column < kGridColumns; ++column)
-        cells_[0][column] = QString::fromUtf8(plainCaptionForColumn(column));
+    for (int column = 1; column < render::kGridColumns; ++column)
+        cells_[0][column] = QString::fromUtf8(render::plainCaptionForColumn(column));
     for (int column = 1; column <= 10; ++column) autosizeColumn(column);
     widths_[kCheckColumn] = kCheckColumnWidth;
     setFixedHeight(totalHeight() + kGridHeightExtra);
@@ -67,8 +67,8 @@ void ChannelGrid::setCellText(int column, int row, const QString& text) {
 }
 
 void ChannelGrid::clearResults() {
-    for (int row = 1; row < kGridRows; ++row)
-        for (int column = 1; column < kGridColumns; ++column) {
+    for (int row = 1; row < render::kGridRows; ++row)
+        for (int column = 1; column < render::kGridColumns; ++column) {
             cells_[row][column].clear();
             notes_[row][column].clear();
         }
@@ -89,7 +89,7 @@ bool ChannelGrid::hasNotes() const {
 }
 
 void ChannelGrid::setSelectedChannel(int channel) {
-    if (channel < 0 || channel >= kGridRows - 1 || channel == selected_) return;
+    if (channel < 0 || channel >= render::kGridRows - 1 || channel == selected_) return;
     selected_ = channel;
     update();
 }
@@ -114,7 +114,7 @@ void ChannelGrid::setColumnWidth(int column, int width) {
 void ChannelGrid::autosizeColumn(int column) {
     const QFontMetrics fm(font());
     int widest = 0;
-    for (int row = 0; row < kGridRows; ++row) widest = std::max(widest, fm.horizontalAdvance(cells_[row][column]));
+    for (int row = 0; row < render::kGridRows; ++row) widest = std::max(widest, fm.horizontalAdvance(cells_[row][column]));
     setColumnWidth(column, widest + kGridLineWidth + kAutosizeExtra);
 }
 
@@ -126,8 +126,8 @@ QRect ChannelGrid::cellRect(int column, int row) const {
 }
 
 std::optional<GridCell> ChannelGrid::cellAt(QPoint pos) const {
-    for (int row = 0; row < kGridRows; ++row)
-        for (int column = 0; column < kGridColumns; ++column)
+    for (int row = 0; row < render::kGridRows; ++row)
+        for (int column = 0; column < render::kGridColumns; ++column)
             if (cellRect(column, row).contains(pos)) return GridCell{column, row};
     return std::nullopt;
 }
@@ -148,10 +148,10 @@ QColor ChannelGrid::cellColor(int column, int row) const {
 }
 
 int ChannelGrid::totalWidth() const {
-    return std::accumulate(widths_.begin(), widths_.end(), 0) + kGridColumns * kGridLineWidth;
+    return std::accumulate(widths_.begin(), widths_.end(), 0) + render::kGridColumns * kGridLineWidth;
 }
 
-int ChannelGrid::totalHeight() const { return kGridRows * (rowHeight_ + kGridLineWidth); }
+int ChannelGrid::totalHeight() const { return render::kGridRows * (rowHeight_ + kGridLineWidth); }
 
 QSize ChannelGrid::sizeHint() const { return {totalWidth(), totalHeight() + kGridHeightExtra}; }
 
@@ -159,12 +159,12 @@ void ChannelGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(QRect(0, 0, totalWidth(), totalHeight()), gridcolors::kGridLine);
     painter.setFont(font());
-    for (int row = 0; row < kGridRows; ++row) {
-        for (int column = 0; column < kGridColumns; ++column) {
+    for (int row = 0; row < render::kGridRows; ++row) {
+        for (int column = 0; column < render::kGridColumns; ++column) {
             const QRect cell = cellRect(column, row);
             if (!cell.intersects(event->rect())) continue;
             painter.fillRect(cell, cellColor(column, row));
-            MarkupPainter::drawCellText(painter, cell, cells_[row][column], row, column);
+            render::MarkupPainter::drawCellText(painter, cell, cells_[row][column], row, column);
             if (!notes_[row][column].isEmpty()) paintNoteMark(painter, cell);
         }
     }

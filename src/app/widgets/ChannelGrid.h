@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/widgets/HeaderCaptions.h"
+#include "render/HeaderCaptions.h"
 
 namespace zm::app {
 
@@ -73,10 +73,10 @@ private:
     int totalWidth() const;
     int totalHeight() const;
 
-    std::array<std::array<QString, kGridColumns>, kGridRows> cells_{};
-    std::array<std::array<QString, kGridColumns>, kGridRows> notes_{};
-    std::array<int, kGridColumns> widths_{};
-    std::array<bool, kGridRows - 1> errorMarks_{};
+    std::array<std::array<QString, render::kGridColumns>, render::kGridRows> cells_{};
+    std::array<std::array<QString, render::kGridColumns>, render::kGridRows> notes_{};
+    std::array<int, render::kGridColumns> widths_{};
+    std::array<bool, render::kGridRows - 1> errorMarks_{};
     int rowHeight_ = 20;
     int selected_ = 0;
     std::uint32_t mask_ = 0;

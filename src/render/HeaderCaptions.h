@@ -4,7 +4,7 @@
 // markup table carries extra titles used by the printed history.
 #include <array>
 
-namespace zm::app {
+namespace zm::render {
 
 inline constexpr int kGridColumns = 12;
 inline constexpr int kGridRows = 11;
@@ -61,4 +61,4 @@ inline const char* markupCaptionForColumn(int column) {
     return kMarkupCaptions[column];
 }
 
-}  // namespace zm::app
+}  // namespace zm::render

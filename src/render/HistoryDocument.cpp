@@ -1,7 +1,5 @@
-#include "app/printing/HistoryDocument.h"
+#include "render/HistoryDocument.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFontMetrics>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -9,11 +7,11 @@
 #include <QPdfWriter>
 #include <algorithm>
 
-#include "app/widgets/MarkupPainter.h"
-#include "common/AtomicFile.h"
+#include "render/MarkupPainter.h"
 #include "history/HistoryStatistics.h"
+#include "render/PdfFile.h"
 
-namespace zm::app {
+namespace zm::render {
 
 namespace {
 
@@ -36,7 +34,6 @@ constexpr double kTitleMarginPerHeightBase = 0.15;
 constexpr int kStatisticsColumns = 1 + static_cast<int>(kStatisticsColumnTitles.size());
 constexpr int kStatisticsCellBases = 4;  // "W" widths per statistics column
 constexpr int kStatisticsLines = 4;
-constexpr int kPdfResolution = 600;
 const QColor kTitleFill(244, 244, 240);
 
 int columnBases(int column) {
@@ -266,25 +263,11 @@ bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const Hi
 }
 
 Outcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout) {
-    // Printed in memory first, then written the one crash-safe way every
-    // file of the program is written.
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kPdfResolution);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("zmeter"));
-        writer.setTitle(QStringLiteral("History"));
+    return writePdfFile(path.toStdString(), QStringLiteral("History"), [&](QPdfWriter& writer) {
         PrintState state;
-        if (!printHistory(writer, table, printout, state)) return Outcome::failure("cannot print into " + path.toStdString());
-    }
-    const Outcome written =
-        writeFileAtomically(path.toStdString(), std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
-    if (!written) return Outcome::failure("cannot write " + path.toStdString() + ": " + written.error);
-    return Outcome::success();
+        if (!printHistory(writer, table, printout, state)) return Outcome::failure("the history could not be printed");
+        return Outcome::success();
+    });
 }
 
-}  // namespace zm::app
+}  // namespace zm::render

@@ -1,13 +1,13 @@
-#include "app/widgets/MarkupPainter.h"
+#include "render/MarkupPainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
-#include "app/widgets/HeaderCaptions.h"
-#include "app/widgets/MarkupText.h"
+#include "render/HeaderCaptions.h"
+#include "render/MarkupText.h"
 
-namespace zm::app {
+namespace zm::render {
 
 namespace {
 
@@ -157,4 +157,4 @@ void MarkupPainter::drawCellText(QPainter& painter, const QRect& rect, const QSt
     painter.restore();
 }
 
-}  // namespace zm::app
+}  // namespace zm::render

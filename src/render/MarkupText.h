@@ -6,7 +6,7 @@
 #include <QString>
 #include <QList>
 
-namespace zm::app {
+namespace zm::render {
 
 struct MarkupOp {
     enum Kind { Font, Size, Upper, Super, Plain };
@@ -33,4 +33,4 @@ inline bool isSymbolFontName(const QString& name) {
     return name.compare(QLatin1String("symbol"), Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace zm::app
+}  // namespace zm::render

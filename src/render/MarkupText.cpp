@@ -1,6 +1,6 @@
-#include "app/widgets/MarkupText.h"
+#include "render/MarkupText.h"
 
-namespace zm::app {
+namespace zm::render {
 
 namespace {
 
@@ -75,4 +75,4 @@ QString symbolToUnicode(const QString& text) {
     return out;
 }
 
-}  // namespace zm::app
+}  // namespace zm::render

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/widgets/MarkupPainter.h"
+#include "render/MarkupPainter.h"
 #include "common/NumberFormat.h"
 #include "common/Result.h"
 #include "history/HistoryTable.h"
@@ -23,7 +23,7 @@
 class QPainter;
 class QPagedPaintDevice;
 
-namespace zm::app {
+namespace zm::render {
 
 // Where the next row goes and how big a cell is, in the device's pixels.
 struct PrintState {
@@ -118,10 +118,8 @@ Result<StatisticsTexts> statisticsTexts(const HistoryTable& table, const NumberF
 bool printHistory(QPagedPaintDevice& device, const HistoryTable& table, const HistoryPrintout& printout,
                   PrintState& state);
 
-// Prints into a PDF file at 600 dpi on A4 without margins, written through
-// common/AtomicFile.h: complete or not at all, only over a regular file,
-// through a symbolic link to its target, keeping an existing file's owner
-// and mode.
+// Prints into a PDF file at kPdfResolution on A4 without margins, written
+// by writePdfFile (render/PdfFile.h): complete or not at all.
 Outcome printHistoryToPdf(const QString& path, const HistoryTable& table, const HistoryPrintout& printout);
 
-}  // namespace zm::app
+}  // namespace zm::render

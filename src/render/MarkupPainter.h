@@ -13,7 +13,7 @@
 class QPainter;
 class QPaintDevice;
 
-namespace zm::app {
+namespace zm::render {
 
 struct PlacedRun {
     QString text;   // as drawn (Symbol letters already turned into Greek)
@@ -56,4 +56,4 @@ public:
     static bool isBoldColumn(int column) { return column == 1 || column == 4 || column == 7 || column == 10; }
 };
 
-}  // namespace zm::app
+}  // namespace zm::render
