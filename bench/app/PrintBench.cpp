@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     timer.start();
     const zm::Outcome outcome = zm::render::printHistoryToPdf(pdf, table, printout);
     const double printMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    if (!outcome.ok) {
-        std::fprintf(stderr, "print failed: %s\n", outcome.error.c_str());
+    if (!outcome.ok()) {
+        std::fprintf(stderr, "print failed: %s\n", outcome.error().c_str());
         return 1;
     }
     std::printf("print %d data rows (%d table rows) to PDF: %.0f ms, %.1f MB file, peak RSS %.1f MB (%.1f MB before)\n",

@@ -168,7 +168,7 @@ bool benchBigAppend(const std::filesystem::path& folder, const zm::NumberFormat&
             table.replaceRows(std::move(file.value()));
             zm::ChannelResults results = runResults(2);
             table.appendBlock(zm::buildHistoryBlock(results, benchContext(), nf));
-            return zm::writeHistoryFile(table, path).ok;
+            return zm::writeHistoryFile(table, path).ok();
         });
         reportAppend("load + add + save (peak)", whole, fileMb, false);
         ok &= whole.ok;
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     zm::HistoryTable table = buildTable(nf);
     std::printf("history of %d rows below the titles\n", table.rowCount() - 1);
 
-    report("save (write file)", millisecondsOf([&] { ok &= zm::writeHistoryFile(table, historyPath).ok; }));
+    report("save (write file)", millisecondsOf([&] { ok &= zm::writeHistoryFile(table, historyPath).ok(); }));
 
     zm::HistoryTable loaded;
     report("load (read + number)", millisecondsOf([&] {
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
            }));
     ok &= loaded.rowCount() == table.rowCount();
 
-    report("CSV export (+ write)", millisecondsOf([&] { ok &= zm::writeHistoryCsv(loaded, nf, csvPath).ok; }));
+    report("CSV export (+ write)", millisecondsOf([&] { ok &= zm::writeHistoryCsv(loaded, nf, csvPath).ok(); }));
 
     zm::StatisticsCells cells;
     report("statistics", millisecondsOf([&] {

@@ -112,8 +112,8 @@ int runHistory(const Args& args) {
     }
     if (!o->csvFile.empty()) {
         const Outcome written = writeHistoryCsv(table, nf, o->csvFile);
-        if (!written.ok) {
-            std::fprintf(stderr, "zmeter-cli history: no CSV written: %s\n", written.error.c_str());
+        if (!written.ok()) {
+            std::fprintf(stderr, "zmeter-cli history: no CSV written: %s\n", written.error().c_str());
             exitCode = 1;
         }
     }

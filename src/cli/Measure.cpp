@@ -104,8 +104,8 @@ bool addToHistory(const MeasureOptions& o, const UserSetup& setup, RunOutcome& o
 // the same.
 bool filesApart(const std::vector<NamedFile>& inputs, const MeasureOptions& o) {
     const Outcome checked = checkFilesApart(inputs, measureOutputs(o));
-    if (!checked) std::fprintf(stderr, "zmeter-cli measure: %s; nothing was written\n", checked.error.c_str());
-    return checked.ok;
+    if (!checked) std::fprintf(stderr, "zmeter-cli measure: %s; nothing was written\n", checked.error().c_str());
+    return checked.ok();
 }
 
 int measureWithSettings(const MeasureOptions& o) {

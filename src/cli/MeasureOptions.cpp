@@ -119,9 +119,9 @@ bool parseMeasureArgs(const Args& args, MeasureOptions& o, std::string_view comm
         } else if (a == "--simulate-log" && hasValue) {
             o.simulateLog = args[++i];
         } else if (a == "--serial" && hasValue) {
-            if (const Outcome set = addSerial(o.identity, args[++i]); !set) return fail(command, set.error.c_str(), args[i]);
+            if (const Outcome set = addSerial(o.identity, args[++i]); !set) return fail(command, set.error().c_str(), args[i]);
         } else if (a == "--serials" && hasValue) {
-            if (const Outcome set = addSerialsFromFile(o.identity, args[++i]); !set) return fail(command, set.error.c_str(), args[i]);
+            if (const Outcome set = addSerialsFromFile(o.identity, args[++i]); !set) return fail(command, set.error().c_str(), args[i]);
         } else if (a == "--batch" && hasValue) {
             o.identity.batch = args[++i];
             if (o.identity.batch->empty()) o.identity.batch.reset();

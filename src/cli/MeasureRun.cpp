@@ -76,8 +76,8 @@ bool dumpSamples(const std::string& path, const WorkerData& data, const RunOutco
                 }
         return writeAll(fd, text) ? Outcome::success() : Outcome::failure("cannot write the samples");
     });
-    if (!written) std::fprintf(stderr, "zmeter-cli measure: %s\n", written.error.c_str());
-    return written.ok;
+    if (!written) std::fprintf(stderr, "zmeter-cli measure: %s\n", written.error().c_str());
+    return written.ok();
 }
 
 MeasurementInputs measurementInputs(const MeasureOptions& o, const RunParameters& p) {

@@ -100,7 +100,7 @@ bool reportSimulatedZMeter(const Sim& sim, const std::string& logPath) {
     if (logPath.empty()) return true;
     std::string text;
     for (const std::string& command : sim.commandLog()) text += command + "\n";
-    return writeFileAtomically(logPath, text).ok;
+    return writeFileAtomically(logPath, text).ok();
 }
 
 }  // namespace zm::cli

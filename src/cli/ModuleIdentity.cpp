@@ -51,7 +51,7 @@ Outcome addSerialsFromFile(ModuleIdentity& identity, const std::string& path) {
         std::string serial = serialStart == std::string::npos ? std::string() : line.substr(serialStart);
         while (!serial.empty() && (serial.back() == ' ' || serial.back() == '\t')) serial.pop_back();
         if (Outcome o = setSerial(identity, channel, serial); !o)
-            return Outcome::failure(path + " line " + std::to_string(number) + ": " + o.error);
+            return Outcome::failure(path + " line " + std::to_string(number) + ": " + o.error());
     }
     return Outcome::success();
 }

@@ -61,7 +61,7 @@ int importHistory(ResultsStore& store, const ResultsOptions& options) {
         if (known.value()) ++before;
         else modules += run.modules.size();
     }
-    if (const Outcome stored = store.storeAll(runs); !stored) return fail(stored.error);
+    if (const Outcome stored = store.storeAll(runs); !stored) return fail(stored.error());
     std::printf("%zu runs with %zu modules imported from %s", runs.size() - before, modules, options.historyFile.c_str());
     if (before > 0) std::printf("; %zu runs were imported before", before);
     std::printf("\n");
@@ -113,7 +113,7 @@ int runResults(const Args& args) {
         const auto modules = store.listModules(options->filter);
         if (!modules) return fail(modules.error());
         const Outcome written = writeFileAtomically(options->exportPath, modulesText(modules.value(), options->format));
-        if (!written) return fail(options->exportPath + " could not be written: " + written.error);
+        if (!written) return fail(options->exportPath + " could not be written: " + written.error());
         std::fprintf(stderr, "%zu modules written to %s\n", modules.value().size(), options->exportPath.c_str());
         return 0;
     }

@@ -38,8 +38,8 @@ Opened openResultsStore(const std::string& userFolder, const std::string& server
 bool keepForServer(const std::string& userFolder, const std::string& server, const StoredRun& run) {
     ResultsForwarder forwarder(resultsServerOpener(server), serverOutboxPath(userFolder));
     const Outcome kept = forwarder.keep(run);
-    if (!kept) std::fprintf(stderr, "zmeter-cli: %s\n", kept.error.c_str());
-    return kept.ok;
+    if (!kept) std::fprintf(stderr, "zmeter-cli: %s\n", kept.error().c_str());
+    return kept.ok();
 }
 
 std::size_t forwardToServer(const std::string& userFolder, const std::string& server) {

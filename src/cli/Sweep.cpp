@@ -166,8 +166,8 @@ bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std:
     if (!o.reportXlsx.empty()) {
         const Outcome written =
             report::writeReportWorkbook(o.reportXlsx, outcome.results, {date, setpoint::kTecPrefix + coolerType});
-        if (!written.ok) {
-            problem(written.error);
+        if (!written.ok()) {
+            problem(written.error());
             ok = false;
         }
     }
@@ -175,7 +175,7 @@ bool writeReports(const SweepOptions& o, const SweepOutcome& outcome, const std:
 #ifdef ZM_HAVE_RENDER
         const render::ReportPage page{date, coolerType, setpoint::reportData(outcome.results)};
         if (const Outcome written = render::writeReportPdf(page, o.reportPdf); !written) {
-            problem(written.error);
+            problem(written.error());
             ok = false;
         }
 #else
@@ -250,7 +250,7 @@ int runSweep(const Args& args) {
     // that cannot be written or that destroys the history it came from.
     const std::vector<NamedFile> inputs = p.setup ? p.setup->filesRead : std::vector<NamedFile>{};
     if (const Outcome checked = checkCommandFiles(inputs, sweepOutputs(o)); !checked) {
-        problem(checked.error + "; nothing was written");
+        problem(checked.error() + "; nothing was written");
         return kSweepUsage;
     }
     p.settings.addStep = addStep(o, p);

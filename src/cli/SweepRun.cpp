@@ -162,7 +162,7 @@ device::SimulatedBench simulatedBench(const SweepOptions& o, Clock& clock) {
 bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    return writeFileAtomically(path, text).ok;
+    return writeFileAtomically(path, text).ok();
 }
 
 const char* const kLocalModeText = "the thermostat went to local mode: press \"F2\" on its control panel";

@@ -323,8 +323,8 @@ Outcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill)
     return replaceAtomically(path, [&fill](int fd, const std::string&, const std::string& temporaryPath,
                                            std::string& error) {
         Outcome filled = fill(fd, temporaryPath);
-        if (!filled) error = std::move(filled.error);
-        return filled.ok;
+        if (!filled) error = std::move(filled.error());
+        return filled.ok();
     });
 }
 

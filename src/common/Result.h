@@ -8,13 +8,22 @@
 
 namespace zm {
 
-struct [[nodiscard]] Outcome {
-    bool ok = false;
-    std::string error;  // why it failed when !ok
-
+class [[nodiscard]] Outcome {
+public:
+    // success() and failure() say which it is; this is for a result taken
+    // apart and put together again.
+    Outcome(bool ok, std::string why) : ok_(ok), error_(std::move(why)) {}
     static Outcome success() { return {true, {}}; }
     static Outcome failure(std::string why) { return {false, std::move(why)}; }
-    explicit operator bool() const { return ok; }
+
+    bool ok() const { return ok_; }
+    explicit operator bool() const { return ok(); }
+    // Why it failed; empty when ok().
+    const std::string& error() const { return error_; }
+
+private:
+    bool ok_ = false;
+    std::string error_;
 };
 
 template <typename T>

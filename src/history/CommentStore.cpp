@@ -155,7 +155,7 @@ bool CommentStore::save(const std::string& fileName) const {
         text += std::string(kTextKey) + "=" + texts_[i] + lineEnd;
     }
     const std::optional<std::string> bytes = encodeTextFile(text, format);
-    return bytes && writeFileAtomically(fileName, *bytes).ok;
+    return bytes && writeFileAtomically(fileName, *bytes).ok();
 }
 
 }  // namespace zm

@@ -42,7 +42,7 @@ Result<int> appendToHistoryFile(const std::string& path, const HistoryBlockMaker
         const std::vector<HistoryCells> block = makeBlock(NumberFormat::invariant());
         if (block.empty()) return 0;
         const Outcome written = writeFileAtomically(path, blockText(block));
-        if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error);
+        if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error());
         return moduleRows(block);
     }
 
@@ -56,7 +56,7 @@ Result<int> appendToHistoryFile(const std::string& path, const HistoryBlockMaker
     // A last line without its line end would run into the block's first row.
     const std::string text = (check.style.endsMidLine ? "\n" : "") + blockText(block);
     const Outcome written = appendFileAtomically(path, encodeInStyle(text, check.style), &check.stamp);
-    if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error);
+    if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error());
     return moduleRows(block);
 }
 

@@ -112,7 +112,7 @@ Outcome writeHistoryCsv(const HistoryTable& table, const NumberFormat& nf, const
     const Result<std::string> csv = exportHistoryCsv(table, nf);
     if (!csv) return csv.outcome();
     const Outcome outcome = writeFileAtomically(path, csv.value());
-    if (!outcome) return Outcome::failure("Cannot write the CSV file " + path + ": " + outcome.error);
+    if (!outcome) return Outcome::failure("Cannot write the CSV file " + path + ": " + outcome.error());
     return Outcome::success();
 }
 

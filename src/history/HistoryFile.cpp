@@ -79,7 +79,7 @@ std::vector<HistoryCells> parseHistoryText(std::string_view text, const NumberFo
 
 Outcome writeHistoryFile(const HistoryTable& table, const std::string& path) {
     const Outcome outcome = writeFileAtomically(path, historyFileText(table));
-    if (!outcome) return Outcome::failure("Cannot write the history file " + path + ": " + outcome.error);
+    if (!outcome) return Outcome::failure("Cannot write the history file " + path + ": " + outcome.error());
     return Outcome::success();
 }
 

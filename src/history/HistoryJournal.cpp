@@ -102,7 +102,7 @@ Outcome HistoryJournal::rewrite(const std::vector<HistoryBlock>& blocks) const {
     std::string text;
     for (const HistoryBlock& block : blocks) text += blockText(block);
     const Outcome outcome = writeFileAtomically(path_, text);
-    if (!outcome) return Outcome::failure("Cannot write the history journal " + path_ + ": " + outcome.error);
+    if (!outcome) return Outcome::failure("Cannot write the history journal " + path_ + ": " + outcome.error());
     return Outcome::success();
 }
 

@@ -108,10 +108,10 @@ CloseSaveResult HistorySession::saveOnClose(const std::string& userFolder, const
     fs::create_directory(folder, ec);
     result.path = freePath(folder, autoSaveFileName(localTime));
     const Outcome written = writeHistoryFile(table_, result.path);
-    if (!written.ok) {
+    if (!written.ok()) {
         // The journal keeps the rows for the next start.
         result.status = CloseSaveResult::Status::Failed;
-        result.error = written.error;
+        result.error = written.error();
         return result;
     }
     table_.setSaved(true);
@@ -135,8 +135,8 @@ void HistorySession::discardRecovered() { clearJournal(); }
 
 bool HistorySession::writeTo(const std::string& path) {
     const Outcome written = writeHistoryFile(table_, path);
-    if (!written.ok) {
-        dialogs_.showError(written.error);
+    if (!written.ok()) {
+        dialogs_.showError(written.error());
         return false;
     }
     table_.setSaved(true);
@@ -159,7 +159,7 @@ void HistorySession::clearJournal() {
 }
 
 void HistorySession::reportJournalFailure(const Outcome& outcome) {
-    if (!outcome) dialogs_.showError(outcome.error);
+    if (!outcome) dialogs_.showError(outcome.error());
 }
 
 }  // namespace zm

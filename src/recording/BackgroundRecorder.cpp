@@ -22,7 +22,7 @@ BackgroundRecorder::~BackgroundRecorder() {
     // while the program closes.
     for (const StoredRun& run : pending_)
         if (const Outcome kept = keeper_->keepForLater(run); !kept)
-            std::fprintf(stderr, "zmeter: a measured run could not be kept: %s\n", kept.error.c_str());
+            std::fprintf(stderr, "zmeter: a measured run could not be kept: %s\n", kept.error().c_str());
 }
 
 void BackgroundRecorder::submit(StoredRun run) {

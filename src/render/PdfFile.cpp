@@ -57,11 +57,11 @@ Outcome writePdfFile(const std::string& path, const QString& title, const PdfDra
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("zmeter"));
         if (const Outcome drawn = draw(writer); !drawn)
-            return Outcome::failure("cannot write " + path + ": " + drawn.error);
+            return Outcome::failure("cannot write " + path + ": " + drawn.error());
     }
     const Outcome written =
         writeFileAtomically(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
-    if (!written) return Outcome::failure("cannot write " + path + ": " + written.error);
+    if (!written) return Outcome::failure("cannot write " + path + ": " + written.error());
     return Outcome::success();
 }
 

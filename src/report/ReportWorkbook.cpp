@@ -163,7 +163,7 @@ Outcome writeReportWorkbook(const std::string& path, const setpoint::RunResults&
         writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
             return fillWorkbook(temporaryPath, results, heading, problem);
         });
-    if (!written) return Outcome::failure("the workbook \"" + path + "\" cannot be written: " + written.error);
+    if (!written) return Outcome::failure("the workbook \"" + path + "\" cannot be written: " + written.error());
     return Outcome::success();
 }
 

@@ -24,8 +24,8 @@ RecordReport ResultsRecorder::record(const StoredRun& run) {
         const Outcome queued = queue_.add(run);
         RecordReport report;
         report.waiting = queue_.count();
-        report.problem = queued ? stored.error + "; the run waits in " + queue_.folder()
-                                : stored.error + "; " + queued.error;
+        report.problem = queued ? stored.error() + "; the run waits in " + queue_.folder()
+                                : stored.error() + "; " + queued.error();
         return report;
     }
     RecordReport report = writeQueue();
@@ -45,10 +45,10 @@ RecordReport ResultsRecorder::writeQueue() {
         }
         const Outcome stored = storeNow(queued.run.value());
         if (!stored) {
-            report.problem = stored.error;
+            report.problem = stored.error();
             break;
         }
-        if (const Outcome removed = queue_.remove(queued); !removed) report.problem = removed.error;
+        if (const Outcome removed = queue_.remove(queued); !removed) report.problem = removed.error();
     }
     report.waiting = queue_.count();
     return report;

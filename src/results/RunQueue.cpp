@@ -31,7 +31,7 @@ Outcome RunQueue::add(const StoredRun& run) {
     std::filesystem::create_directories(folder_, error);
     if (error) return Outcome::failure("The queue folder " + folder_ + " cannot be made: " + error.message());
     const Outcome written = writeFileAtomically(folder_ + "/" + run.id + kSuffix, runToText(run));
-    if (!written) return Outcome::failure("The run could not be queued in " + folder_ + ": " + written.error);
+    if (!written) return Outcome::failure("The run could not be queued in " + folder_ + ": " + written.error());
     return written;
 }
 

@@ -102,30 +102,30 @@ Result<std::unique_ptr<SqliteResultsStore>> SqliteResultsStore::open(const std::
                                std::to_string(facts.value().version) + ", this one knows up to " + std::to_string(known) +
                                "); it is left as it is");
 
-    if (Outcome o = store->execute("PRAGMA foreign_keys = ON"); !o) return Opened::failure(o.error);
+    if (Outcome o = store->execute("PRAGMA foreign_keys = ON"); !o) return Opened::failure(o.error());
     {
         SqliteStatement wal(db, "PRAGMA journal_mode = WAL");
         if (!wal.ok() || wal.step() != SqliteStatement::Step::Row)
             return Opened::failure("The results database " + path + " cannot be opened: " + messageOf(db));
     }
     if (facts.value().version < known) {
-        if (Outcome o = store->execute("BEGIN IMMEDIATE"); !o) return Opened::failure(o.error);
+        if (Outcome o = store->execute("BEGIN IMMEDIATE"); !o) return Opened::failure(o.error());
         for (int step = static_cast<int>(facts.value().version); step < known; ++step) {
             const std::string sql(resultsMigrations()[static_cast<std::size_t>(step)]);
             if (Outcome o = store->execute(sql.c_str()); !o) {
                 (void)store->execute("ROLLBACK");
-                return Opened::failure(o.error);
+                return Opened::failure(o.error());
             }
         }
         const std::string stamp = "PRAGMA application_id = " + std::to_string(kResultsApplicationId) +
                                   "; PRAGMA user_version = " + std::to_string(known);
         if (Outcome o = store->execute(stamp.c_str()); !o) {
             (void)store->execute("ROLLBACK");
-            return Opened::failure(o.error);
+            return Opened::failure(o.error());
         }
         if (Outcome o = store->execute("COMMIT"); !o) {
             (void)store->execute("ROLLBACK");
-            return Opened::failure(o.error);
+            return Opened::failure(o.error());
         }
     }
     return Opened(std::move(store));
@@ -303,7 +303,7 @@ Outcome SqliteResultsStore::eachRow(const QueryText& text, const std::function<v
 Result<std::vector<ModuleListing>> SqliteResultsStore::listModules(const ModuleFilter& filter) {
     std::vector<ModuleListing> rows;
     const Outcome read = eachRow(moduleListingQuery(filter), [&](const SqliteStatement& q) { rows.push_back(listingOf(q)); });
-    if (!read) return Result<std::vector<ModuleListing>>::failure(read.error);
+    if (!read) return Result<std::vector<ModuleListing>>::failure(read.error());
     return rows;
 }
 
@@ -312,14 +312,14 @@ Result<std::map<std::string, std::vector<LimitInForce>>> SqliteResultsStore::lim
     const Outcome read = eachRow(limitsOfRunsQuery(filter), [&](const SqliteStatement& q) {
         limits[q.text(0)].push_back({q.text(1), q.optionalNumber(2), q.optionalNumber(3)});
     });
-    if (!read) return Result<std::map<std::string, std::vector<LimitInForce>>>::failure(read.error);
+    if (!read) return Result<std::map<std::string, std::vector<LimitInForce>>>::failure(read.error());
     return limits;
 }
 
 Result<std::vector<ModuleKey>> SqliteResultsStore::moduleKeys(const ModuleFilter& filter) {
     std::vector<ModuleKey> keys;
     const Outcome read = eachRow(moduleKeysQuery(filter), [&](const SqliteStatement& q) { keys.push_back(q.integer(0)); });
-    if (!read) return Result<std::vector<ModuleKey>>::failure(read.error);
+    if (!read) return Result<std::vector<ModuleKey>>::failure(read.error());
     return keys;
 }
 
@@ -329,7 +329,7 @@ Result<std::vector<ModuleListing>> SqliteResultsStore::modulesWithKeys(const std
     // are found by their key.
     const Outcome read = eachRow(
         modulesWithKeysQuery(keys), [&](const SqliteStatement& q) { found.emplace(q.integer(12), listingOf(q)); }, true);
-    if (!read) return Result<std::vector<ModuleListing>>::failure(read.error);
+    if (!read) return Result<std::vector<ModuleListing>>::failure(read.error());
     std::vector<ModuleListing> rows;
     rows.reserve(found.size());
     for (const ModuleKey key : keys)
@@ -347,7 +347,7 @@ Result<std::vector<TrendPoint>> SqliteResultsStore::trendOf(const ModuleFilter& 
         // on the time axis and is left out.
         if (const auto seconds = utcSecondsOf(q.text(0))) points.push_back({*seconds, q.number(1)});
     });
-    if (!read) return Trend::failure(read.error);
+    if (!read) return Trend::failure(read.error());
     return points;
 }
 
@@ -357,7 +357,7 @@ Result<std::vector<LimitInForce>> SqliteResultsStore::distinctLimits(const Modul
     const Outcome read = eachRow(distinctLimitsQuery(filter, quantity, atMost), [&](const SqliteStatement& q) {
         limits.push_back({quantity, q.optionalNumber(0), q.optionalNumber(1)});
     });
-    if (!read) return Result<std::vector<LimitInForce>>::failure(read.error);
+    if (!read) return Result<std::vector<LimitInForce>>::failure(read.error());
     return limits;
 }
 
@@ -389,7 +389,7 @@ Result<std::vector<ModuleAggregate>> SqliteResultsStore::aggregateModules(const 
         }
         rows.push_back(std::move(row));
     });
-    if (!read) return Result<std::vector<ModuleAggregate>>::failure(read.error);
+    if (!read) return Result<std::vector<ModuleAggregate>>::failure(read.error());
     return rows;
 }
 

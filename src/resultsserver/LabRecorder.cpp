@@ -20,7 +20,7 @@ RecordReport LabRecorder::record(const StoredRun& run) {
     Outcome kept = Outcome::success();
     if (forwarder_) kept = forwarder_->keep(run);
     RecordReport report = local_.record(run);
-    if (!kept) report.problem += (report.problem.empty() ? "" : "; ") + kept.error;
+    if (!kept) report.problem += (report.problem.empty() ? "" : "; ") + kept.error();
     if (sender_) sender_->wake();
     return report;
 }

@@ -57,7 +57,7 @@ Result<std::unique_ptr<PostgresResultsStore>> PostgresResultsStore::open(const s
     auto connection = PostgresConnection::open(address, problem);
     if (!connection) return Opened::failure(connection.error());
     std::unique_ptr<PostgresResultsStore> store(new PostgresResultsStore(std::move(connection).value()));
-    if (Outcome prepared = store->prepareSchema(problem); !prepared) return Opened::failure(prepared.error);
+    if (Outcome prepared = store->prepareSchema(problem); !prepared) return Opened::failure(prepared.error());
     problem = ServerProblem::None;
     return Opened(std::move(store));
 }
@@ -77,8 +77,8 @@ Outcome PostgresResultsStore::prepareSchema(ServerProblem& problem) {
         if (!connection_->broken()) (void)connection_->execute("ROLLBACK");
         return Outcome::failure("The results server " + name() + " could not prepare its tables: " + why);
     };
-    if (Outcome o = connection_->execute("BEGIN"); !o) return failed(o.error);
-    if (Outcome o = connection_->execute(kSchemaLock); !o) return failed(o.error);
+    if (Outcome o = connection_->execute("BEGIN"); !o) return failed(o.error());
+    if (Outcome o = connection_->execute(kSchemaLock); !o) return failed(o.error());
     const auto tables = connection_->query(
         "SELECT to_regclass('zmeter_schema') IS NOT NULL, to_regclass('run') IS NOT NULL");
     if (!tables) return failed(tables.error());
@@ -104,24 +104,24 @@ Outcome PostgresResultsStore::prepareSchema(ServerProblem& problem) {
     }
     if (version == known) return connection_->execute("COMMIT");
     if (!versioned)
-        if (Outcome o = connection_->execute("CREATE TABLE zmeter_schema (version INTEGER NOT NULL)"); !o) return failed(o.error);
+        if (Outcome o = connection_->execute("CREATE TABLE zmeter_schema (version INTEGER NOT NULL)"); !o) return failed(o.error());
     for (int step = version; step < known; ++step)
-        if (Outcome o = connection_->execute(postgresMigrations()[static_cast<std::size_t>(step)]); !o) return failed(o.error);
-    if (Outcome o = connection_->execute("DELETE FROM zmeter_schema"); !o) return failed(o.error);
+        if (Outcome o = connection_->execute(postgresMigrations()[static_cast<std::size_t>(step)]); !o) return failed(o.error());
+    if (Outcome o = connection_->execute("DELETE FROM zmeter_schema"); !o) return failed(o.error());
     if (auto o = connection_->query("INSERT INTO zmeter_schema (version) VALUES ($1)", {of(std::int64_t{known})}); !o)
         return failed(o.error());
-    if (Outcome o = connection_->execute("COMMIT"); !o) return failed(o.error);
+    if (Outcome o = connection_->execute("COMMIT"); !o) return failed(o.error());
     return Outcome::success();
 }
 
 Outcome PostgresResultsStore::store(const StoredRun& run) {
     lastProblem_ = ServerProblem::None;
-    if (Outcome o = connection_->execute("BEGIN"); !o) return fail("store the run", o.error);
+    if (Outcome o = connection_->execute("BEGIN"); !o) return fail("store the run", o.error());
     bool alreadyStored = false;
     if (Outcome o = insertRun(run, alreadyStored); !o) return o;
     if (!alreadyStored)
         if (Outcome o = sumUpFigures(run.id); !o) return o;
-    if (Outcome o = connection_->execute("COMMIT"); !o) return fail("store the run", o.error);
+    if (Outcome o = connection_->execute("COMMIT"); !o) return fail("store the run", o.error());
     return Outcome::success();
 }
 

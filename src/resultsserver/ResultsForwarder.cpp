@@ -62,13 +62,13 @@ ForwardStatus ResultsForwarder::sendWaiting() {
             // hold): the run stays for someone to look at, and the runs
             // behind it go on.
             result.problem = ServerProblem::Other;
-            result.message = stored.error;
+            result.message = stored.error();
             continue;
         }
         if (acknowledged_) acknowledged_(queued.run.value());
         if (Outcome removed = outbox_.remove(queued); !removed) {
             result.problem = ServerProblem::Other;
-            result.message = removed.error;
+            result.message = removed.error();
             break;
         }
         ++result.sent;

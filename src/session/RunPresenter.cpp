@@ -111,7 +111,7 @@ void RunPresenter::syncShowAmbient(WorkerData& worker) {
     tamLabel_ = kAmbientPrefix + formatGeneral(ambient_, nf_);
     if (hooks_.ambientUpdated) {
         const Outcome shown = hooks_.ambientUpdated(ambient_);
-        if (!shown && hooks_.diagnosticLog) hooks_.diagnosticLog("Ambient update failed: " + shown.error);
+        if (!shown && hooks_.diagnosticLog) hooks_.diagnosticLog("Ambient update failed: " + shown.error());
     }
     notify([&](RunView& v) { v.ambientChanged(tamLabel_); });
 }

@@ -50,10 +50,10 @@ FirstRunOutcome prepareUserFolder(const std::string& userFolder, const std::stri
         const StartupSettings defaults;
         const Outcome written =
             saveExitSettings(file, defaults.general, defaults.parameters, defaults.referenceTemperature, nf);
-        if (written.ok)
+        if (written.ok())
             outcome.created.emplace_back(kSettingsFileName);
         else
-            note(outcome, written.error);
+            note(outcome, written.error());
     }
     if (!isFolder(sampleFolder)) return outcome;
     std::error_code ec;

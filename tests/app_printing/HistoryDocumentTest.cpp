@@ -53,7 +53,7 @@ protected:
     std::vector<std::string> print(const HistoryTable& table, const HistoryPrintout& printout) {
         const QString path = dir.filePath(QStringLiteral("history.pdf"));
         const Outcome outcome = printHistoryToPdf(path, table, printout);
-        EXPECT_TRUE(outcome.ok) << outcome.error;
+        EXPECT_TRUE(outcome.ok()) << outcome.error();
         return pdfPages(path);
     }
 
@@ -213,7 +213,7 @@ TEST_F(HistoryDocumentTest, ALongCommentContinuesOnTheNextPageAndTheHeaderStaysA
         HistoryPrintout printout;
         for (int i = 1; i <= lines; ++i) printout.comment << QStringLiteral("Remark%1").arg(i);
         const QString path = dir.filePath(QStringLiteral("comment.pdf"));
-        ASSERT_TRUE(printHistoryToPdf(path, oneBlock(3), printout).ok);
+        ASSERT_TRUE(printHistoryToPdf(path, oneBlock(3), printout).ok());
         const PlacedWords placed = placedWords(path);
         ASSERT_GT(placed.pageHeight, 0);
         int expected = 1, lastPage = 1;
@@ -251,8 +251,8 @@ TEST_F(HistoryDocumentTest, AnOutputThatCannotBeWrittenLeavesNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = printHistoryToPdf(c.path, table, HistoryPrintout{});
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_NE(outcome.error.find(c.path.toStdString()), std::string::npos) << outcome.error;
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_NE(outcome.error().find(c.path.toStdString()), std::string::npos) << outcome.error();
     }
     EXPECT_FALSE(QFile::exists(cases[0].path));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 0);

@@ -50,7 +50,7 @@ TEST(PrintScreenshot, PreviewAndPrintedPages) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("history.pdf"));
     const Outcome outcome = printHistoryToPdf(pdf, table, samplePrintout(table));
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
     for (int page = 1; page <= 2; ++page) {
         const QString base = folder + QStringLiteral("/print-page-%1").arg(page);
         QProcess pdftoppm;

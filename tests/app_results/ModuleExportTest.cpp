@@ -53,7 +53,7 @@ TEST(ModuleExport, CsvHasTheColumnsAndEveryRowOfEveryPage) {
     hostile.figureOfMerit.reset();
     const Outcome written =
         writeModulesCsv(path.toStdString(), pagesOf({{listing(1, "SN1", true), listing(2, std::nullopt, std::nullopt)}, {hostile}}));
-    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(readFile(path),
               "started,run,bench,type,batch,channel,serial,R,Z,dTmax,Tau,verdict\r\n"
               "2026-12-13T10:00:00Z,run-1,bench-1,TEC1-12706 40x40,LOT-17,1,SN1,1.771,2.6,66.5,9,pass\r\n"
@@ -66,7 +66,7 @@ TEST(ModuleExport, WorkbookHoldsTheRowsOnASheetNamedModules) {
     const QString path = dir.filePath(QStringLiteral("modules.xlsx"));
     const Outcome written =
         writeModulesWorkbook(path.toStdString(), pagesOf({{listing(1, "SN-ONE", true)}, {listing(2, "SN-TWO", false)}}));
-    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_TRUE(written.ok()) << written.error();
     ASSERT_EQ(readFile(path).substr(0, 2), "PK") << "an xlsx file is a zip archive";
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/workbook.xml"),
@@ -91,7 +91,7 @@ TEST(ModuleExport, RowsBeyondASheetContinueOnTheNext) {
     std::vector<ModuleListing> rows;
     for (int ch = 1; ch <= 5; ++ch) rows.push_back(listing(ch, "SN-" + std::to_string(ch), true));
     const Outcome written = writeModulesWorkbook(path.toStdString(), pagesOf({rows}), 3);
-    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_TRUE(written.ok()) << written.error();
     auto part = [&](const char* name) {
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QString::fromLatin1(name)});
@@ -136,9 +136,9 @@ TEST(ModuleExport, AFailedWriteNamesTheFileAndLeavesNoFile) {
         const std::string path = c.path.toStdString();
         const Outcome written = c.path.endsWith(QStringLiteral(".csv")) ? writeModulesCsv(path, c.pages)
                                                                          : writeModulesWorkbook(path, c.pages);
-        EXPECT_FALSE(written.ok) << c.name;
-        EXPECT_NE(written.error.find(path), std::string::npos) << c.name << ": " << written.error;
-        EXPECT_NE(written.error.find(c.reason), std::string::npos) << c.name << ": " << written.error;
+        EXPECT_FALSE(written.ok()) << c.name;
+        EXPECT_NE(written.error().find(path), std::string::npos) << c.name << ": " << written.error();
+        EXPECT_NE(written.error().find(c.reason), std::string::npos) << c.name << ": " << written.error();
         EXPECT_FALSE(QFile::exists(c.path)) << c.name;
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no temporary file is left";

@@ -46,7 +46,7 @@ TEST(ResultsScreenshot, WindowWithTheTrendOfZ) {
                     m.checks = {{kQuantityR, true}, {kQuantityZ, passed}};
                     m.passed = passed;
                 }
-                ASSERT_TRUE(store.value()->store(run).ok);
+                ASSERT_TRUE(store.value()->store(run).ok());
             }
         }
     }

@@ -56,7 +56,7 @@ protected:
             runs_[2].modules[static_cast<std::size_t>(ch)].serial = "TB900-" + std::to_string(ch);
             runs_[1].modules[static_cast<std::size_t>(ch)].resistanceAtReference = 1.8 + 0.01 * ch;
         }
-        for (const StoredRun& run : runs_) ASSERT_TRUE(store.value()->store(run).ok);
+        for (const StoredRun& run : runs_) ASSERT_TRUE(store.value()->store(run).ok());
     }
 
     std::unique_ptr<ResultsWindow> openWindow() {
@@ -169,7 +169,7 @@ TEST_F(ResultsWindowTest, RowsFarBelowAreReadWhenTheTableScrollsToThem) {
         for (int day = 1; day <= 30; ++day) {
             char started[32];
             std::snprintf(started, sizeof started, "2026-10-%02dT08:00:00Z", day);
-            ASSERT_TRUE(store.value()->store(test::sampleRun(started, "C")).ok);
+            ASSERT_TRUE(store.value()->store(test::sampleRun(started, "C")).ok());
         }
     }
     auto window = openWindow();

@@ -51,7 +51,7 @@ HistoryTable sampleTable() {
 class HistoryCliTest : public ::testing::Test {
 protected:
     void writeHistory(const HistoryTable& table) {
-        ASSERT_TRUE(writeHistoryFile(table, history).ok);
+        ASSERT_TRUE(writeHistoryFile(table, history).ok());
     }
     // The table as a load gives it.
     HistoryTable loaded() const {

@@ -262,7 +262,7 @@ TEST(ResultsCli, HostileSerialsAndBatchesAreKeptAndShownVerbatim) {
             module.serial = text;
             module.resistanceAtReference = 1.8;
             run.modules.push_back(module);
-            ASSERT_TRUE(store.value()->store(run).ok);
+            ASSERT_TRUE(store.value()->store(run).ok());
         }
     }
     for (const std::string& text : hostile) {

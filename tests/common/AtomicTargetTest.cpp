@@ -57,7 +57,7 @@ TEST(AtomicTarget, OnlyARegularFileIsWrittenOver) {
             SCOPED_TRACE(target + (byPath ? " by path" : ""));
             const Outcome written = writeBothWays(target, "x", byPath);
             EXPECT_FALSE(written);
-            EXPECT_NE(written.error.find("is not a regular file"), std::string::npos) << written.error;
+            EXPECT_NE(written.error().find("is not a regular file"), std::string::npos) << written.error();
         }
         EXPECT_TRUE(fs::is_fifo(f / "fifo"));
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -115,7 +115,7 @@ TEST(AtomicTarget, AFailedFillLeavesTheOldFileAndNoTemporary) {
     const Outcome written = writeFileAtomicallyWith(
         f / "keep.xlsx", [](int, const std::string&) { return Outcome::failure("the library gave up"); });
     EXPECT_FALSE(written);
-    EXPECT_EQ(written.error, "the library gave up");
+    EXPECT_EQ(written.error(), "the library gave up");
     EXPECT_EQ(bytesOf(f / "keep.xlsx"), "old");
     EXPECT_EQ(entriesIn(f.path), 2u);
     EXPECT_FALSE(writeFileAtomically("", "x"));

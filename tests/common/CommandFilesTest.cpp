@@ -64,12 +64,12 @@ TEST(CommandFiles, AnOutputNamingAnInputOrAnotherOutputIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome checked = checkCommandFiles(c.inputs, c.outputs);
-        EXPECT_EQ(checked.ok, std::string(c.named).empty()) << checked.error;
-        EXPECT_NE(checked.error.find(c.named), std::string::npos) << checked.error;
+        EXPECT_EQ(checked.ok(), std::string(c.named).empty()) << checked.error();
+        EXPECT_NE(checked.error().find(c.named), std::string::npos) << checked.error();
         // Apart only: what the files are is left to the write.
         const std::string named = c.named;
         const bool place = named == "is a folder" || named == "is not a regular file" || named == "does not exist";
-        EXPECT_EQ(checkFilesApart(c.inputs, c.outputs).ok, std::string(c.named).empty() || place);
+        EXPECT_EQ(checkFilesApart(c.inputs, c.outputs).ok(), std::string(c.named).empty() || place);
     }
 }
 

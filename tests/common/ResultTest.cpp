@@ -10,14 +10,14 @@ namespace {
 
 TEST(Outcome, SuccessHasNoErrorAndFailureKeepsItsText) {
     const Outcome ok = Outcome::success();
-    EXPECT_TRUE(ok.ok);
+    EXPECT_TRUE(ok.ok());
     EXPECT_TRUE(static_cast<bool>(ok));
-    EXPECT_EQ(ok.error, "");
+    EXPECT_EQ(ok.error(), "");
 
     const Outcome failed = Outcome::failure("Permission denied");
-    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.ok());
     EXPECT_FALSE(static_cast<bool>(failed));
-    EXPECT_EQ(failed.error, "Permission denied");
+    EXPECT_EQ(failed.error(), "Permission denied");
 }
 
 TEST(Result, HoldsEitherTheValueOrTheError) {
@@ -26,7 +26,7 @@ TEST(Result, HoldsEitherTheValueOrTheError) {
     EXPECT_EQ(value.value(), 42);
     EXPECT_EQ(value.error(), "");
     EXPECT_EQ(value.valueOr(7), 42);
-    EXPECT_TRUE(value.outcome().ok);
+    EXPECT_TRUE(value.outcome().ok());
 
     const Result<int> failed = Result<int>::failure("no such file");
     EXPECT_FALSE(failed.ok());
@@ -34,8 +34,8 @@ TEST(Result, HoldsEitherTheValueOrTheError) {
     EXPECT_EQ(failed.error(), "no such file");
     EXPECT_EQ(failed.valueOr(7), 7);
     const Outcome outcome = failed.outcome();
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.error, "no such file");
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), "no such file");
 }
 
 TEST(Result, AValueThatCanOnlyBeMovedIsHandedOver) {

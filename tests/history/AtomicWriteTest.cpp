@@ -48,7 +48,7 @@ TEST(AtomicWrite, AReadOnlyFileIsRefusedAndKeepsItsBytesAndMode) {
         EXPECT_FALSE(mayWriteFile(target));
         const Outcome written = writeFileAtomically(target, "replaced\n");
         EXPECT_FALSE(written);
-        EXPECT_NE(written.error.find("read-only"), std::string::npos) << written.error;
+        EXPECT_NE(written.error().find("read-only"), std::string::npos) << written.error();
         const Outcome appended = appendFileAtomically(target, "more\n");
         EXPECT_FALSE(appended);
         EXPECT_EQ(test::readBytes(path), "precious\n");
@@ -87,7 +87,7 @@ TEST(AtomicWrite, AppendRefusesAFileChangedSinceItWasLookedAt) {
     test::writeBytes(path, "one\ntwo from someone else\n");
     const Outcome outcome = appendFileAtomically(path, "three\n", &seen);
     EXPECT_FALSE(outcome);
-    EXPECT_NE(outcome.error.find("changed"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error().find("changed"), std::string::npos) << outcome.error();
     EXPECT_EQ(test::readBytes(path), "one\ntwo from someone else\n");
 }
 

@@ -129,11 +129,11 @@ TEST(HistoryCsv, ACellThatDoesNotConvertWritesNoFile) {
     EXPECT_NE(csv.error().find("Row 3, column 7"), std::string::npos) << csv.error();
 
     const Outcome written = writeHistoryCsv(table, point, folder.file("out.csv"));
-    EXPECT_FALSE(written.ok);
+    EXPECT_FALSE(written.ok());
     EXPECT_FALSE(std::filesystem::exists(folder.file("out.csv")));
 
     table.row(3).cells[7] = "0.61";
-    ASSERT_TRUE(writeHistoryCsv(table, point, folder.file("out.csv")).ok);
+    ASSERT_TRUE(writeHistoryCsv(table, point, folder.file("out.csv")).ok());
     EXPECT_EQ(test::readBytes(folder.file("out.csv")), exportHistoryCsv(table, point).value());
 }
 

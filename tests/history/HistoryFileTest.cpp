@@ -46,7 +46,7 @@ TEST(HistoryFile, EveryLineHoldsTwelveTabTerminatedCells) {
 TEST(HistoryFile, WriteThenReadGivesIdenticalCells) {
     test::ScratchFolder folder;
     const HistoryTable table = twoBlockTable();
-    ASSERT_TRUE(writeHistoryFile(table, folder.file("h.txt")).ok);
+    ASSERT_TRUE(writeHistoryFile(table, folder.file("h.txt")).ok());
     const Result<std::vector<HistoryCells>> loaded = readHistoryFile(folder.file("h.txt"), point);
     ASSERT_TRUE(loaded.ok());
     ASSERT_EQ(static_cast<int>(loaded.value().size()), table.rowCount() - 1);
@@ -105,8 +105,8 @@ TEST(HistoryFile, FailuresAreReported) {
     EXPECT_NE(missing.error().find("none.txt"), std::string::npos);
 
     const Outcome written = writeHistoryFile(twoBlockTable(), folder.file("no-folder/h.txt"));
-    EXPECT_FALSE(written.ok);
-    EXPECT_FALSE(written.error.empty());
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(written.error().empty());
 }
 
 }  // namespace

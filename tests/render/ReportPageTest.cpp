@@ -61,7 +61,7 @@ TEST(ReportPdf, IsWrittenWithoutAnyApplicationAndHoldsTheTitlesAsText) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("report.pdf").toStdString();
     const Outcome outcome = writeReportPdf(samplePage(), path);
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
 
     std::ifstream in(path, std::ios::binary);
     std::string head(5, '\0');
@@ -85,7 +85,7 @@ TEST(ReportPdf, RendersAsOnePageWithTheChartsDrawn) {
     if (pdftoppm.empty()) GTEST_SKIP() << "pdftoppm not installed";
     QTemporaryDir dir;
     const std::string path = dir.filePath("report.pdf").toStdString();
-    ASSERT_TRUE(writeReportPdf(samplePage(), path).ok);
+    ASSERT_TRUE(writeReportPdf(samplePage(), path).ok());
     const QString prefix = dir.filePath("page");
     ASSERT_NE(run(pdftoppm, {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
                              QString::fromStdString(path), prefix}),
@@ -115,8 +115,8 @@ TEST(ReportPdf, AFolderThatDoesNotExistIsReportedAndNothingIsWritten) {
     const std::string path = dir.filePath("missing/report.pdf").toStdString();
     // The common outcome of an operation that can fail.
     const Outcome outcome = writeReportPdf(samplePage(), path);
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(outcome.error.find("missing/report.pdf"), std::string::npos) << outcome.error;
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_NE(outcome.error().find("missing/report.pdf"), std::string::npos) << outcome.error();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 
@@ -135,7 +135,7 @@ TEST(ReportPdf, AFailedWriteLeavesTheOldFileAsItWas) {
     const Outcome outcome = writeReportPdf(samplePage(), path.toStdString());
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (writable) GTEST_SKIP() << "the folder stays writable for this user";
-    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.ok());
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
@@ -150,13 +150,13 @@ TEST(ReportPdf, OnlyARegularFileIsWrittenOverAndLinksAreFollowed) {
     for (const std::string& path : {fifo, std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         const Outcome outcome = writeReportPdf(samplePage(), path);
-        EXPECT_FALSE(outcome.ok);
-        EXPECT_NE(outcome.error.find("is not a regular file"), std::string::npos) << outcome.error;
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_NE(outcome.error().find("is not a regular file"), std::string::npos) << outcome.error();
     }
     QDir(dir.path()).mkdir(QStringLiteral("real"));
     ASSERT_TRUE(QFile::link(QStringLiteral("real/report.pdf"), dir.filePath(QStringLiteral("link.pdf"))));
     const Outcome written = writeReportPdf(samplePage(), dir.filePath(QStringLiteral("link.pdf")).toStdString());
-    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("link.pdf"))).isSymLink());
     QFile pdf(dir.filePath(QStringLiteral("real/report.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));

@@ -38,8 +38,8 @@ protected:
 TEST_F(ReportWorkbookFile, IsWrittenAsAZipPackage) {
     const std::string path = (folder / "report.xlsx").string();
     const Outcome written = writeReportWorkbook(path, results, heading);
-    ASSERT_TRUE(written) << written.error;
-    EXPECT_TRUE(written.error.empty());
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_TRUE(written.error().empty());
     std::ifstream in(path, std::ios::binary);
     std::string head(2, '\0');
     in.read(head.data(), 2);
@@ -50,7 +50,7 @@ TEST_F(ReportWorkbookFile, AFolderThatDoesNotExistIsReportedByPath) {
     const std::string path = (folder / "missing" / "report.xlsx").string();
     const Outcome written = writeReportWorkbook(path, results, heading);
     EXPECT_FALSE(written);
-    EXPECT_NE(written.error.find(path), std::string::npos) << written.error;
+    EXPECT_NE(written.error().find(path), std::string::npos) << written.error();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -65,7 +65,7 @@ TEST_F(ReportWorkbookFile, OnlyARegularFileIsWrittenOver) {
         SCOPED_TRACE(path);
         const Outcome written = writeReportWorkbook(path, results, heading);
         EXPECT_FALSE(written);
-        EXPECT_NE(written.error.find("is not a regular file"), std::string::npos) << written.error;
+        EXPECT_NE(written.error().find("is not a regular file"), std::string::npos) << written.error();
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
@@ -79,7 +79,7 @@ TEST_F(ReportWorkbookFile, ALinkLeadsToTheFileItNames) {
     std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::filesystem::create_symlink("real.xlsx", folder / "link.xlsx");
     const Outcome written = writeReportWorkbook((folder / "link.xlsx").string(), results, heading);
-    ASSERT_TRUE(written) << written.error;
+    ASSERT_TRUE(written) << written.error();
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.xlsx"));
     std::ifstream in(target, std::ios::binary);
     std::string head(2, '\0');
@@ -110,7 +110,7 @@ TEST_F(ReportWorkbookFile, AWorkbookThatCannotBeWrittenSaysWhyAndNothingElse) {
         const Outcome written = writeReportWorkbook(c.path, results, heading);
         const std::string printed = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(written);
-        EXPECT_EQ(written.error, "the workbook \"" + c.path + "\" cannot be written: " + c.reason);
+        EXPECT_EQ(written.error(), "the workbook \"" + c.path + "\" cannot be written: " + c.reason);
         EXPECT_EQ(printed, "");
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
@@ -129,7 +129,7 @@ TEST_F(ReportWorkbookFile, AFolderTheUserMayNotWriteIsNamed) {
     const Outcome written = writeReportWorkbook(path, results, heading);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-    EXPECT_EQ(written.error, "the workbook \"" + path + "\" cannot be written: this user may not create files in "
+    EXPECT_EQ(written.error(), "the workbook \"" + path + "\" cannot be written: this user may not create files in "
                              "the folder " + locked.string());
     EXPECT_EQ(printed, "");
 }

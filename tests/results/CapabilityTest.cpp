@@ -73,10 +73,10 @@ TEST(ResultsStatistics, YieldAndCapabilityPerCoolerType) {
         return run;
     };
     const std::vector<LimitInForce> rLimits = {{kQuantityR, 1.5, 2.1}, {kQuantityZ, 2.5, std::nullopt}};
-    ASSERT_TRUE(store->store(runOf("A", {1.8, 1.7}, rLimits)).ok);
-    ASSERT_TRUE(store->store(runOf("A", {1.9, 1.8}, rLimits)).ok);
-    ASSERT_TRUE(store->store(runOf("B", {1.8, 1.9}, rLimits)).ok);
-    ASSERT_TRUE(store->store(runOf("B", {1.8, 1.9}, {{kQuantityR, 1.6, 2.0}})).ok);
+    ASSERT_TRUE(store->store(runOf("A", {1.8, 1.7}, rLimits)).ok());
+    ASSERT_TRUE(store->store(runOf("A", {1.9, 1.8}, rLimits)).ok());
+    ASSERT_TRUE(store->store(runOf("B", {1.8, 1.9}, rLimits)).ok());
+    ASSERT_TRUE(store->store(runOf("B", {1.8, 1.9}, {{kQuantityR, 1.6, 2.0}})).ok());
 
     const auto summaries = summarizeModules(*store, {}, StatisticsGroup::CoolerType);
     ASSERT_TRUE(summaries.ok()) << summaries.error();

@@ -24,7 +24,7 @@ ResultsRecorder::Opener sqliteAt(const std::string& path, std::shared_ptr<std::i
         if (!opened) return Result<std::unique_ptr<ResultsStore>>::failure(opened.error());
         if (pageLimit && *pageLimit > 0) {
             if (Outcome limited = opened.value()->limitPages(*pageLimit); !limited)
-                return Result<std::unique_ptr<ResultsStore>>::failure(limited.error);
+                return Result<std::unique_ptr<ResultsStore>>::failure(limited.error());
         }
         return Result<std::unique_ptr<ResultsStore>>(std::unique_ptr<ResultsStore>(std::move(opened).value()));
     };
@@ -130,10 +130,10 @@ TEST(ResultsRecorder, TheQueueIsWrittenOnceAndADamagedEntryIsKept) {
     const std::string database = folder.file("results.sqlite");
     const std::string queue = folder.file("results-queue");
     const StoredRun stored = test::sampleRun(), waiting = test::sampleRun();
-    ASSERT_TRUE(SqliteResultsStore::open(database).value()->store(stored).ok);
+    ASSERT_TRUE(SqliteResultsStore::open(database).value()->store(stored).ok());
     RunQueue runs(queue);
-    ASSERT_TRUE(runs.add(stored).ok);
-    ASSERT_TRUE(runs.add(waiting).ok);
+    ASSERT_TRUE(runs.add(stored).ok());
+    ASSERT_TRUE(runs.add(waiting).ok());
     std::ofstream(queue + "/0000.run") << "format=zmeter-run 1\nid=0000\nmodule=1\n";
 
     ResultsRecorder recorder(sqliteAt(database), queue);

@@ -56,7 +56,7 @@ TEST_F(SqliteStore, ARunComesBackWithEveryField) {
 
     ASSERT_EQ(runFromText(runToText(run)).value(), run);
     auto store = open();
-    ASSERT_TRUE(store->store(run).ok);
+    ASSERT_TRUE(store->store(run).ok());
     const auto found = store->findRun(run.id);
     ASSERT_TRUE(found.ok()) << found.error();
     ASSERT_TRUE(found.value().has_value());
@@ -75,8 +75,8 @@ TEST_F(SqliteStore, ARunComesBackWithEveryField) {
 TEST_F(SqliteStore, ARunStoredTwiceIsKeptOnce) {
     const StoredRun run = sampleRun();
     auto store = open();
-    ASSERT_TRUE(store->store(run).ok);
-    ASSERT_TRUE(store->store(run).ok);
+    ASSERT_TRUE(store->store(run).ok());
+    ASSERT_TRUE(store->store(run).ok());
     EXPECT_EQ(store->listModules({}).value().size(), 10u);
 }
 
@@ -89,8 +89,8 @@ TEST_F(SqliteStore, FiltersSelectTheModulesTheySay) {
     late.modules.resize(2);
     late.modules[0].serial = "TB128-0001";
     late.modules[1].serial = "TB128-0002";
-    ASSERT_TRUE(store->store(early).ok);
-    ASSERT_TRUE(store->store(late).ok);
+    ASSERT_TRUE(store->store(early).ok());
+    ASSERT_TRUE(store->store(late).ok());
 
     struct Case {
         const char* name;
@@ -133,8 +133,8 @@ TEST_F(SqliteStore, ModuleKeysReadBackAsTheListing) {
     StoredRun late = sampleRun("2026-12-01T08:00:00Z", "TEC2-25408 40x40");
     late.modules.resize(3);
     late.modules[2].serial = "TB128-0003";
-    ASSERT_TRUE(store->store(early).ok);
-    ASSERT_TRUE(store->store(late).ok);
+    ASSERT_TRUE(store->store(early).ok());
+    ASSERT_TRUE(store->store(late).ok());
     auto with = [](auto set) { ModuleFilter f; set(f); return f; };
     const std::pair<const char*, ModuleFilter> cases[] = {
         {"everything", {}},
@@ -178,8 +178,8 @@ TEST_F(SqliteStore, ATrendGivesOneFigureOldestFirst) {
     early.modules.resize(2);
     early.modules[1].figureOfMerit.mean.reset();
     late.modules[0].figureOfMerit.mean = 2.75;
-    ASSERT_TRUE(store->store(late).ok);
-    ASSERT_TRUE(store->store(early).ok);
+    ASSERT_TRUE(store->store(late).ok());
+    ASSERT_TRUE(store->store(early).ok());
 
     const auto z = store->trendOf({}, kQuantityZ);
     ASSERT_TRUE(z.ok()) << z.error();
@@ -210,7 +210,7 @@ TEST_F(SqliteStore, DistinctLimitsTellWhetherTheRunsAgree) {
     StoredRun d = sampleRun("2026-12-04T08:00:00Z", "C");
     c.limits = {{kQuantityR, 1.6, 1.9}};
     d.limits.clear();
-    for (const StoredRun* run : {&a, &b, &c, &d}) ASSERT_TRUE(store->store(*run).ok);
+    for (const StoredRun* run : {&a, &b, &c, &d}) ASSERT_TRUE(store->store(*run).ok());
     auto type = [](std::string t) { ModuleFilter f; f.coolerType = std::move(t); return f; };
     struct Case {
         const char* name;
@@ -286,7 +286,7 @@ TEST_F(SqliteStore, AFirstVersionDatabaseIsMigrated) {
     EXPECT_EQ(r->count, 2u);
     EXPECT_NEAR(r->mean, 1.9, 1e-12);
     EXPECT_NEAR(*r->cpk, 0.2 / (3 * std::sqrt(0.02)), 1e-9);
-    ASSERT_TRUE(store->store(sampleRun()).ok);
+    ASSERT_TRUE(store->store(sampleRun()).ok());
     store.reset();
 
     sqlite3* db = nullptr;

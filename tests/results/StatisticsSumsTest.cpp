@@ -89,7 +89,7 @@ void expectClose(const std::optional<double>& actual, const std::optional<double
 TEST(ResultsStatistics, EveryFilterGivesTheFiguresOfTheModulesItSelects) {
     test::TempFolder folder;
     auto store = std::move(SqliteResultsStore::open(folder.file("results.sqlite"))).value();
-    ASSERT_TRUE(store->storeAll(varietyOfRuns()).ok);
+    ASSERT_TRUE(store->storeAll(varietyOfRuns()).ok());
 
     struct Case {
         const char* name;
@@ -158,7 +158,7 @@ TEST(ResultsStatistics, ASmallSpreadFarFromZeroKeepsItsPrecision) {
         }
         runs.push_back(std::move(run));
     }
-    ASSERT_TRUE(store->storeAll(runs).ok);
+    ASSERT_TRUE(store->storeAll(runs).ok());
     const auto summed = summarizeModules(*store, {}, StatisticsGroup::CoolerType);
     ASSERT_TRUE(summed.ok()) << summed.error();
     const auto expected = figureStatistics(values, std::nullopt, std::nullopt);

@@ -62,7 +62,7 @@ TEST(ResultsForwarder, RunsWaitWhileTheServerIsAwayAndArriveOnceWhenItAnswers) {
     MovableServer where(kNobodyListens);
     ResultsForwarder forwarder(where.opener(), folder.file("server-outbox"));
     std::vector<StoredRun> runs{sampleRun(), sampleRun(), sampleRun()};
-    for (const StoredRun& run : runs) ASSERT_TRUE(forwarder.keep(run).ok);
+    for (const StoredRun& run : runs) ASSERT_TRUE(forwarder.keep(run).ok());
 
     const ForwardStatus away = forwarder.sendWaiting();
     EXPECT_EQ(away.sent, 0u);
@@ -81,7 +81,7 @@ TEST(ResultsForwarder, RunsWaitWhileTheServerIsAwayAndArriveOnceWhenItAnswers) {
     EXPECT_EQ(modulesOn(address), 30u);
 
     // Sent again (an acknowledgement lost): kept once.
-    ASSERT_TRUE(forwarder.keep(runs[1]).ok);
+    ASSERT_TRUE(forwarder.keep(runs[1]).ok());
     EXPECT_EQ(forwarder.sendWaiting().sent, 1u);
     EXPECT_EQ(modulesOn(address), 30u);
 }
@@ -98,7 +98,7 @@ TEST(ResultsForwarder, ARunTheServerRefusesDoesNotHoldUpTheOthers) {
     StoredRun refused = sampleRun();
     refused.modules[0].serial = std::string("TB\xff\xfe", 4);
     const StoredRun first = sampleRun(), last = sampleRun();
-    for (const StoredRun& run : {first, refused, last}) ASSERT_TRUE(forwarder.keep(run).ok);
+    for (const StoredRun& run : {first, refused, last}) ASSERT_TRUE(forwarder.keep(run).ok());
 
     const ForwardStatus status = forwarder.sendWaiting();
     EXPECT_EQ(status.sent, 2u);
@@ -138,8 +138,8 @@ TEST(ResultsForwarder, RunsTheServerWillNotTakeStayForTheNextStartWithTheReason)
         {
             MovableServer where(c.address);
             ResultsForwarder forwarder(where.opener(), folder.file("server-outbox"));
-            ASSERT_TRUE(forwarder.keep(sampleRun()).ok);
-            ASSERT_TRUE(forwarder.keep(sampleRun()).ok);
+            ASSERT_TRUE(forwarder.keep(sampleRun()).ok());
+            ASSERT_TRUE(forwarder.keep(sampleRun()).ok());
             const ForwardStatus status = forwarder.sendWaiting();
             EXPECT_EQ(status.problem, c.problem) << status.message;
             EXPECT_EQ(status.waiting, 2u);
@@ -161,7 +161,7 @@ TEST(BackgroundForwarder, RetriesWithBackoffUntilTheServerAnswers) {
     MovableServer where(kNobodyListens);
     ResultsForwarder forwarder(where.opener(), folder.file("server-outbox"));
     const StoredRun run = sampleRun();
-    ASSERT_TRUE(forwarder.keep(run).ok);
+    ASSERT_TRUE(forwarder.keep(run).ok());
     ManualClock clock;
     const Clock::TimePoint start = clock.now();
     BackgroundForwarder sender(forwarder, clock, Backoff(std::chrono::seconds(1), std::chrono::seconds(60)));
@@ -192,7 +192,7 @@ TEST(BackgroundForwarder, SendsARunAsSoonAsItIsKept) {
     BackgroundForwarder sender(forwarder, clock, Backoff(std::chrono::seconds(1), std::chrono::seconds(60)));
     ASSERT_TRUE(sender.waitUntilEmpty(std::chrono::minutes(2)));
     const StoredRun run = sampleRun();
-    ASSERT_TRUE(forwarder.keep(run).ok);
+    ASSERT_TRUE(forwarder.keep(run).ok());
     sender.wake();
     ASSERT_TRUE(sender.waitUntilEmpty(std::chrono::minutes(2))) << waitingReason(forwarder.status());
     ServerProblem problem;

@@ -40,7 +40,7 @@ TEST(GuideViews, TheViewsOfTheGuideCountTheModules) {
     for (int n = 0; n < 3; ++n) {
         StoredRun run = test::sampleRun("2026-12-1" + std::to_string(n) + "T10:00:00Z");
         run.host = n ? "bench-2" : "bench-1";
-        ASSERT_TRUE(store.value()->store(run).ok);
+        ASSERT_TRUE(store.value()->store(run).ok());
     }
     ASSERT_TRUE(server->sql(address.substr(address.rfind('/') + 1), views));
 

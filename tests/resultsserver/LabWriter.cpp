@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     auto keep = [&](int n) {
         const StoredRun run = runNumber(n);
         if (Outcome kept = forwarder.keep(run); !kept) {
-            std::fprintf(stderr, "%s\n", kept.error.c_str());
+            std::fprintf(stderr, "%s\n", kept.error().c_str());
             std::exit(4);
         }
         if (!local.record(run).stored) std::exit(4);

@@ -69,9 +69,9 @@ TEST(PostgresStore, SameQueriesGiveTheSameAnswersOnBothEngines) {
     ASSERT_NE(onServer, nullptr);
     const std::vector<StoredRun> runs = varietyOfRuns();
     for (const StoredRun& run : runs) {
-        ASSERT_TRUE(file.value()->store(run).ok);
+        ASSERT_TRUE(file.value()->store(run).ok());
         const Outcome stored = onServer->store(run);
-        ASSERT_TRUE(stored.ok) << stored.error;
+        ASSERT_TRUE(stored.ok()) << stored.error();
     }
 
     struct Case {
@@ -191,7 +191,7 @@ TEST(PostgresStore, HostileTextsAreStoredVerbatim) {
     run.modules[2].serial = "\xe2\x80\x9cTB\xe2\x80\x9d \xce\xbc-127 $$ E'\\n'";
     run.endText = "Stopped: \\N";
     run.coolerType = "type with ' and \\";
-    ASSERT_TRUE(store->store(run).ok);
+    ASSERT_TRUE(store->store(run).ok());
     EXPECT_EQ(store->findRun(run.id).value(), std::optional<StoredRun>(run));
     for (int channel = 0; channel < 3; ++channel) {
         ModuleFilter bySerial;
@@ -211,10 +211,10 @@ TEST(PostgresStore, ARunStoredTwiceIsKeptOnce) {
     auto store = openServer(address);
     ASSERT_NE(store, nullptr);
     const StoredRun run = sampleRun();
-    ASSERT_TRUE(store->store(run).ok);
+    ASSERT_TRUE(store->store(run).ok());
     StoredRun changed = run;
     changed.operatorName = "someone else";
-    ASSERT_TRUE(openServer(address)->store(changed).ok);
+    ASSERT_TRUE(openServer(address)->store(changed).ok());
     EXPECT_EQ(store->listModules({}).value().size(), 10u);
     EXPECT_EQ(store->findRun(run.id).value()->operatorName, run.operatorName);
 }
@@ -228,14 +228,14 @@ TEST(PostgresStore, ARunFailingPartWayLeavesNothingBehind) {
     StoredRun broken = sampleRun();
     broken.modules[9].channel = broken.modules[0].channel;
     const Outcome refused = store->store(broken);
-    ASSERT_FALSE(refused.ok);
-    EXPECT_NE(refused.error.find("could not store the run's modules"), std::string::npos) << refused.error;
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("could not store the run's modules"), std::string::npos) << refused.error();
     EXPECT_FALSE(store->findRun(broken.id).value().has_value());
     EXPECT_TRUE(store->limitsOfRuns({}).value().empty());
     EXPECT_EQ(store->rowsOf({"SELECT count(*) FROM run_limit", {}}).value().at(0).at(0), std::optional<std::string>("0"));
 
     const StoredRun good = sampleRun();
-    ASSERT_TRUE(store->store(good).ok);
+    ASSERT_TRUE(store->store(good).ok());
     EXPECT_EQ(store->listModules({}).value().size(), 10u);
 }
 

@@ -55,10 +55,10 @@ TEST(AtomicFile, FailureIsReportedAndTheOldFileSurvives) {
     const Outcome outcome = writeFileAtomically(dir.file("keep.ini"), "lost?");
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_FALSE(outcome);
-    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_FALSE(outcome.error().empty());
     EXPECT_EQ(dir.read("keep.ini"), "precious");
     EXPECT_FALSE(writeFileAtomically(dir.file("no/such/folder.ini"), "x"));
-    EXPECT_EQ(outcome.error, "this user may not create files in the folder " + dir.path());
+    EXPECT_EQ(outcome.error(), "this user may not create files in the folder " + dir.path());
 }
 
 // What keeps a file from being written is told in the operator's words,
@@ -78,9 +78,9 @@ TEST(AtomicFile, AWriteThatCannotBeginSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(writeFileAtomically(c.path, "text").error, c.error);
+        EXPECT_EQ(writeFileAtomically(c.path, "text").error(), c.error);
         bool ran = false;
-        EXPECT_EQ(writeFileAtomicallyByName(c.path, [&](const std::string&, std::string&) { return ran = true; }).error,
+        EXPECT_EQ(writeFileAtomicallyByName(c.path, [&](const std::string&, std::string&) { return ran = true; }).error(),
                   c.error);
         EXPECT_FALSE(ran) << "the writer runs only where the file can be written";
     }
@@ -102,7 +102,7 @@ TEST(AtomicFile, AWriterByNameFillsAFileThatReplacesTheTarget) {
         const bool ok = f && std::fputs("new", f) >= 0;
         return f && std::fclose(f) == 0 && ok;
     });
-    ASSERT_TRUE(written) << written.error;
+    ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(fs::path(given).parent_path(), fs::path(dir.path()));
     EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
     EXPECT_EQ(dir.read("real.txt"), "new");
@@ -114,7 +114,7 @@ TEST(AtomicFile, AWriterByNameFillsAFileThatReplacesTheTarget) {
         error = "the writer gave up";
         return false;
     });
-    EXPECT_EQ(failed.error, "the writer gave up");
+    EXPECT_EQ(failed.error(), "the writer gave up");
     EXPECT_EQ(dir.read("real.txt"), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }

@@ -83,7 +83,7 @@ TEST(WindowsCodePage, AChangeTheCodePageCannotHoldIsRefusedAndTheFileKept) {
     const Outcome outcome =
         IniFile(dir.file("p.ini")).update([](IniDocument& d) { writeString(d, "General", "DefBase", "基地"); });
     EXPECT_FALSE(outcome);
-    EXPECT_NE(outcome.error.find("Windows-1251"), std::string::npos) << outcome.error;
+    EXPECT_NE(outcome.error().find("Windows-1251"), std::string::npos) << outcome.error();
     EXPECT_EQ(dir.read("p.ini"), original);
 }
 

@@ -182,7 +182,7 @@ void HistoryWindow::saveToCsv() {
     const auto path = chooseFileToSave(this, QString::fromLatin1(kCsvFileFilter), QString::fromLatin1(kCsvFileSuffix));
     if (!path) return;
     const Outcome written = writeFileAtomically(*path, csv.value());
-    if (!written) showError(QString::fromStdString("Cannot write " + *path + ": " + written.error));
+    if (!written) showError(QString::fromStdString("Cannot write " + *path + ": " + written.error()));
 }
 
 void HistoryWindow::showError(const QString& message) {

@@ -155,10 +155,10 @@ void SettingsBinding::autoLoad(const std::string& typeId) {
 }
 
 void SettingsBinding::reportWriteFailure(const Outcome& outcome, const QString& when) const {
-    if (outcome.ok || !readable_) return;
+    if (outcome.ok() || !readable_) return;
     QMessageBox::warning(nullptr, QStringLiteral("Settings"),
                          QStringLiteral("The settings could not be saved %1:\n%2\n(%3)")
-                             .arg(when, QString::fromStdString(outcome.error), QString::fromStdString(settingsPath())));
+                             .arg(when, QString::fromStdString(outcome.error()), QString::fromStdString(settingsPath())));
 }
 
 Outcome SettingsBinding::saveAtExit() const {

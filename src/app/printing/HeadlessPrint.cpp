@@ -72,7 +72,7 @@ Outcome printJob(const HistoryPrintJob& job, const NumberFormat& nf) {
 int runHistoryPrint(const HistoryPrintJob& job, const NumberFormat& nf, std::FILE* err) {
     const Outcome printed = printJob(job, nf);
     if (printed) return 0;
-    std::fprintf(err, "zmeter: %s; no PDF was written\n", printed.error.c_str());
+    std::fprintf(err, "zmeter: %s; no PDF was written\n", printed.error().c_str());
     return 1;
 }
 

@@ -76,8 +76,8 @@ void PrintMenu::print() {
         const auto path = chooseFileToSave(window_, QString::fromLatin1(kPdfFileFilter), QStringLiteral("pdf"));
         if (!path) return;
         const Outcome outcome = render::printHistoryToPdf(QString::fromStdString(*path), history_.table(), out);
-        if (!outcome.ok)
-            QMessageBox::warning(window_, QApplication::applicationName(), QString::fromStdString(outcome.error));
+        if (!outcome.ok())
+            QMessageBox::warning(window_, QApplication::applicationName(), QString::fromStdString(outcome.error()));
     } else {
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, window_);

@@ -98,8 +98,8 @@ bool ReportWindow::exportPdf() {
     const QString path = ask(QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return false;
     const Outcome outcome = render::writeReportPdf(page_, path.toStdString());
-    showOutcome(outcome.ok, path, outcome.error);
-    return outcome.ok;
+    showOutcome(outcome.ok(), path, outcome.error());
+    return outcome.ok();
 }
 
 bool ReportWindow::exportWorkbook() {
@@ -108,8 +108,8 @@ bool ReportWindow::exportWorkbook() {
     if (path.isEmpty()) return false;
     const Outcome outcome = report::writeReportWorkbook(
         path.toStdString(), results_, report::ReportHeading{page_.date, setpoint::kTecPrefix + page_.coolerType});
-    showOutcome(outcome.ok, path, outcome.error);
-    return outcome.ok;
+    showOutcome(outcome.ok(), path, outcome.error());
+    return outcome.ok();
 }
 
 }  // namespace zm::app

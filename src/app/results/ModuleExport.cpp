@@ -125,7 +125,7 @@ Outcome writeModulesCsv(const std::string& path, const ModulePages& next) {
             if (!writeAll(fd, text)) return Outcome::failure(std::strerror(errno));
         }
     });
-    if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error);
+    if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error());
     return Outcome::success();
 }
 
@@ -133,7 +133,7 @@ Outcome writeModulesWorkbook(const std::string& path, const ModulePages& next, s
     const Outcome written = writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
         return fillWorkbook(temporaryPath, next, std::max<lxw_row_t>(sheetRows, 2), problem);
     });
-    if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error);
+    if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error());
     return Outcome::success();
 }
 

@@ -285,7 +285,7 @@ void ResultsWindow::exportTo(const QString& path, ExportFormat format) {
             written = format == ExportFormat::Csv ? writeModulesCsv(file, pages) : writeModulesWorkbook(file, pages);
         }
         deliverAnswer([this, written, file, count = keys.size()] {
-            if (!written) return showProblem(QStringLiteral("The export failed: ") + QString::fromStdString(written.error));
+            if (!written) return showProblem(QStringLiteral("The export failed: ") + QString::fromStdString(written.error()));
             showStatus(QStringLiteral("%1 modules written to %2").arg(count).arg(QString::fromStdString(file)));
         });
     });

@@ -383,7 +383,7 @@ void TecBaseEditor::storeRecord() {
     if (!written) {
         QMessageBox::warning(this, QString::fromLatin1(kInformationCaption),
                              QStringLiteral("The record was not written to %1:\n%2")
-                                 .arg(QString::fromStdString(base_.path()), QString::fromStdString(written.error)));
+                                 .arg(QString::fromStdString(base_.path()), QString::fromStdString(written.error())));
         return;
     }
     showNotice(QString());
@@ -404,7 +404,7 @@ void TecBaseEditor::deleteSelectedRecord() {
     if (!removed) {
         QMessageBox::warning(this, QString::fromLatin1(kInformationCaption),
                              QStringLiteral("\"%1\" was not deleted from %2:\n%3")
-                                 .arg(id, QString::fromStdString(base_.path()), QString::fromStdString(removed.error)));
+                                 .arg(id, QString::fromStdString(base_.path()), QString::fromStdString(removed.error())));
         return;
     }
     QMessageBox::information(this, QString::fromLatin1(kInformationCaption), QStringLiteral("Deleted."));

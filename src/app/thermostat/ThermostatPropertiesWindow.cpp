@@ -446,7 +446,7 @@ void ThermostatPropertiesWindow::saveSettings() {
                                                                *values, env_.numberFormat);
     if (!saved)
         QMessageBox::warning(this, QStringLiteral("Properties"),
-                             QStringLiteral("The set points could not be saved:\n") + qs(saved.error));
+                             QStringLiteral("The set points could not be saved:\n") + qs(saved.error()));
 }
 
 }  // namespace zm::app
