@@ -65,9 +65,9 @@ void ToolSelector::finishHeaterProperties(std::string_view enteredText) {
     finishProperties();
 }
 
-void ToolSelector::finishFanProperties(double spinTime, double spinTimeStab) {
-    timers_.fanSec = static_cast<int>(spinTime);
-    timers_.setpointSec = static_cast<int>(spinTimeStab);
+void ToolSelector::finishFanProperties(double fanSeconds, double settleSeconds) {
+    timers_.fanSec = static_cast<int>(fanSeconds);
+    timers_.setpointSec = static_cast<int>(settleSeconds);
     finishProperties();
 }
 

@@ -55,7 +55,7 @@ public:
     // Ends of the Properties command, one per tool.
     void finishHeaterProperties(std::string_view enteredText);
     // Both spin values are taken back, truncated, however the window closed.
-    void finishFanProperties(double spinTime, double spinTimeStab);
+    void finishFanProperties(double fanSeconds, double settleSeconds);
     void finishProperties() { polarityCheckPeriod_ = timers_.heaterSec; }
 
 private:

@@ -6,18 +6,18 @@
 namespace zm::app {
 
 FanPropertiesDialog::FanPropertiesDialog(QWidget* parent)
-    : QDialog(parent), spinTime_(new QSpinBox), spinTimeStab_(new QSpinBox) {
+    : QDialog(parent), fanSecondsBox_(new QSpinBox), settleSecondsBox_(new QSpinBox) {
     setWindowTitle("Properties");
-    spinTime_->setObjectName("spinTime");
-    spinTime_->setRange(8, 300);
-    spinTimeStab_->setObjectName("spinTimeStab");
-    spinTimeStab_->setRange(30, 1000);
+    fanSecondsBox_->setObjectName("fanSeconds");
+    fanSecondsBox_->setRange(8, 300);
+    settleSecondsBox_->setObjectName("settleSeconds");
+    settleSecondsBox_->setRange(30, 1000);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* form = new QFormLayout(this);
-    form->addRow("Fan stabilisation time [sec]", spinTime_);
-    form->addRow("Set point stabilisation time [sec]", spinTimeStab_);
+    form->addRow("Fan stabilisation time [sec]", fanSecondsBox_);
+    form->addRow("Set point stabilisation time [sec]", settleSecondsBox_);
     form->addRow(buttons);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A minimal window for the fan's two times, standing in for the thermostat
-// properties window: the spin edits `spinTime` (fan stabilisation, 8 to
-// 300 s) and `spinTimeStab` (set-point stabilisation, 30 to 1000 s).
+// properties window: the spin edits "fanSeconds" (fan stabilisation, 8 to
+// 300 s) and "settleSeconds" (set-point settle time, 30 to 1000 s).
 #include <QDialog>
 #include <QSpinBox>
 
@@ -12,12 +12,12 @@ class FanPropertiesDialog : public QDialog {
 public:
     explicit FanPropertiesDialog(QWidget* parent = nullptr);
 
-    QSpinBox* spinTime() const { return spinTime_; }
-    QSpinBox* spinTimeStab() const { return spinTimeStab_; }
+    QSpinBox* fanSecondsBox() const { return fanSecondsBox_; }
+    QSpinBox* settleSecondsBox() const { return settleSecondsBox_; }
 
 private:
-    QSpinBox* spinTime_;
-    QSpinBox* spinTimeStab_;
+    QSpinBox* fanSecondsBox_;
+    QSpinBox* settleSecondsBox_;
 };
 
 }  // namespace zm::app

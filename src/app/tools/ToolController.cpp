@@ -17,10 +17,10 @@ QString askHeaterPeriodInBox(const QString& defaultText) {
 
 std::pair<double, double> editFanTimesInDialog(int fanSec, int setpointSec) {
     FanPropertiesDialog dialog;
-    dialog.spinTime()->setValue(fanSec);
-    dialog.spinTimeStab()->setValue(setpointSec);
+    dialog.fanSecondsBox()->setValue(fanSec);
+    dialog.settleSecondsBox()->setValue(setpointSec);
     dialog.exec();
-    return {dialog.spinTime()->value(), dialog.spinTimeStab()->value()};
+    return {dialog.fanSecondsBox()->value(), dialog.settleSecondsBox()->value()};
 }
 
 }  // namespace
