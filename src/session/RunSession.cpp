@@ -1,6 +1,7 @@
 #include "session/RunSession.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zm {
 
@@ -76,9 +77,15 @@ void RunSession::setCoolerMode(CoolerMode mode) {
     notify([mode](RunSessionObserver& o) { o.coolerModeChanged(mode); });
 }
 
-void RunSession::setThermostatInUse(bool inUse) {
-    if (inUse == thermostatInUse_) return;
-    thermostatInUse_ = inUse;
+void RunSession::setThermostatInUseSource(std::function<bool()> source) {
+    thermostatInUse_ = source ? std::move(source) : [] { return false; };
+    thermostatInUseMayHaveChanged();
+}
+
+void RunSession::thermostatInUseMayHaveChanged() {
+    const bool inUse = thermostatInUse();
+    if (inUse == thermostatInUseAnnounced_) return;
+    thermostatInUseAnnounced_ = inUse;
     notify([inUse](RunSessionObserver& o) { o.thermostatInUseChanged(inUse); });
 }
 

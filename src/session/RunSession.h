@@ -3,12 +3,14 @@
 // measurement run, in one place, with typed notifications. It holds the run
 // presenter (the worker reports into it, the run command lives there), the
 // tool settings the worker reads, and the flags other windows set: the
-// cooler mode, whether an instrument is connected, whether the thermostat is
-// in use and whether a set-point run is active.
+// cooler mode, whether an instrument is connected and whether a set-point
+// run is active. Whether the thermostat is in use belongs to the thermostat
+// side: the session asks it each time and keeps no copy.
 //
 // Windows observe it (RunSessionObserver) and act on it through its
 // requests; no window relays between two others. Everything here runs on the
 // user-interface thread, as the presenter's calls do.
+#include <functional>
 #include <vector>
 
 #include "common/NumberFormat.h"
@@ -120,8 +122,13 @@ public:
     CoolerMode coolerMode() const { return coolerMode_; }
     void setCoolerMode(CoolerMode mode);
 
-    bool thermostatInUse() const { return thermostatInUse_; }
-    void setThermostatInUse(bool inUse);
+    // Asked of the thermostat side each time: its ready state and the
+    // Properties window's tick, never a copy that could be stale. Without a
+    // source the thermostat is not in use.
+    bool thermostatInUse() const { return thermostatInUse_(); }
+    void setThermostatInUseSource(std::function<bool()> source);
+    // The source's value may have changed: observers hear of it if it did.
+    void thermostatInUseMayHaveChanged();
     bool setPointRunActive() const { return setPointRunActive_; }
     // Written by the set-point run's owner only, as its run starts and ends.
     void setSetPointRunActive(bool active);
@@ -152,7 +159,9 @@ private:
     // The fan output the scan's start-up exchange set.
     bool fanOutputAtScan_ = false;
     CoolerMode coolerMode_ = CoolerMode::SingleStage;
-    bool thermostatInUse_ = false;
+    std::function<bool()> thermostatInUse_ = [] { return false; };
+    // What the observers last heard, only to tell them of changes.
+    bool thermostatInUseAnnounced_ = false;
     bool setPointRunActive_ = false;
 };
 

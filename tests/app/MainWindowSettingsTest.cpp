@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "WaitFor.h"
 #include "common/Clock.h"
@@ -254,6 +255,13 @@ TEST_F(MainWindowSettingsTest, TheReferenceTemperatureFollowsTheAmbientOnlyThrou
     write("Parameters.ini", "[RefTemperature]\nChoice=225\n");
     open();
     RunSession& session = driver->session();
+    // The thermostat side as the session asks it.
+    auto thermostatInUse = std::make_shared<bool>(false);
+    session.setThermostatInUseSource([thermostatInUse] { return *thermostatInUse; });
+    const auto setThermostatInUse = [&](bool inUse) {
+        *thermostatInUse = inUse;
+        session.thermostatInUseMayHaveChanged();
+    };
     const auto ambient = [this](double celsius) {
         WorkerData worker;
         worker.ambient = celsius;
@@ -265,7 +273,7 @@ TEST_F(MainWindowSettingsTest, TheReferenceTemperatureFollowsTheAmbientOnlyThrou
     };
     ambient(24.0);
     EXPECT_DOUBLE_EQ(inForce(), 22.5) << "no thermostat";
-    session.setThermostatInUse(true);
+    setThermostatInUse(true);
     ambient(25.0);
     EXPECT_DOUBLE_EQ(inForce(), 22.5) << "no set-point run";
 
@@ -274,12 +282,12 @@ TEST_F(MainWindowSettingsTest, TheReferenceTemperatureFollowsTheAmbientOnlyThrou
         std::function<void()> end;
     } endings[] = {
         {"the run ended or was cancelled", [&] { session.setSetPointRunActive(false); }},
-        {"the box unticked or another tool", [&] { session.setThermostatInUse(false); }},
+        {"the box unticked or another tool", [&] { setThermostatInUse(false); }},
     };
     double setPoint = 25.0;
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.name);
-        session.setThermostatInUse(true);
+        setThermostatInUse(true);
         session.setSetPointRunActive(true);
         ambient(setPoint += 10.0);
         EXPECT_DOUBLE_EQ(inForce(), setPoint);
@@ -290,7 +298,7 @@ TEST_F(MainWindowSettingsTest, TheReferenceTemperatureFollowsTheAmbientOnlyThrou
     }
 
     // Closed in the middle of a run: the followed value is not saved.
-    session.setThermostatInUse(true);
+    setThermostatInUse(true);
     session.setSetPointRunActive(true);
     ambient(45.0);
     ASSERT_DOUBLE_EQ(inForce(), 45.0);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -335,6 +337,28 @@ TEST_F(SetPointSweepTest, CancelDuringAMeasurementAsksAndNoSetPointFollows) {
     EXPECT_TRUE(measure()->isEnabled());
 }
 
+// The session asks the thermostat side whether it is in use: the box
+// unticked with no signal and no refresh reaching anyone, the session
+// already answers as the Properties window does.
+TEST_F(SetPointSweepTest, TheSessionSeesTheThermostatInUseAsThePropertiesWindowDoesWithoutRefresh) {
+    open("S1=25\n");
+    const RunSession& session = windows->mainWindow->runSession();
+    ASSERT_TRUE(session.thermostatInUse());
+    auto* box = windows->propertiesWindow->findChild<QGroupBox*>(QStringLiteral("enableBox"));
+    ASSERT_NE(box, nullptr);
+    {
+        const QSignalBlocker quiet(box);
+        box->setChecked(false);
+    }
+    EXPECT_FALSE(windows->propertiesWindow->thermostatInUse());
+    EXPECT_FALSE(session.thermostatInUse());
+    {
+        const QSignalBlocker quiet(box);
+        box->setChecked(true);
+    }
+    EXPECT_TRUE(session.thermostatInUse());
+}
+
 TEST_F(SetPointSweepTest, SwitchingFromTheFanToTheHeaterTakesTheThermostatOutOfUse) {
     open("S1=25\n");
     ASSERT_TRUE(windows->setPointRunWindow->isVisible());
@@ -342,6 +366,7 @@ TEST_F(SetPointSweepTest, SwitchingFromTheFanToTheHeaterTakesTheThermostatOutOfU
     EXPECT_FALSE(windows->setPointRunWindow->isVisible());
     EXPECT_FALSE(windows->propertiesWindow->enabledTicked());
     EXPECT_FALSE(windows->propertiesWindow->thermostatInUse());
+    EXPECT_FALSE(windows->mainWindow->runSession().thermostatInUse());
     ZM_WAIT_FOR(!binding->thermostat()->snapshot().open, 5000);  // closed on the controller's thread
     // Measure is the ordinary one again.
     QTest::mouseClick(measure(), Qt::LeftButton);

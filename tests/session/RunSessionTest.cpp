@@ -137,13 +137,37 @@ TEST_F(RunSessionTest, AToolChosenDuringTheScanIsSwitchedWhenTheInstrumentIsFoun
 TEST_F(RunSessionTest, FlagsNotifyOnlyOnChange) {
     session.setCoolerMode(CoolerMode::SingleStage);  // already so
     session.setCoolerMode(CoolerMode::TwoStage);
-    session.setThermostatInUse(true);
-    session.setThermostatInUse(true);
+    bool thermostatOwnerInUse = false;
+    session.setThermostatInUseSource([&] { return thermostatOwnerInUse; });
+    thermostatOwnerInUse = true;
+    session.thermostatInUseMayHaveChanged();
+    session.thermostatInUseMayHaveChanged();
     session.setSetPointRunActive(true);
     session.setSetPointRunActive(false);
     EXPECT_EQ(session.coolerMode(), CoolerMode::TwoStage);
     EXPECT_TRUE(session.thermostatInUse());
     EXPECT_THAT(recorder.seen, ElementsAre("mode 2", "thermostat on", "set-point run", "no set-point run"));
+}
+
+// The thermostat side owns whether it is in use: the session asks it, so
+// what the session answers follows the owner at once, before any refresh
+// tells the observers.
+TEST_F(RunSessionTest, ThermostatInUseIsTheOwnersValueWithoutRefresh) {
+    EXPECT_FALSE(session.thermostatInUse()) << "no owner yet";
+    bool ownerInUse = false;
+    session.setThermostatInUseSource([&] { return ownerInUse; });
+    for (const bool value : {true, false, true}) {
+        ownerInUse = value;
+        EXPECT_EQ(session.thermostatInUse(), value);
+    }
+    EXPECT_THAT(recorder.seen, IsEmpty()) << "observers hear only when told the value may have changed";
+    session.thermostatInUseMayHaveChanged();
+    ownerInUse = false;
+    session.thermostatInUseMayHaveChanged();
+    EXPECT_THAT(recorder.seen, ElementsAre("thermostat on", "thermostat off"));
+    session.setThermostatInUseSource({});
+    ownerInUse = true;
+    EXPECT_FALSE(session.thermostatInUse()) << "the owner gone";
 }
 
 // The set-point run's owner (the thermostat binding): a cancel reaching it

@@ -28,8 +28,6 @@ LimitsBinding::LimitsBinding(RunSession& session, QMenu* options, QVBoxLayout* c
     toolHooks.thermostatInUse = [this] { return session_.thermostatInUse(); };
     controller_ = new ToolController(selector_, *menu_, images_, std::move(toolHooks), this);
     connect(controller_, &ToolController::toolSelected, this, [this](Tool tool) { session_.selectTool(tool); });
-    connect(controller_, &ToolController::thermostatTakenOutOfUse, this,
-            [this] { session_.setThermostatInUse(false); });
     grid_->setFailMarking(limitsFailMarking(model_, *grid_, [this] { return selector_.polarityCheck(); }, nf));
 }
 

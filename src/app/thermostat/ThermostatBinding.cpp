@@ -181,10 +181,6 @@ void ThermostatBinding::startRun() {
         tell(refusal);
         return;
     }
-    // The run's measurements move it on only while the session knows the
-    // thermostat in use; the properties window's refresh may not have said
-    // so yet.
-    session_.setThermostatInUse(properties_->thermostatInUse());
     run_->setSettleSeconds(main_.limits().selector().timers().setpointSec);
     run_->startRun();
     runStateChanged();
@@ -309,7 +305,10 @@ ThermostatBinding* mountThermostat(MainWindow& mainWindow, ThermostatPropertiesW
     if (!options.userFolder.empty())
         env.settingsFile = settings::resolveUserFile(options.userFolder, settings::kSettingsFileName).path;
     env.activeTool = [session] { return session->activeTool(); };
-    env.setInUse = [session](bool inUse) { session->setThermostatInUse(inUse); };
+    // The session asks the window whenever it needs to know; the window
+    // says when the answer may have changed, for the session's observers.
+    session->setThermostatInUseSource([props] { return props && props->thermostatInUse(); });
+    env.inUseMayHaveChanged = [session] { session->thermostatInUseMayHaveChanged(); };
     env.refreshToolIcons = [&tools] { tools.updateToolImages(); };
     env.refreshMs = thermostatRefreshMs(options.timeScale);
     properties.start(std::move(env), &runWindow);

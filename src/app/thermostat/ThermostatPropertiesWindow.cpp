@@ -229,7 +229,7 @@ void ThermostatPropertiesWindow::switchOff() {
     if (runWindow_) runWindow_->close();
     if (thermostat_) thermostat_->disconnect();
     setLinkLabelsVisible(false);
-    env_.setInUse(false);
+    env_.inUseMayHaveChanged();
     env_.refreshToolIcons();
     emit enabledChanged(false);
 }
@@ -313,7 +313,7 @@ void ThermostatPropertiesWindow::onRefreshTick() {
     thermostat_->pollRound(runWindow_ && runWindow_->isVisible());
     // The round may have changed the ready state: the main window hears it
     // before anything else runs.
-    env_.setInUse(thermostatInUse());
+    env_.inUseMayHaveChanged();
     if (env_.activeTool() == Tool::Fan) env_.refreshToolIcons();
 }
 
@@ -409,7 +409,7 @@ void ThermostatPropertiesWindow::confirmAndClose() {
         }
         thermostat_->confirmReady();
     }
-    env_.setInUse(thermostatInUse());
+    env_.inUseMayHaveChanged();
     accept();
 }
 

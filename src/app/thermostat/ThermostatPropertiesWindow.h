@@ -45,8 +45,9 @@ public:
         NumberFormat numberFormat = NumberFormat::fromCurrentLocale();
         std::string settingsFile;  // "Parameters.ini"; empty: nothing is read or written
         std::function<Tool()> activeTool = [] { return Tool::None; };
-        // The main window's thermostat-in-use flag.
-        std::function<void(bool)> setInUse = [](bool) {};
+        // Told whenever thermostatInUse() may answer otherwise now: the
+        // main window's observers follow it.
+        std::function<void()> inUseMayHaveChanged = [] {};
         std::function<void()> refreshToolIcons = [] {};
         // The "Add Setpoint" input box: the text entered, nothing on cancel.
         std::function<std::optional<QString>(const QString& initial)> askSetPoint;
