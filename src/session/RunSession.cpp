@@ -32,7 +32,13 @@ void RunSession::setRunHooks(RunHooks hooks) {
     presenter_.setHooks(std::move(hooks));
 }
 
+void RunSession::setFanSecondsSource(std::function<int()> source) {
+    fanSeconds_ = source ? std::move(source) : [] { return ToolSettings::kDefaultFanStabilisationSec; };
+}
+
 void RunSession::startMeasure(const MeasurementInputs& inputs, bool resistanceMode) {
+    // The worker waits the fan's time as the Properties command left it.
+    tools_.fanStabilisationSec = fanSeconds_();
     presenter_.setInputs(inputs);
     presenter_.startMeasure(resistanceMode);
     notify([](RunSessionObserver& o) { o.runStarted(); });

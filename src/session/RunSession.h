@@ -116,8 +116,9 @@ public:
     // (otherwise the worker switches it at its next run).
     Tool activeTool() const { return tools_.tool(); }
     void selectTool(Tool tool);
-    // The fan's stabilisation wait the worker applies, in seconds.
-    void setFanStabilisation(int seconds) { tools_.fanStabilisationSec = seconds; }
+    // The fan's stabilisation wait, in seconds: asked of its owner (the tool
+    // properties) as each run starts and kept for the worker for that run.
+    void setFanSecondsSource(std::function<int()> source);
 
     CoolerMode coolerMode() const { return coolerMode_; }
     void setCoolerMode(CoolerMode mode);
@@ -160,6 +161,7 @@ private:
     bool fanOutputAtScan_ = false;
     CoolerMode coolerMode_ = CoolerMode::SingleStage;
     std::function<bool()> thermostatInUse_ = [] { return false; };
+    std::function<int()> fanSeconds_ = [] { return ToolSettings::kDefaultFanStabilisationSec; };
     // What the observers last heard, only to tell them of changes.
     bool thermostatInUseAnnounced_ = false;
     bool setPointRunActive_ = false;

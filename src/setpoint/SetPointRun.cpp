@@ -49,10 +49,16 @@ private:
 SetPointRun::SetPointRun(SetPointTable& table, RunThermostat& thermostat, RunMeasurement& measurement, Clock& clock)
     : table_(table), thermostat_(thermostat), measurement_(measurement), clock_(clock), nextStep_(clock.now() + kStep) {}
 
+void SetPointRun::setSettleSecondsSource(std::function<int()> source) {
+    settleSecondsSource_ = source ? std::move(source) : [] { return kDefaultSettleSeconds; };
+    if (!active_) settleSeconds_ = settleSecondsSource_();
+}
+
 bool SetPointRun::startRun() {
     if (active_ || table_.empty()) return false;
     const ChangeScope scope(*this);
     active_ = true;
+    settleSeconds_ = settleSecondsSource_();
     resetRows();
     // A counter left over from an earlier run would shorten the first settle.
     settle_ = 0;

@@ -9,6 +9,7 @@
 // user-interface thread in the desktop program).
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -42,8 +43,14 @@ public:
     // no observer is set.
     void setObserver(RunObserver* observer) { observer_ = observer; }
     // Seconds the reached set point must hold before the measurement starts
-    // (the measurement starts once the counter exceeds it).
-    void setSettleSeconds(int seconds) { settleSeconds_ = seconds; }
+    // (the measurement starts once the counter exceeds it). The owner of
+    // the time is asked as each run starts; the run keeps that answer, so
+    // an edit made during a run counts from the next one.
+    void setSettleSecondsSource(std::function<int()> source);
+    // A time no one else holds (a sweep's fixed setting).
+    void setSettleSeconds(int seconds) {
+        setSettleSecondsSource([seconds] { return seconds; });
+    }
     int settleSeconds() const { return settleSeconds_; }
     // A set point whose measurement has not started this long after the
     // run sent it ends the run (ApproachTimedOut). None: the run waits as
@@ -123,7 +130,8 @@ private:
     RunMeasurement& measurement_;
     Clock& clock_;
     RunObserver* observer_ = nullptr;
-    int settleSeconds_ = kDefaultSettleSeconds;
+    std::function<int()> settleSecondsSource_ = [] { return kDefaultSettleSeconds; };
+    int settleSeconds_ = kDefaultSettleSeconds;  // this run's, from the source
 
     bool active_ = false;
     bool rowTracking_ = true;

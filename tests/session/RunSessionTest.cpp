@@ -170,6 +170,24 @@ TEST_F(RunSessionTest, ThermostatInUseIsTheOwnersValueWithoutRefresh) {
     EXPECT_FALSE(session.thermostatInUse()) << "the owner gone";
 }
 
+// The fan's time belongs to the tool properties: each run asks for it as it
+// starts and keeps that answer for the worker until it ends.
+TEST_F(RunSessionTest, TheFanTimeIsAskedOfItsOwnerAsEachRunStarts) {
+    EXPECT_EQ(session.tools().fanStabilisationSec.load(), ToolSettings::kDefaultFanStabilisationSec);
+    int ownerSeconds = 8;
+    session.setFanSecondsSource([&] { return ownerSeconds; });
+    ownerSeconds = 42;
+    MeasurementInputs inputs;
+    inputs.measuringTime = 5;
+    session.startMeasure(inputs, false);
+    EXPECT_EQ(session.tools().fanStabilisationSec.load(), 42);
+    ownerSeconds = 100;
+    EXPECT_EQ(session.tools().fanStabilisationSec.load(), 42) << "the run keeps the time it started with";
+    endRun(RunCommand::ErrorSc);
+    session.startMeasure(inputs, false);
+    EXPECT_EQ(session.tools().fanStabilisationSec.load(), 100);
+}
+
 // The set-point run's owner (the thermostat binding): a cancel reaching it
 // ends its run, and the run's end clears the active flag.
 class SetPointRunOwner final : public RunSessionObserver {

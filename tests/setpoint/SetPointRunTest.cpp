@@ -12,6 +12,28 @@ using Commands = std::vector<std::string>;
 
 bool measured(const RunBench& b, std::size_t n) { return b.measurement.starts.size() >= n; }
 
+// The settle time belongs to the tool properties: the run asks for it as it
+// starts and keeps that answer until it ends.
+TEST(SetPointRun, TheSettleTimeIsAskedOfItsOwnerAsTheRunStarts) {
+    RunBench b({25, 50});
+    int ownerSeconds = 30;
+    b.run.setSettleSecondsSource([&] { return ownerSeconds; });
+    ownerSeconds = 12;
+    ASSERT_TRUE(b.run.startRun());
+    EXPECT_EQ(b.run.settleSeconds(), 12);
+    ownerSeconds = 99;
+    b.runFor(1min, [&] { return b.run.phase() == RunPhase::Settling; });
+    ASSERT_EQ(b.run.phase(), RunPhase::Settling);
+    EXPECT_EQ(b.run.settleSeconds(), 12) << "an edit during the run counts from the next one";
+    int held = 0;
+    while (b.run.phase() == RunPhase::Settling && held < 200) {
+        b.runFor(1s);
+        ++held;
+    }
+    EXPECT_EQ(b.run.phase(), RunPhase::Measuring);
+    EXPECT_EQ(held, 12);
+}
+
 TEST(SetPointRun, ApproachReachedSettledMeasuredThenTheNextSetPoint) {
     RunBench b({25, 50});
     b.run.setSettleSeconds(30);

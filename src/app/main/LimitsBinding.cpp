@@ -26,6 +26,9 @@ LimitsBinding::LimitsBinding(RunSession& session, QMenu* options, QVBoxLayout* c
     ToolController::Hooks toolHooks;
     toolHooks.coolerMode = [this] { return session_.coolerMode(); };
     toolHooks.thermostatInUse = [this] { return session_.thermostatInUse(); };
+    // The fan's time is the tool properties' own: the session asks for it
+    // as each run starts.
+    session_.setFanSecondsSource([this] { return selector_.timers().fanSec; });
     controller_ = new ToolController(selector_, *menu_, images_, std::move(toolHooks), this);
     connect(controller_, &ToolController::toolSelected, this, [this](Tool tool) { session_.selectTool(tool); });
     grid_->setFailMarking(limitsFailMarking(model_, *grid_, [this] { return selector_.polarityCheck(); }, nf));

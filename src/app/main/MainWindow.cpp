@@ -280,9 +280,6 @@ void MainWindow::startMeasurement() {
     if (!resistanceMode && !measuringTimeAnalysable()) return;
     w_.grid->setPassFailMask(0);
     const auto saved = settings_->saveMeasurementParameters();
-    // The worker waits the fan's stabilisation time as the Properties
-    // command left it.
-    runSession_.setFanStabilisation(limits_->selector().timers().fanSec);
     w_.grid->clearResults();
     runSession_.startMeasure(inputsFromEdits(), resistanceMode);
     const ToolSettings& tools = runSession_.tools();

@@ -92,6 +92,10 @@ ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertie
       measurement_(std::make_unique<WindowMeasurement>(session_)),
       run_(std::make_unique<setpoint::SetPointRun>(controller_->table(), *thermostat_, *measurement_, *options.clock)) {
     run_->setObserver(this);
+    // The settle time is the tool properties' own: the run asks for it as
+    // it starts.
+    run_->setSettleSecondsSource(
+        [&selector = mainWindow.limits().selector()] { return selector.timers().setpointSec; });
     session_.addObserver(this);
     session_.setMeasurePressRoute(this);
     runWindow.setMainWindow(&mainWindow);
@@ -181,7 +185,6 @@ void ThermostatBinding::startRun() {
         tell(refusal);
         return;
     }
-    run_->setSettleSeconds(main_.limits().selector().timers().setpointSec);
     run_->startRun();
     runStateChanged();
 }
