@@ -23,7 +23,6 @@ int heaterPeriodFromInput(std::string_view text, int currentSec) {
 }
 
 ToolSelectionEffects ToolSelector::select(Tool tool, CoolerMode coolerMode, bool thermostatWindowVisible) {
-    tool_ = tool;
     ToolSelectionEffects effects;
     tab_.detachClickHandling();
     tab_.setAllControlsEnabled(tool != Tool::Fan);

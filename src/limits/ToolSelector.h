@@ -2,8 +2,10 @@
 // The additional tool (heater or fan on the fixture's auxiliary output):
 // selection and its effects on the limits tab, the tool images, and the
 // tool properties.
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "limits/LimitsTabModel.h"
 #include "vocabulary/CoolerMode.h"
@@ -37,12 +39,16 @@ int heaterPeriodFromInput(std::string_view text, int currentSec);
 
 class ToolSelector {
 public:
-    explicit ToolSelector(LimitsTabModel& tab) : tab_(tab) {}
+    // The active tool is held by its owner (the run session, which the
+    // worker reads); the selector asks it and keeps no copy.
+    ToolSelector(LimitsTabModel& tab, std::function<Tool()> activeTool)
+        : tab_(tab), activeTool_(std::move(activeTool)) {}
 
+    // The limits tab's part of choosing `tool`; the owner records the tool.
     ToolSelectionEffects select(Tool tool, CoolerMode coolerMode, bool thermostatWindowVisible);
 
-    Tool activeTool() const { return tool_; }
-    bool polarityCheck() const { return tool_ == Tool::Heater; }
+    Tool activeTool() const { return activeTool_(); }
+    bool polarityCheck() const { return activeTool() == Tool::Heater; }
     // Heater period handed to the worker; follows the heater period at
     // start and after every Properties command.
     int polarityCheckPeriod() const { return polarityCheckPeriod_; }
@@ -63,7 +69,7 @@ private:
     void restoreLimits();
 
     LimitsTabModel& tab_;
-    Tool tool_ = Tool::None;
+    std::function<Tool()> activeTool_;
     ToolTimers timers_;
     int polarityCheckPeriod_ = 8;
 };

@@ -31,12 +31,15 @@ protected:
             return std::pair<double, double>(55.0, 95.0);
         };
         controller = std::make_unique<ToolController>(selector, menu, &images, hooks);
+        QObject::connect(controller.get(), &ToolController::toolSelected, [this](Tool tool) { activeTool = tool; });
         tab->checkBox(Check::Resistance)->setChecked(true);
         tab->checkBox(Check::Z)->setChecked(true);
     }
 
     limits::LimitsTabModel model;
-    limits::ToolSelector selector{model};
+    // The tool's owner, as the run session records the controller's choice.
+    Tool activeTool = Tool::None;
+    limits::ToolSelector selector{model, [this] { return activeTool; }};
     QTabWidget tabs;
     LimitsTab* tab = nullptr;
     QMenu options;

@@ -13,23 +13,29 @@ protected:
         tab.setBoxChecked(Check::Resistance, true);
         tab.setBoxChecked(Check::Tconst, true);
     }
+    // Records the tool as the run session does when the menu picks one.
+    ToolSelectionEffects select(Tool tool, CoolerMode mode, bool thermostatWindowVisible) {
+        owner = tool;
+        return tools.select(tool, mode, thermostatWindowVisible);
+    }
     LimitsTabModel tab;
-    ToolSelector tools{tab};
+    Tool owner = Tool::None;
+    ToolSelector tools{tab, [this] { return owner; }};
 };
 
 TEST_F(ToolSelection, PolarityCheckIsOnExactlyWithTheHeater) {
-    tools.select(Tool::Heater, kSingleStage, false);
+    select(Tool::Heater, kSingleStage, false);
     EXPECT_EQ(tools.activeTool(), Tool::Heater);
     EXPECT_TRUE(tools.polarityCheck());
-    tools.select(Tool::Fan, kSingleStage, false);
+    select(Tool::Fan, kSingleStage, false);
     EXPECT_FALSE(tools.polarityCheck());
-    tools.select(Tool::Heater, kSingleStage, false);
-    tools.select(Tool::None, kSingleStage, false);
+    select(Tool::Heater, kSingleStage, false);
+    select(Tool::None, kSingleStage, false);
     EXPECT_FALSE(tools.polarityCheck());
 }
 
 TEST_F(ToolSelection, FanClearsMarksDisablesTheTabAndNoneRestoresThem) {
-    tools.select(Tool::Fan, kSingleStage, false);
+    select(Tool::Fan, kSingleStage, false);
     EXPECT_EQ(tools.activeTool(), Tool::Fan);
     EXPECT_FALSE(tab.tabEnabled());
     EXPECT_EQ(tab.tabImage(), kTabImageNoChecks);
@@ -42,7 +48,7 @@ TEST_F(ToolSelection, FanClearsMarksDisablesTheTabAndNoneRestoresThem) {
     EXPECT_TRUE(tab.limits()[Check::Resistance].enabled);
     EXPECT_TRUE(tab.limits()[Check::Tconst].enabled);
 
-    tools.select(Tool::None, kSingleStage, false);
+    select(Tool::None, kSingleStage, false);
     EXPECT_EQ(tools.activeTool(), Tool::None);
     EXPECT_TRUE(tab.tabEnabled());
     EXPECT_EQ(tab.tabImage(), kTabImageChecksActive);
@@ -60,23 +66,23 @@ TEST_F(ToolSelection, FanClearsMarksDisablesTheTabAndNoneRestoresThem) {
 TEST_F(ToolSelection, RestoredTabWithoutChecksShowsTheNoChecksImage) {
     tab.setBoxChecked(Check::Resistance, false);
     tab.setBoxChecked(Check::Tconst, false);
-    tools.select(Tool::Fan, kSingleStage, false);
-    tools.select(Tool::Heater, kSingleStage, false);
+    select(Tool::Fan, kSingleStage, false);
+    select(Tool::Heater, kSingleStage, false);
     EXPECT_EQ(tab.tabImage(), kTabImageNoChecks);
 }
 
 TEST_F(ToolSelection, TwoStageKeepsTheDTmaxBoxDisabled) {
     for (Tool t : {Tool::None, Tool::Heater, Tool::Fan}) {
-        tools.select(t, CoolerMode::TwoStage, false);
+        select(t, CoolerMode::TwoStage, false);
         EXPECT_FALSE(tab.row(Check::DTmax).boxEnabled);
         EXPECT_EQ(tab.row(Check::Z).boxEnabled, t != Tool::Fan);
     }
 }
 
 TEST_F(ToolSelection, LeavingTheFanWithTheThermostatWindowOpenTakesTheThermostatOutOfUse) {
-    EXPECT_FALSE(tools.select(Tool::Fan, kSingleStage, true).takeThermostatOutOfUse);
-    EXPECT_TRUE(tools.select(Tool::Heater, kSingleStage, true).takeThermostatOutOfUse);
-    EXPECT_FALSE(tools.select(Tool::None, kSingleStage, false).takeThermostatOutOfUse);
+    EXPECT_FALSE(select(Tool::Fan, kSingleStage, true).takeThermostatOutOfUse);
+    EXPECT_TRUE(select(Tool::Heater, kSingleStage, true).takeThermostatOutOfUse);
+    EXPECT_FALSE(select(Tool::None, kSingleStage, false).takeThermostatOutOfUse);
 }
 
 TEST(ToolImages, AtMostOnePictureShows) {
@@ -109,7 +115,7 @@ TEST(ToolProperties, HeaterPeriodAcceptsOnlyAPositiveWholeNumber) {
 
 TEST(ToolProperties, PropertiesSetThePolarityCheckPeriodFromTheHeaterPeriod) {
     LimitsTabModel tab;
-    ToolSelector tools(tab);
+    ToolSelector tools(tab, [] { return Tool::None; });
     tools.loadTimers({10, 20, 40});
     EXPECT_EQ(tools.polarityCheckPeriod(), 10);
     tools.finishHeaterProperties("15");

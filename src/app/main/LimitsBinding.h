@@ -67,7 +67,7 @@ public:
 
 private:
     limits::LimitsTabModel model_;
-    limits::ToolSelector selector_{model_};
+    limits::ToolSelector selector_{model_, [this] { return session_.activeTool(); }};
     RunSession& session_;
     // The window's widgets go before this binding when the window closes.
     QPointer<ChannelGrid> grid_;
