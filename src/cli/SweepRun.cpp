@@ -11,7 +11,6 @@
 #include "cli/MeasureRunSimulation.h"
 #include "cli/RunRecording.h"
 #include "cli/SweepProgress.h"
-#include "cli/SweepThermostat.h"
 #include "common/AtomicFile.h"
 #include "common/Clock.h"
 #include "common/NumberFormat.h"
@@ -25,6 +24,7 @@
 #include "setpoint/SetPointRun.h"
 #include "setpoint/SetPointTable.h"
 #include "setpoint/WorkRange.h"
+#include "setpointlink/ControllerThermostat.h"
 #include "setpointlink/PresenterMeasurement.h"
 #include "setpointlink/ResultFigures.h"
 #include "setpointlink/ThermostatController.h"
@@ -229,7 +229,7 @@ private:
     std::unique_ptr<MeasurementWorker> worker_;
     bool workerRunning_ = false;
     std::unique_ptr<setpoint::ThermostatController> controller_;
-    std::unique_ptr<SweepThermostat> thermostat_;
+    std::unique_ptr<setpoint::ControllerThermostat> thermostat_;
     std::unique_ptr<setpoint::PresenterMeasurement> measurement_;
     std::unique_ptr<setpoint::SetPointRun> run_;
     std::unique_ptr<SweepObserver> observer_;
@@ -352,7 +352,7 @@ bool Sweep::handShake() {
 // The run, its thermostat (the controller) and its measurement (the
 // presenter's Measure), and the history's add step.
 void Sweep::prepareRun() {
-    thermostat_ = std::make_unique<SweepThermostat>(*controller_);
+    thermostat_ = std::make_unique<setpoint::ControllerThermostat>(*controller_);
     measurement_ = std::make_unique<setpoint::PresenterMeasurement>(
         presenter_, [this] { return worker_ && !worker_->finished(); });
     run_ = std::make_unique<setpoint::SetPointRun>(table_, *thermostat_, *measurement_, clock_);

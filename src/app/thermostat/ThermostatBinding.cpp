@@ -16,7 +16,7 @@
 #include "app/thermostat/ThermostatPropertiesWindow.h"
 #include "app/tools/ToolController.h"
 #include "render/ReportPage.h"
-#include "setpointlink/LinkThermostat.h"
+#include "setpointlink/ControllerThermostat.h"
 #include "setpointlink/ResultFigures.h"
 #include "setpoint/SetPointRun.h"
 #include "setpoint/WorkRange.h"
@@ -28,35 +28,6 @@
 #include "vocabulary/Tool.h"
 
 namespace zm::app {
-
-// The run's thermostat: the controller. A set point goes to the controller,
-// which sends it, waits for the thermostat to show it and starts the
-// regulation on its own thread: the window never waits for the device. The
-// rest reads what the link decoded last.
-class ThermostatBinding::ControllerThermostat final : public setpoint::RunThermostat {
-public:
-    explicit ControllerThermostat(setpoint::ThermostatController& controller)
-        : controller_(controller), link_(controller.link()) {}
-
-    bool localMode() const override { return link_.localMode(); }
-    bool sendSetPoint(double celsius) override {
-        controller_.sendSetPoint(celsius);
-        return true;
-    }
-    bool hasSetPoint(double celsius) const override { return link_.hasSetPoint(celsius); }
-    // Started by the controller once the thermostat shows the set point.
-    void startRegulation() override {}
-    void stopRegulation() override { controller_.stopRegulation(); }
-    bool setPointReached() const override { return link_.setPointReached(); }
-    double temperature() const override { return link_.temperature(); }
-    bool running() const override { return link_.running(); }
-    bool stale() const override { return link_.stale(); }
-    std::uint16_t faultBits() const override { return link_.faultBits(); }
-
-private:
-    setpoint::ThermostatController& controller_;
-    setpoint::LinkThermostat link_;
-};
 
 // The run's measurement: the ordinary Measure action, asked of the session.
 class ThermostatBinding::WindowMeasurement final : public setpoint::RunMeasurement {
@@ -88,7 +59,7 @@ ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertie
       options_(options),
       controller_(std::make_shared<setpoint::ThermostatController>(*options.backend, options.numberFormat,
                                                                    *options.clock, options.timeScale)),
-      thermostat_(std::make_unique<ControllerThermostat>(*controller_)),
+      thermostat_(std::make_unique<setpoint::ControllerThermostat>(*controller_)),
       measurement_(std::make_unique<WindowMeasurement>(session_)),
       run_(std::make_unique<setpoint::SetPointRun>(controller_->table(), *thermostat_, *measurement_, *options.clock)) {
     run_->setObserver(this);

@@ -23,6 +23,7 @@ class Backend;
 }
 namespace zm::setpoint {
 class SetPointRun;
+class ControllerThermostat;
 class ThermostatController;
 }
 
@@ -80,7 +81,6 @@ public:
     void showReport();
 
 private:
-    class ControllerThermostat;
     class WindowMeasurement;
 
     void startRun();
@@ -109,7 +109,7 @@ private:
     QPointer<SetPointRunWindow> runWindow_;
     ThermostatOptions options_;
     std::shared_ptr<setpoint::ThermostatController> controller_;
-    std::unique_ptr<ControllerThermostat> thermostat_;
+    std::unique_ptr<setpoint::ControllerThermostat> thermostat_;
     std::unique_ptr<WindowMeasurement> measurement_;
     std::unique_ptr<setpoint::SetPointRun> run_;
     std::function<bool(const QString&)> confirm_;
