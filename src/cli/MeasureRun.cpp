@@ -38,6 +38,9 @@ public:
         if (series == TraceModel::kSamplesFirst) std::fprintf(stderr, "Sampling the minus polarity\n");
         if (series == TraceModel::kSamplesSecond) std::fprintf(stderr, "Sampling the plus polarity\n");
     }
+    void ambientChanged(double celsius) override { ambient_ = celsius; }
+    // The last ambient reported; read on the user-interface thread only.
+    std::optional<double> ambient() const { return ambient_; }
     void runEnded(RunCommand state) override {
         std::lock_guard lock(mutex_);
         state_ = state;
@@ -53,6 +56,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ended_;
     std::optional<RunCommand> state_;
+    std::optional<double> ambient_;
 };
 
 // Every stored sample: channel, polarity, index, time, U, Ua. Streamed
@@ -128,10 +132,6 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
 
     RunOutcome outcome;
     RunHooks hooks;
-    hooks.ambientUpdated = [&](double t) {
-        outcome.ambient = t;
-        return Outcome::success();
-    };
     hooks.polarityUpdate = [&](int pol, const WorkerData& w) {
         for (int ch = 0; ch < kChannelCount; ++ch) outcome.residual[ch][pol] = w.store[ch].fitResidual[pol];
     };
@@ -162,6 +162,7 @@ std::optional<RunOutcome> performRun(const MeasureOptions& o, const RunParameter
     ui.invokeAndWait([&] {
         outcome.state = presenter.runCommand();
         outcome.status = presenter.statusText();
+        outcome.ambient = progress.ambient();
         outcome.ambientCaption = presenter.tamLabel();
         outcome.identity = presenter.identityText();
         outcome.results = presenter.results();

@@ -3,7 +3,6 @@
 // RunPresenterChart.cpp.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 
 #include "engine/RunStatusText.h"
@@ -109,11 +108,7 @@ void RunPresenter::syncShowIdentity(WorkerData& worker) {
 void RunPresenter::syncShowAmbient(WorkerData& worker) {
     ambient_ = worker.ambient;
     tamLabel_ = kAmbientPrefix + formatGeneral(ambient_, nf_);
-    if (hooks_.ambientUpdated) {
-        const Outcome shown = hooks_.ambientUpdated(ambient_);
-        if (!shown && hooks_.diagnosticLog) hooks_.diagnosticLog("Ambient update failed: " + shown.error());
-    }
-    notify([&](RunView& v) { v.ambientChanged(tamLabel_); });
+    notify([&](RunView& v) { v.ambientChanged(ambient_); });
 }
 
 void RunPresenter::syncShowResistances(WorkerData& worker) {
@@ -187,7 +182,7 @@ double RunPresenter::expectedWaitSeconds() const {
 void RunPresenter::syncHistoryHook(WorkerData& worker) {
     if (autoAddHistory_ && hooks_.addToHistory) hooks_.addToHistory();
     if (hooks_.diagnosticLog) hooks_.diagnosticLog(worker.traceText);
-    if (hooks_.historyStepPassed) hooks_.historyStepPassed();
+    notify([](RunView& v) { v.historyStepPassed(); });
 }
 
 }  // namespace zm

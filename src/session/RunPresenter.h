@@ -3,9 +3,11 @@
 // flags, the ten ChannelResult records, error marks, the selected channel,
 // the ambient, identity, status and countdown texts, the Measure caption
 // and the trace chart's data. The worker's marshalled calls land here (on
-// the user-interface thread); widgets only observe it through RunView.
-// What other subsystems add (corrections, limits, history, thermostat)
-// comes in through RunHooks.
+// the user-interface thread). Whoever follows the run hears of it through
+// RunView, each event once; RunHooks are the few things the host does
+// inside a report while the worker waits for it (corrections, limits,
+// history) and are no notifications.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -60,30 +62,34 @@ struct RunHooks {
     std::function<void(IndicatorSender& indicators)> limitsHandOver = {};
     // "Auto Add to History" is checked and the worker reached a hook place.
     std::function<void()> addToHistory = {};
-    // The worker passed a hook place, whether or not the history took the
-    // results there: the last report of a completed run.
-    std::function<void()> historyStepPassed = {};
+    // The worker's trace of a hook place.
     std::function<void(const std::string& text)> diagnosticLog = {};
-    // A new ambient temperature (thermostat in use: the reference field).
-    // A failure to show it goes to the diagnostic log; the run goes on.
-    std::function<Outcome(double ambient)> ambientUpdated = {};
 };
 
-// Notifications for the widgets; each runs on the user-interface thread.
+// What the run reports, each once, on the user-interface thread; the
+// presenter's state already holds the new values when one runs.
 class RunView {
 public:
     virtual ~RunView() = default;
     virtual void statusTextChanged(const std::string&) {}
     virtual void countdownChanged(const std::string&) {}
     virtual void identityChanged(const std::string&) {}
-    virtual void ambientChanged(const std::string& /*label*/) {}
+    // A new ambient temperature from the instrument, in degrees Celsius;
+    // tamLabel() shows it.
+    virtual void ambientChanged(double /*celsius*/) {}
     virtual void resistancesChanged() {}
+    // A polarity's results were copied into the channel results (after the
+    // polarityUpdate hook computed their corrections).
     virtual void resultsChanged(int /*polarity*/) {}
     virtual void runFlagsChanged() {}
     virtual void chartCleared() {}
     virtual void pointsAppended(int /*series*/, std::size_t /*first*/, std::size_t /*count*/) {}
     virtual void measureControlsChanged() {}  // caption and grid enabled
+    // The worker reported a final state: the run is over.
     virtual void runEnded(RunCommand /*state*/) {}
+    // The worker passed the place where the history takes a run's results
+    // (taken or not): for a completed run, its last report.
+    virtual void historyStepPassed() {}
 };
 
 class RunPresenter final : public WorkerReports {
@@ -101,7 +107,10 @@ public:
     const MeasurementInputs& inputs() const { return inputs_; }
     void setAutoAddHistory(bool on) { autoAddHistory_ = on; }
     void setHooks(RunHooks hooks) { hooks_ = std::move(hooks); }
-    void addView(RunView* view) { views_.push_back(view); }
+    // A view added twice is told once.
+    void addView(RunView* view) {
+        if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
+    }
     void removeView(RunView* view) { std::erase(views_, view); }
 
     // Requests of the main window.
@@ -163,7 +172,9 @@ private:
     void appendSample(int series, double value, std::string label);
     template <typename Notify>
     void notify(Notify notify) {
-        for (RunView* view : views_) notify(*view);
+        // A copy: a view may remove itself while being notified.
+        const std::vector<RunView*> views = views_;
+        for (RunView* view : views) notify(*view);
     }
 
     NumberFormat nf_;

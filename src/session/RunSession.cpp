@@ -5,52 +5,66 @@
 
 namespace zm {
 
-RunSession::RunSession(const NumberFormat& nf) : presenter_(nf, tools_) {
-    presenter_.addView(this);
-    setRunHooks({});
-}
+RunSession::RunSession(const NumberFormat& nf) : presenter_(nf, tools_) {}
 
-RunSession::~RunSession() { presenter_.removeView(this); }
+RunSession::~RunSession() = default;
 
+// The run's own reports go straight from the presenter to the observers;
+// the session adds its news to the same list.
 void RunSession::addObserver(RunSessionObserver* observer) {
     if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
         observers_.push_back(observer);
+    presenter_.addView(observer);
 }
 
-void RunSession::removeObserver(RunSessionObserver* observer) { std::erase(observers_, observer); }
-
-void RunSession::setRunHooks(RunHooks hooks) {
-    hooks.ambientUpdated = [this, own = std::move(hooks.ambientUpdated)](double ambient) {
-        const Outcome shown = own ? own(ambient) : Outcome::success();
-        notify([ambient](RunSessionObserver& o) { o.ambientChanged(ambient); });
-        return shown;
-    };
-    hooks.historyStepPassed = [this, own = std::move(hooks.historyStepPassed)] {
-        if (own) own();
-        notify([](RunSessionObserver& o) { o.historyStepPassed(); });
-    };
-    presenter_.setHooks(std::move(hooks));
+void RunSession::removeObserver(RunSessionObserver* observer) {
+    std::erase(observers_, observer);
+    presenter_.removeView(observer);
 }
 
 void RunSession::setFanSecondsSource(std::function<int()> source) {
     fanSeconds_ = source ? std::move(source) : [] { return ToolSettings::kDefaultFanStabilisationSec; };
 }
 
-void RunSession::startMeasure(const MeasurementInputs& inputs, bool resistanceMode) {
+void RunSession::setMeasurementSource(std::function<MeasurementRequest()> source) {
+    measurementSource_ = source ? std::move(source) : [] { return MeasurementRequest{}; };
+}
+
+Outcome RunSession::refuse(std::string why) {
+    notify([&why](RunSessionObserver& o) { o.measurementRefused(why); });
+    return Outcome::failure(std::move(why));
+}
+
+Outcome RunSession::startMeasurement() {
+    if (runInProgress()) return refuse("A measurement is in progress.");
+    // Without the worker nothing would ever end the run.
+    if (!deviceConnected_) return refuse("No instrument is connected.");
+    const MeasurementRequest request = measurementSource_();
+    const int stepMs = request.inputs.timeStep;
+    const MinimumMeasuringTime minimum = minimumMeasuringTime(stepMs);
+    // Resistance Mode measures no transient, so any time will do.
+    if (!request.resistanceMode && request.inputs.measuringTime < minimum.seconds)
+        return refuse("The measuring time is too short to analyse: the fit needs at least " +
+                      std::to_string(minimum.samples) + " samples, " + std::to_string(minimum.seconds) +
+                      " s at a time step of " + std::to_string(stepMs) + " ms.");
     // The worker waits the fan's time as the Properties command left it.
     tools_.fanStabilisationSec = fanSeconds_();
-    presenter_.setInputs(inputs);
-    presenter_.startMeasure(resistanceMode);
+    presenter_.setInputs(request.inputs);
+    presenter_.startMeasure(request.resistanceMode);
     notify([](RunSessionObserver& o) { o.runStarted(); });
+    return Outcome::success();
+}
+
+void RunSession::pressMeasure(const std::function<bool()>& confirmCancel) {
+    if (activeTool() == Tool::Fan && route_ && route_->takeMeasurePress()) return;
+    // A refusal was told to the observers.
+    if (!runInProgress()) (void)startMeasurement();
+    else if (confirmCancel()) requestCancel();
 }
 
 void RunSession::requestCancel() {
     if (setPointRunActive_) notify([](RunSessionObserver& o) { o.setPointRunCancelled(); });
     presenter_.requestCancel();
-}
-
-void RunSession::requestMeasureAction() {
-    notify([](RunSessionObserver& o) { o.measureActionRequested(); });
 }
 
 void RunSession::announceHistoryChannel(int channel, const ChannelResult& result, double referenceC) {
@@ -101,18 +115,8 @@ void RunSession::setSetPointRunActive(bool active) {
     notify([active](RunSessionObserver& o) { o.setPointRunActiveChanged(active); });
 }
 
-bool RunSession::routeMeasurePress() { return activeTool() == Tool::Fan && route_ && route_->takeMeasurePress(); }
-
-void RunSession::resultsChanged(int polarity) {
-    notify([polarity](RunSessionObserver& o) { o.resultsChanged(polarity); });
-}
-
 void RunSession::announceSetPointMeasurement(double setPoint) {
     notify([setPoint](RunSessionObserver& o) { o.setPointMeasurementStarted(setPoint); });
-}
-
-void RunSession::runEnded(RunCommand state) {
-    notify([state](RunSessionObserver& o) { o.runEnded(state); });
 }
 
 }  // namespace zm

@@ -11,9 +11,11 @@
 // requests; no window relays between two others. Everything here runs on the
 // user-interface thread, as the presenter's calls do.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "engine/ToolSettings.h"
 #include "session/RunPresenter.h"
 #include "vocabulary/ChannelResult.h"
@@ -23,19 +25,16 @@
 
 namespace zm {
 
-// What a window may follow; every notification has a default that ignores
-// it. The session's state already holds the new value when one runs.
-class RunSessionObserver {
+// What a window may follow: everything the run reports (RunView) and what
+// the session itself announces, through this one interface. Every
+// notification has a default that ignores it. The session's state already
+// holds the new value when one runs.
+class RunSessionObserver : public RunView {
 public:
-    virtual ~RunSessionObserver() = default;
-    // A Measure press started a run; the worker takes it at its next turn.
+    // A measurement started; the worker takes it at its next turn.
     virtual void runStarted() {}
-    // The worker reported a final state: the run is over.
-    virtual void runEnded(RunCommand /*state*/) {}
-    // A polarity's results were copied into the channel results.
-    virtual void resultsChanged(int /*polarity*/) {}
-    // A new ambient temperature from the instrument, in degrees Celsius.
-    virtual void ambientChanged(double /*celsius*/) {}
+    // A measurement could not start, for this reason (for the operator).
+    virtual void measurementRefused(const std::string& /*why*/) {}
     virtual void toolChanged(Tool /*tool*/) {}
     virtual void coolerModeChanged(CoolerMode /*mode*/) {}
     virtual void deviceConnectedChanged(bool /*connected*/) {}
@@ -47,12 +46,6 @@ public:
     // A confirmed cancel while a set-point run was active: the run's owner
     // ends it, and with it clears the active flag.
     virtual void setPointRunCancelled() {}
-    // Another window asked for the Measure action (start, or cancel after
-    // the question): the window with the Measure button performs it.
-    virtual void measureActionRequested() {}
-    // The worker passed the place where the history takes a run's results
-    // (taken or not): for a completed run, its last report.
-    virtual void historyStepPassed() {}
     // A channel measured in both polarities went into the history, in a
     // block taken at this reference temperature.
     virtual void channelAddedToHistory(int /*channel*/, const ChannelResult& /*result*/, double /*referenceC*/) {}
@@ -66,13 +59,21 @@ public:
     virtual bool takeMeasurePress() = 0;
 };
 
-class RunSession final : private RunView {
+// What a measurement starts with: the main window's edits and its mode.
+struct MeasurementRequest {
+    MeasurementInputs inputs;
+    bool resistanceMode = false;
+};
+
+class RunSession final {
 public:
     explicit RunSession(const NumberFormat& nf);
-    ~RunSession() override;
+    ~RunSession();
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
+    // An observer hears the run's reports and the session's own news; one
+    // added twice is told once.
     void addObserver(RunSessionObserver* observer);
     void removeObserver(RunSessionObserver* observer);
 
@@ -81,10 +82,6 @@ public:
     RunPresenter& presenter() { return presenter_; }
     const RunPresenter& presenter() const { return presenter_; }
     const ToolSettings& tools() const { return tools_; }
-    // The main window's own reactions to the worker's reports (corrections,
-    // limits, history). The ambient and the history step are the
-    // session's: they reach the observers.
-    void setRunHooks(RunHooks hooks);
 
     // The run.
     // From a Measure press until the worker reports a final state.
@@ -96,11 +93,21 @@ public:
     // request such as the auxiliary output would not replace the worker's
     // own state.
     bool idle() const { return !presenter_.resultsInProgress() && !presenter_.measurementInProgress(); }
-    void startMeasure(const MeasurementInputs& inputs, bool resistanceMode);
+    // Where a measurement's inputs come from: the main window's edits,
+    // read as each measurement starts.
+    void setMeasurementSource(std::function<MeasurementRequest()> source);
+    // Starts a measurement with what the source gives, and observers hear
+    // runStarted. Refused, with the reason told to the observers too, while
+    // one is in progress, without an instrument, and with a measuring time
+    // too short for the fit (Resistance Mode fits nothing).
+    Outcome startMeasurement();
+    // The Measure button. With the fan tool the route (if any) may take
+    // the press; otherwise it starts a measurement, or during one cancels
+    // it once `confirmCancel` says yes.
+    void pressMeasure(const std::function<bool()>& confirmCancel);
     // A confirmed Cancel Measure: a set-point run ends with it (its owner
     // hears setPointRunCancelled and clears the active flag).
     void requestCancel();
-    void requestMeasureAction();
     // The history took a complete channel into a block: observers hear of it.
     void announceHistoryChannel(int channel, const ChannelResult& result, double referenceC);
 
@@ -137,14 +144,11 @@ public:
     // hear of it.
     void announceSetPointMeasurement(double setPoint);
 
-    // The Measure press: with the fan tool the route (if any) takes it
-    // first. True when the route handled it.
+    // Who may take the Measure press first while the fan tool is active.
     void setMeasurePressRoute(MeasurePressRoute* route) { route_ = route; }
-    bool routeMeasurePress();
 
 private:
-    void resultsChanged(int polarity) override;
-    void runEnded(RunCommand state) override;
+    Outcome refuse(std::string why);
     template <typename Notify>
     void notify(Notify notify) {
         // A copy: an observer may remove itself while being notified.
@@ -162,6 +166,7 @@ private:
     CoolerMode coolerMode_ = CoolerMode::SingleStage;
     std::function<bool()> thermostatInUse_ = [] { return false; };
     std::function<int()> fanSeconds_ = [] { return ToolSettings::kDefaultFanStabilisationSec; };
+    std::function<MeasurementRequest()> measurementSource_ = [] { return MeasurementRequest{}; };
     // What the observers last heard, only to tell them of changes.
     bool thermostatInUseAnnounced_ = false;
     bool setPointRunActive_ = false;

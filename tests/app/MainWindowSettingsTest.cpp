@@ -363,6 +363,7 @@ TEST_F(MainWindowSettingsTest, MeasurementStartSavesAndAutoLoadRestoresPerTypePa
     driver->widgets().curEdit->setValue(60);
     driver->widgets().measuringTimeEdit->setValue(1);
     form->menus().resistanceMode->setChecked(true);
+    ZM_WAIT_FOR(driver->device().connected(), 60000);
     form->onMeasureClicked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return driver->widgets().measureBtn->text() == QStringLiteral("Measure"); }, 60000));
     const std::string path = settingsPath();

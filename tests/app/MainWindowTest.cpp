@@ -46,21 +46,21 @@ struct Snapshot {
     bool has(int channel, int column) const { return filled[channel][column]; }
 };
 
-class SnapshotView final : public RunView {
+class SnapshotView final : public RunSessionObserver {
 public:
     // Registered for its own lifetime only: the worker may still report
     // after a test body ends.
-    SnapshotView(RunPresenter& presenter, ChannelGrid& grid) : presenter_(presenter), grid_(grid) {
-        presenter_.addView(this);
+    SnapshotView(RunSession& session, ChannelGrid& grid) : session_(session), grid_(grid) {
+        session_.addObserver(this);
     }
-    ~SnapshotView() override { presenter_.removeView(this); }
+    ~SnapshotView() override { session_.removeObserver(this); }
     void resistancesChanged() override { afterResistances.push_back(take()); }
     void resultsChanged(int polarity) override { afterPolarity[polarity].push_back(take()); }
     std::vector<Snapshot> afterResistances;
     std::array<std::vector<Snapshot>, 2> afterPolarity;
 
 private:
-    RunPresenter& presenter_;
+    RunSession& session_;
     Snapshot take() const {
         Snapshot s;
         for (int ch = 0; ch < 10; ++ch)
@@ -71,7 +71,7 @@ private:
 };
 
 // What the progress pane shows after each report of the worker.
-class ProgressRecorder final : public RunView {
+class ProgressRecorder final : public RunSessionObserver {
 public:
     struct Seen {
         QString phase;
@@ -79,8 +79,8 @@ public:
         int remaining = 0;  // seconds
         QString countdown;
     };
-    explicit ProgressRecorder(MainWindowDriver& form) : form_(form) { form_.presenter().addView(this); }
-    ~ProgressRecorder() override { form_.presenter().removeView(this); }
+    explicit ProgressRecorder(MainWindowDriver& form) : form_(form) { form_.session().addObserver(this); }
+    ~ProgressRecorder() override { form_.session().removeObserver(this); }
     void countdownChanged(const std::string&) override { take(); }
     void pointsAppended(int, std::size_t, std::size_t) override { take(); }
     void resultsChanged(int) override { take(); }
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, FullRunFillsResistanceThenMinusThenTheRest) {
     open.connection = ZMeterSimulator::Connection::Open;
     model->setModule(0, open);  // channel 1 absent: the selection moves to channel 2
     this->open();
-    SnapshotView snapshots(driver->presenter(), *w().grid);
+    SnapshotView snapshots(driver->session(), *w().grid);
     setParameters(10, 2, 20);
     pressMeasure();
     EXPECT_EQ(w().measureBtn->text(), QStringLiteral("Cancel Measure"));
@@ -330,10 +330,10 @@ TEST_F(MainWindowTest, ClosingWhileTheScanRunsLeavesNoWorkerAndNoOpenDevice) {
 
 // The window writes the Measure request while the worker is inside a tool
 // switch ("ht"): the switch's report must not overwrite it.
-class PressDuringToolSwitch final : public RunView {
+class PressDuringToolSwitch final : public RunSessionObserver {
 public:
-    PressDuringToolSwitch(MainWindowDriver& form) : form_(form) { form_.presenter().addView(this); }
-    ~PressDuringToolSwitch() override { form_.presenter().removeView(this); }
+    PressDuringToolSwitch(MainWindowDriver& form) : form_(form) { form_.session().addObserver(this); }
+    ~PressDuringToolSwitch() override { form_.session().removeObserver(this); }
     // The worker has just read the switch request: it sends "ht" once this
     // call returns, and reports afterwards.
     void statusTextChanged(const std::string& text) override {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
@@ -128,16 +129,21 @@ TEST_F(SetPointSweepTest, ThreeSetPointsOnFiveChannelsGiveFiveSeriesOfThreePoint
     EXPECT_TRUE(cancel()->isEnabled());
     EXPECT_FALSE(windows->setPointRunWindow->reportButton()->isEnabled());
 
-    // Measure stays disabled while the run goes on, through its measurements.
+    // Measure stays disabled while the run goes on, through its measurements;
+    // each of them starts as Measure does, with the progress pane.
     bool measureEnabledDuringRun = false;
+    bool progressShownWhileMeasuring = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (run().active() && measure()->isEnabled()) measureEnabledDuringRun = true;
+        if (driver->session().runInProgress() && driver->panes().progress->isVisible())
+            progressShownWhileMeasuring = true;
     });
     watch.start(20);
     ZM_WAIT_FOR(!run().active(), 240000);
     watch.stop();
     EXPECT_FALSE(measureEnabledDuringRun);
+    EXPECT_TRUE(progressShownWhileMeasuring);
     EXPECT_TRUE(measure()->isEnabled());
 
     // Every row measured.

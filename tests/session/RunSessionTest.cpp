@@ -30,7 +30,8 @@ public:
     void thermostatInUseChanged(bool inUse) override { seen.push_back(inUse ? "thermostat on" : "thermostat off"); }
     void setPointRunActiveChanged(bool active) override { seen.push_back(active ? "set-point run" : "no set-point run"); }
     void setPointRunCancelled() override { seen.push_back("set-point run cancelled"); }
-    void measureActionRequested() override { seen.push_back("measure action"); }
+    void measurementRefused(const std::string& why) override { seen.push_back("refused: " + why); }
+    void historyStepPassed() override { seen.push_back("history step"); }
     std::vector<std::string> seen;
 };
 
@@ -40,7 +41,18 @@ protected:
     Recorder recorder;
     WorkerData worker;
 
-    void SetUp() override { session.addObserver(&recorder); }
+    MeasurementRequest request{.inputs = {.measuringTime = 5}};
+
+    void SetUp() override {
+        session.addObserver(&recorder);
+        session.setMeasurementSource([this] { return request; });
+    }
+
+    // An instrument answered the scan; the observers' record starts after it.
+    void connect() {
+        session.deviceScanFinished(true);
+        recorder.seen.clear();
+    }
 
     // The worker's end of a run: the state report of a final state.
     void endRun(RunCommand state) {
@@ -50,10 +62,9 @@ protected:
 };
 
 TEST_F(RunSessionTest, RunInProgressFromMeasureUntilTheFinalStateReport) {
+    connect();
     EXPECT_FALSE(session.runInProgress());
-    MeasurementInputs inputs;
-    inputs.measuringTime = 5;
-    session.startMeasure(inputs, false);
+    ASSERT_TRUE(session.startMeasurement());
     EXPECT_TRUE(session.runInProgress());
     EXPECT_TRUE(session.presenter().measurementInProgress());
     EXPECT_EQ(session.presenter().measureCaption(), RunPresenter::kCancelCaption);
@@ -72,26 +83,52 @@ TEST_F(RunSessionTest, RunInProgressFromMeasureUntilTheFinalStateReport) {
     EXPECT_THAT(recorder.seen, ElementsAre("started", "ended -6"));
 }
 
-TEST_F(RunSessionTest, ResistanceModeRequestsResistanceOnly) {
-    session.startMeasure({}, true);
+// A measurement starts only where the worker can take it and the fit can
+// use it; each refusal is told to the observers with its reason and leaves
+// the run command alone.
+TEST_F(RunSessionTest, AMeasurementStartsOnlyWithAnInstrumentAndATimeTheFitCanUse) {
+    EXPECT_FALSE(session.startMeasurement()) << "no instrument";
+    connect();
+    request.inputs.measuringTime = 0;
+    request.inputs.timeStep = 20;
+    const Outcome tooShort = session.startMeasurement();
+    ASSERT_FALSE(tooShort);
+    EXPECT_EQ(session.runCommand(), RunCommand::Idle);
+    EXPECT_FALSE(session.runInProgress());
+    EXPECT_THAT(tooShort.error(), ::testing::HasSubstr("measuring time is too short"));
+
+    request.resistanceMode = true;  // no transient to fit: any time will do
+    ASSERT_TRUE(session.startMeasurement());
     EXPECT_EQ(session.runCommand(), RunCommand::ResistanceOnly);
+    EXPECT_FALSE(session.startMeasurement()) << "one is in progress";
+    EXPECT_EQ(session.runCommand(), RunCommand::ResistanceOnly);
+    ASSERT_EQ(recorder.seen.size(), 3u);
+    EXPECT_EQ(recorder.seen[0], "refused: " + tooShort.error());
+    EXPECT_EQ(recorder.seen[1], "started");
+    EXPECT_THAT(recorder.seen[2], ::testing::StartsWith("refused: "));
+
+    session.deviceScanFinished(false);
+    endRun(RunCommand::Finished);
+    recorder.seen.clear();
+    EXPECT_FALSE(session.startMeasurement());
+    EXPECT_THAT(recorder.seen, ElementsAre("refused: No instrument is connected."));
 }
 
-TEST_F(RunSessionTest, ResultsAndAmbientReachTheObservers) {
-    bool ownHookRan = false;
-    RunHooks hooks;
-    hooks.ambientUpdated = [&](double) {
-        ownHookRan = true;
-        return Outcome::success();
-    };
-    session.setRunHooks(std::move(hooks));
+// Every report of the run reaches an observer once, through the one
+// interface, with the session's own news in between.
+TEST_F(RunSessionTest, TheRunsReportsReachEachObserverOnce) {
+    session.addObserver(&recorder);  // a second time: still told once
+    connect();
+    ASSERT_TRUE(session.startMeasurement());
     worker.ambient = 22.5;
     session.presenter().syncShowAmbient(worker);
     worker.polarity = 1;
     session.presenter().syncShowResults(worker);
-    EXPECT_TRUE(ownHookRan) << "the window's own hook still runs";
+    session.presenter().syncHistoryHook(worker);
+    endRun(RunCommand::Finished);
     EXPECT_DOUBLE_EQ(session.ambient(), 22.5);
-    EXPECT_THAT(recorder.seen, ElementsAre("ambient 22.500000", "results 1"));
+    EXPECT_THAT(recorder.seen,
+                ElementsAre("started", "ambient 22.500000", "results 1", "history step", "ended -1"));
 }
 
 TEST_F(RunSessionTest, ToolReachesTheWorkerAndTheAuxiliaryOutputOnlyWhenConnectedAndIdle) {
@@ -105,7 +142,7 @@ TEST_F(RunSessionTest, ToolReachesTheWorkerAndTheAuxiliaryOutputOnlyWhenConnecte
     session.selectTool(Tool::Fan);
     EXPECT_EQ(session.runCommand(), RunCommand::AuxiliaryOn);
 
-    session.startMeasure({}, false);
+    ASSERT_TRUE(session.startMeasurement());
     session.selectTool(Tool::None);
     EXPECT_EQ(session.runCommand(), RunCommand::Measure) << "a run's command is not replaced";
     EXPECT_EQ(session.tools().tool(), Tool::None);
@@ -177,14 +214,13 @@ TEST_F(RunSessionTest, TheFanTimeIsAskedOfItsOwnerAsEachRunStarts) {
     int ownerSeconds = 8;
     session.setFanSecondsSource([&] { return ownerSeconds; });
     ownerSeconds = 42;
-    MeasurementInputs inputs;
-    inputs.measuringTime = 5;
-    session.startMeasure(inputs, false);
+    connect();
+    ASSERT_TRUE(session.startMeasurement());
     EXPECT_EQ(session.tools().fanStabilisationSec.load(), 42);
     ownerSeconds = 100;
     EXPECT_EQ(session.tools().fanStabilisationSec.load(), 42) << "the run keeps the time it started with";
     endRun(RunCommand::ErrorSc);
-    session.startMeasure(inputs, false);
+    ASSERT_TRUE(session.startMeasurement());
     EXPECT_EQ(session.tools().fanStabilisationSec.load(), 100);
 }
 
@@ -248,29 +284,52 @@ public:
     bool takes = true;
 };
 
-TEST_F(RunSessionTest, TheMeasurePressGoesThroughTheRouteWithTheFanOnly) {
+// The Measure button: the set-point run's route takes the press first with
+// the fan tool only; otherwise the press starts a measurement, and during
+// one asks before it cancels.
+TEST_F(RunSessionTest, TheMeasurePressStartsOrCancelsAfterTheRouteWithTheFan) {
+    connect();
     Route route;
-    EXPECT_FALSE(session.routeMeasurePress()) << "no route";
+    int questions = 0;
+    bool answer = false;
+    const auto confirm = [&] {
+        ++questions;
+        return answer;
+    };
     session.setMeasurePressRoute(&route);
-    session.selectTool(Tool::Heater);
-    EXPECT_FALSE(session.routeMeasurePress());
-    EXPECT_EQ(route.presses, 0);
     session.selectTool(Tool::Fan);
-    EXPECT_TRUE(session.routeMeasurePress());
+    session.pressMeasure(confirm);
+    EXPECT_EQ(route.presses, 1);
+    EXPECT_FALSE(session.runInProgress()) << "the route took the press";
+
     route.takes = false;
-    EXPECT_FALSE(session.routeMeasurePress()) << "the route falls back to the ordinary action";
+    session.pressMeasure(confirm);
     EXPECT_EQ(route.presses, 2);
+    EXPECT_TRUE(session.runInProgress()) << "the route fell back to the ordinary action";
+
+    session.selectTool(Tool::Heater);
+    session.pressMeasure(confirm);
+    EXPECT_EQ(route.presses, 2) << "without the fan the route is not asked";
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(session.runCommand(), RunCommand::Measure) << "answered no: the run goes on";
+    answer = true;
+    session.pressMeasure(confirm);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(session.runCommand(), RunCommand::Cancel);
+    EXPECT_THAT(recorder.seen, ElementsAre("tool 2", "started", "tool 1"));
 }
 
 TEST_F(RunSessionTest, ObserversComeAndGo) {
     Recorder second;
     session.addObserver(&second);
     session.addObserver(&second);  // once only
-    session.requestMeasureAction();
+    session.setCoolerMode(CoolerMode::TwoStage);
     session.removeObserver(&recorder);
-    session.requestMeasureAction();
-    EXPECT_THAT(recorder.seen, ElementsAre("measure action"));
-    EXPECT_THAT(second.seen, ElementsAre("measure action", "measure action"));
+    session.setCoolerMode(CoolerMode::SingleStage);
+    worker.ambient = 20.0;
+    session.presenter().syncShowAmbient(worker);
+    EXPECT_THAT(recorder.seen, ElementsAre("mode 2"));
+    EXPECT_THAT(second.seen, ElementsAre("mode 2", "mode 0", "ambient 20.000000"));
 }
 
 }  // namespace

@@ -45,8 +45,10 @@ MainWindow::MainWindow(AppContext context, QWidget* parent)
     history_ = std::make_unique<MainHistory>(this, context_.numberFormat, context_.userFolder);
     progress_ = std::make_unique<RunProgress>(panes_.progress, panes_.remaining);
     screen_ = std::make_unique<RunScreen>(w_, panes_, runSession_.presenter(), *progress_);
-    runSession_.presenter().addView(screen_.get());
+    runSession_.addObserver(screen_.get());
     runSession_.addObserver(this);
+    runSession_.setMeasurementSource(
+        [this] { return MeasurementRequest{inputsFromEdits(), m_.resistanceMode->isChecked()}; });
     session_ = std::make_unique<DeviceSession>(context_.backend, context_.numberFormat, runSession_.presenter(),
                                                runSession_.tools(), *context_.clock);
     w_.chart->setNumberFormat(context_.numberFormat);
@@ -152,10 +154,9 @@ void MainWindow::applyGridUpdate(const GridUpdate& update) {
     w_.grid->update();
 }
 
-// The main window's own answers to the worker's reports: the corrections
+// What the main window does inside the worker's reports: the corrections
 // of the grid, the limits' verdict and the history's automatic addition.
-// The ambient and the set-point run's hand-over reach the other windows
-// through the run session.
+// Everything the run reports reaches the windows through the run session.
 void MainWindow::wireRunHooks() {
     RunPresenter& presenter = runSession_.presenter();
     RunHooks hooks;
@@ -185,7 +186,7 @@ void MainWindow::wireRunHooks() {
                           [this] { recalculateGrid(); });
     };
     hooks.addToHistory = [this] { addRunToHistory(); };
-    runSession_.setRunHooks(std::move(hooks));
+    presenter.setHooks(std::move(hooks));
 }
 
 void MainWindow::addRunToHistory() {
@@ -250,49 +251,26 @@ MeasurementInputs MainWindow::inputsFromEdits() const {
     return inputs;
 }
 
-bool MainWindow::measuringTimeAnalysable() {
-    const MinimumMeasuringTime minimum = minimumMeasuringTime(w_.timeStepEdit->value());
-    if (w_.measuringTimeEdit->value() >= minimum.seconds) return true;
-    QMessageBox::warning(this, QStringLiteral("Measure"),
-                         QStringLiteral("The measuring time is too short to analyse: the fit needs at least %1 "
-                                        "samples, %2 s at a time step of %3 ms.")
-                             .arg(minimum.samples)
-                             .arg(minimum.seconds)
-                             .arg(w_.timeStepEdit->value()));
-    return false;
-}
+void MainWindow::onMeasureClicked() { runSession_.pressMeasure([this] { return askAreYouSure(this); }); }
 
-void MainWindow::onMeasureClicked() {
-    // With the fan tool a set-point run may take the press.
-    if (runSession_.routeMeasurePress()) return;
-    toggleMeasure();
-}
-
-void MainWindow::toggleMeasure() {
-    if (!runSession_.runInProgress()) startMeasurement();
-    else if (askAreYouSure(this)) runSession_.requestCancel();
-    updateMeasureControls();
-}
-
-void MainWindow::startMeasurement() {
-    const bool resistanceMode = m_.resistanceMode->isChecked();
-    // Resistance Mode measures no transient, so any time will do.
-    if (!resistanceMode && !measuringTimeAnalysable()) return;
+void MainWindow::runStarted() {
     w_.grid->setPassFailMask(0);
-    const auto saved = settings_->saveMeasurementParameters();
     w_.grid->clearResults();
-    runSession_.startMeasure(inputsFromEdits(), resistanceMode);
     const ToolSettings& tools = runSession_.tools();
+    const bool resistanceMode = runSession_.runCommand() == RunCommand::ResistanceOnly;
     progress_->start(RunPlan::of(runSession_.presenter().inputs(), resistanceMode, tools.fanActive(),
                                  tools.fanStabilisationSec.load()));
-    // The run is under way; the operator hears of the settings afterwards.
-    settings_->reportWriteFailure(saved, QStringLiteral("at the start of the measurement"));
+    // The run is under way; the operator hears of a failed save afterwards.
+    settings_->reportWriteFailure(settings_->saveMeasurementParameters(),
+                                  QStringLiteral("at the start of the measurement"));
+}
+
+void MainWindow::measurementRefused(const std::string& why) {
+    QMessageBox::warning(this, QStringLiteral("Measure"), QString::fromStdString(why));
 }
 
 void MainWindow::updateMeasureControls() {
     w_.measureBtn->setEnabled(session_->connected() && !runSession_.setPointRunActive());
-    w_.grid->setEnabled(!runSession_.runInProgress());
-    w_.serials->setEnabled(!runSession_.runInProgress());
 }
 
 void MainWindow::selectChannelAt(int, int row) {

@@ -65,8 +65,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Another window asked for the Measure action (the set-point run).
-    void measureActionRequested() override { toggleMeasure(); }
+    // A measurement started, from Measure or from a set-point run: the
+    // grid and the progress pane start afresh, the parameters are saved.
+    void runStarted() override;
+    void measurementRefused(const std::string& why) override;
     void setPointRunActiveChanged(bool) override { updateMeasureControls(); }
     // Enter in the serial column passes over channels without a module.
     void runEnded(RunCommand) override { maskChannelsWithoutModule(); }
@@ -79,13 +81,8 @@ private:
     // The window's size for the cooler mode: 632 pixels high with the
     // heat-sink panel, less the panel's height without it.
     void fitWindowToMode(CoolerMode coolerMode);
-    // A measuring time too short for the analysis is refused with a message.
-    bool measuringTimeAnalysable();
-    // The Measure / Cancel Measure toggle: the ordinary Measure action.
-    void toggleMeasure();
-    void startMeasurement();
     // Measure is enabled while an instrument is connected and no set-point
-    // run is active; the grid while no measurement is in progress.
+    // run is active.
     void updateMeasureControls();
     void wireRunHooks();
     void mountFeatures();

@@ -32,7 +32,7 @@ void RunScreen::countdownChanged(const std::string& text) {
     progress_.countdown(presenter_.countdownMs());
 }
 
-void RunScreen::ambientChanged(const std::string& label) { w_.tamLabel->setText(qs(label)); }
+void RunScreen::ambientChanged(double) { w_.tamLabel->setText(qs(presenter_.tamLabel())); }
 
 void RunScreen::showMarks() {
     ChannelGrid* grid = w_.grid;

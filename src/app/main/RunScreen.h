@@ -7,7 +7,7 @@
 #include "corrections/Recalculation.h"
 #include "app/main/MainWindowLayout.h"
 #include "app/main/StatusPanes.h"
-#include "session/RunPresenter.h"
+#include "session/RunSession.h"
 
 namespace zm::app {
 
@@ -17,7 +17,7 @@ class RunProgress;
 // stopped at the measuring time.
 inline constexpr const char* kLongerTimeAdvice = "Tconst reached the measuring time: measure longer";
 
-class RunScreen final : public RunView {
+class RunScreen final : public RunSessionObserver {
 public:
     RunScreen(const MainFormWidgets& widgets, const StatusPanes& panes, RunPresenter& presenter, RunProgress& progress);
 
@@ -26,7 +26,7 @@ public:
 
     void statusTextChanged(const std::string& text) override;
     void countdownChanged(const std::string& text) override;
-    void ambientChanged(const std::string& label) override;
+    void ambientChanged(double celsius) override;
     void resistancesChanged() override;
     void resultsChanged(int polarity) override;
     void chartCleared() override;

@@ -18,6 +18,7 @@
 #include "render/ReportPage.h"
 #include "setpointlink/ControllerThermostat.h"
 #include "setpointlink/ResultFigures.h"
+#include "setpointlink/SessionMeasurement.h"
 #include "setpoint/SetPointRun.h"
 #include "setpoint/WorkRange.h"
 #include "settings/SettingsKeys.h"
@@ -28,26 +29,6 @@
 #include "vocabulary/Tool.h"
 
 namespace zm::app {
-
-// The run's measurement: the ordinary Measure action, asked of the session.
-class ThermostatBinding::WindowMeasurement final : public setpoint::RunMeasurement {
-public:
-    explicit WindowMeasurement(RunSession& session) : session_(session) {}
-
-    bool start() override {
-        if (!session_.deviceConnected() || inProgress()) return false;
-        session_.requestMeasureAction();
-        return inProgress();
-    }
-    bool inProgress() const override { return session_.runInProgress(); }
-    // The run command holds the worker's final state once its report of the
-    // end has returned.
-    int finalState() const override { return runCode(session_.runCommand()); }
-    void cancel() override { session_.requestCancel(); }
-
-private:
-    RunSession& session_;
-};
 
 ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertiesWindow& properties,
                                      SetPointRunWindow& runWindow, const ThermostatOptions& options)
@@ -60,7 +41,7 @@ ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertie
       controller_(std::make_shared<setpoint::ThermostatController>(*options.backend, options.numberFormat,
                                                                    *options.clock, options.timeScale)),
       thermostat_(std::make_unique<setpoint::ControllerThermostat>(*controller_)),
-      measurement_(std::make_unique<WindowMeasurement>(session_)),
+      measurement_(std::make_unique<setpoint::SessionMeasurement>(session_)),
       run_(std::make_unique<setpoint::SetPointRun>(controller_->table(), *thermostat_, *measurement_, *options.clock)) {
     run_->setObserver(this);
     // The settle time is the tool properties' own: the run asks for it as

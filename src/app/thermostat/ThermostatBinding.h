@@ -2,8 +2,8 @@
 // Ties the thermostat windows to the run session and to the thermostat
 // controller, which it creates and both windows show: Measure with the fan tool
 // starts a set-point run (the binding is the session's Measure press route),
-// the end of each measurement moves it on, the history's complete channels
-// become its results, and the run window's Cancel and Report buttons act on
+// the run measures through the session as Measure does, the history's
+// complete channels become its results, and the run window's Cancel and Report buttons act on
 // it. Owns the run itself; the session hears whether the thermostat is in
 // use and whether a run is active.
 #include <QObject>
@@ -24,6 +24,7 @@ class Backend;
 namespace zm::setpoint {
 class SetPointRun;
 class ControllerThermostat;
+class SessionMeasurement;
 class ThermostatController;
 }
 
@@ -81,8 +82,6 @@ public:
     void showReport();
 
 private:
-    class WindowMeasurement;
-
     void startRun();
     QString setPointsOutsideWorkRange() const;
     void tell(const QString& text);
@@ -110,7 +109,7 @@ private:
     ThermostatOptions options_;
     std::shared_ptr<setpoint::ThermostatController> controller_;
     std::unique_ptr<setpoint::ControllerThermostat> thermostat_;
-    std::unique_ptr<WindowMeasurement> measurement_;
+    std::unique_ptr<setpoint::SessionMeasurement> measurement_;
     std::unique_ptr<setpoint::SetPointRun> run_;
     std::function<bool(const QString&)> confirm_;
     std::function<bool()> localModeRetry_;

@@ -89,34 +89,27 @@ TEST_F(Presenter, TakesParametersCutToIntegers) {
     EXPECT_EQ(presenter.selectedChannel(), 6);
 }
 
+// Each ambient reaches the views once, with the label already in place;
+// the label uses the general format of the presenter's locale.
 TEST_F(Presenter, AmbientLabelUsesTheGeneralFormatOfTheLocale) {
     RunPresenter comma({',', '.'}, tools);
     struct Labels : RunView {
-        void ambientChanged(const std::string& label) override { shown.push_back(label); }
+        explicit Labels(const RunPresenter& presenter) : presenter_(presenter) {}
+        void ambientChanged(double celsius) override {
+            shown.push_back(std::to_string(celsius) + " " + presenter_.tamLabel());
+        }
+        const RunPresenter& presenter_;
         std::vector<std::string> shown;
-    } labels;
+    } labels(comma);
     comma.addView(&labels);
-    double reported = 0.0;
-    double heldDuringHook = 0.0;
-    comma.setHooks({.ambientUpdated = [&](double t) {
-        reported = t;
-        heldDuringHook = comma.ambient();  // the hook sees the new value in place
-        return Outcome::success();
-    }});
+    comma.addView(&labels);  // told once all the same
     worker.ambient = 21.5;
     comma.syncShowAmbient(worker);
-    EXPECT_EQ(comma.tamLabel(), "Ambient T [\xC2\xB0" "C] = 21,5");
-    EXPECT_EQ(reported, 21.5);
-    EXPECT_EQ(heldDuringHook, 21.5);
-    // A failing update goes to the diagnostic log; the value and the label still reach the views.
-    std::vector<std::string> log;
-    comma.setHooks({.diagnosticLog = [&](const std::string& text) { log.push_back(text); },
-                    .ambientUpdated = [](double) { return Outcome::failure("no field"); }});
     worker.ambient = 19.0;
     comma.syncShowAmbient(worker);
     EXPECT_EQ(comma.ambient(), 19.0);
-    EXPECT_THAT(labels.shown, ElementsAre("Ambient T [\xC2\xB0" "C] = 21,5", "Ambient T [\xC2\xB0" "C] = 19"));
-    EXPECT_EQ(log, std::vector<std::string>{"Ambient update failed: no field"});
+    EXPECT_THAT(labels.shown, ElementsAre("21.500000 Ambient T [\xC2\xB0" "C] = 21,5",
+                                          "19.000000 Ambient T [\xC2\xB0" "C] = 19"));
     comma.removeView(&labels);
 }
 

@@ -33,7 +33,7 @@ public:
     void resultsChanged(int polarity) override {
         if (onResults) onResults(polarity);
     }
-    void ambientChanged(const std::string& label) override { ambients.push_back(label); }
+    void ambientChanged(double celsius) override { ambients.push_back(celsius); }
     void pointsAppended(int series, std::size_t, std::size_t) override {
         if (onPoints) onPoints(series);
     }
@@ -43,7 +43,7 @@ public:
     // Written on the user-interface thread only; read them there too.
     std::vector<std::string> statuses;
     std::vector<std::string> countdowns;
-    std::vector<std::string> ambients;
+    std::vector<double> ambients;
     std::function<void(int series)> onPoints;
     std::function<void(const std::string&)> onCountdown;
     std::function<void(const std::string&)> onStatus;

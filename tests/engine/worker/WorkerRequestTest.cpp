@@ -231,10 +231,10 @@ TEST(WorkerFailures, ResistanceModeFailuresEndWithTheSetUpStatesAndShowNothingSt
         const char* command;
         RunCommand state;
         const char* status;
-        std::vector<std::string> ambients;  // reported by the failing run
+        std::vector<double> ambients;  // reported by the failing run
     } const cases[] = {
         {"gt", RunCommand::ErrorGt, "Error Send GT", {}},
-        {"gr", RunCommand::ErrorGr, "Error Send GA", {"Ambient T [\xC2\xB0" "C] = 30.5"}},
+        {"gr", RunCommand::ErrorGr, "Error Send GA", {30.5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
