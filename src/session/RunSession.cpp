@@ -56,7 +56,7 @@ Outcome RunSession::startMeasurement() {
 }
 
 void RunSession::pressMeasure(const std::function<bool()>& confirmCancel) {
-    if (activeTool() == Tool::Fan && route_ && route_->takeMeasurePress()) return;
+    if (activeTool() == Tool::Fan && setPointRunStart_ && setPointRunStart_->startFromMeasure()) return;
     // A refusal was told to the observers.
     if (!runInProgress()) (void)startMeasurement();
     else if (confirmCancel()) requestCancel();

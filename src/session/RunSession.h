@@ -51,12 +51,14 @@ public:
     virtual void channelAddedToHistory(int /*channel*/, const ChannelResult& /*result*/, double /*referenceC*/) {}
 };
 
-// A window that takes the Measure press before the ordinary Measure action
-// while the fan tool is active (the set-point run). True: it handled it.
-class MeasurePressRoute {
+// The set-point run's side of the Measure button: while the fan tool is
+// active a press may start a set-point run instead of a measurement. True
+// when it took the press (a run started, or the operator was asked about
+// the thermostat's local mode); false leaves the ordinary Measure action.
+class SetPointRunStart {
 public:
-    virtual ~MeasurePressRoute() = default;
-    virtual bool takeMeasurePress() = 0;
+    virtual ~SetPointRunStart() = default;
+    virtual bool startFromMeasure() = 0;
 };
 
 // What a measurement starts with: the main window's edits and its mode.
@@ -101,8 +103,8 @@ public:
     // one is in progress, without an instrument, and with a measuring time
     // too short for the fit (Resistance Mode fits nothing).
     Outcome startMeasurement();
-    // The Measure button. With the fan tool the route (if any) may take
-    // the press; otherwise it starts a measurement, or during one cancels
+    // The Measure button. With the fan tool the set-point run (if any) may
+    // take the press; otherwise it starts a measurement, or during one cancels
     // it once `confirmCancel` says yes.
     void pressMeasure(const std::function<bool()>& confirmCancel);
     // A confirmed Cancel Measure: a set-point run ends with it (its owner
@@ -145,7 +147,7 @@ public:
     void announceSetPointMeasurement(double setPoint);
 
     // Who may take the Measure press first while the fan tool is active.
-    void setMeasurePressRoute(MeasurePressRoute* route) { route_ = route; }
+    void setSetPointRunStart(SetPointRunStart* start) { setPointRunStart_ = start; }
 
 private:
     Outcome refuse(std::string why);
@@ -159,7 +161,7 @@ private:
     ToolSettings tools_;
     RunPresenter presenter_;
     std::vector<RunSessionObserver*> observers_;
-    MeasurePressRoute* route_ = nullptr;
+    SetPointRunStart* setPointRunStart_ = nullptr;
     bool deviceConnected_ = false;
     // The fan output the scan's start-up exchange set.
     bool fanOutputAtScan_ = false;

@@ -68,7 +68,7 @@ protected:
     NumberFormat nf = NumberFormat::invariant();
 };
 
-TEST_F(HistoryCliTest, CsvExportIsTheHistoryWindowsExport) {
+TEST_F(HistoryCliTest, CsvOutputIsTheHistoryWindowsExport) {
     writeHistory(sampleTable());
     const CliResult run = runCli({"history", history, "--csv", csv}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -274,9 +274,9 @@ TEST_F(RunSessionTest, CancelLeavesTheActiveFlagToTheRunsOwner) {
     EXPECT_THAT(recorder.seen, ElementsAre("set-point run cancelled"));
 }
 
-class Route final : public MeasurePressRoute {
+class SetPointSide final : public SetPointRunStart {
 public:
-    bool takeMeasurePress() override {
+    bool startFromMeasure() override {
         ++presses;
         return takes;
     }
@@ -284,32 +284,32 @@ public:
     bool takes = true;
 };
 
-// The Measure button: the set-point run's route takes the press first with
+// The Measure button: the set-point run takes the press first with
 // the fan tool only; otherwise the press starts a measurement, and during
 // one asks before it cancels.
-TEST_F(RunSessionTest, TheMeasurePressStartsOrCancelsAfterTheRouteWithTheFan) {
+TEST_F(RunSessionTest, TheMeasurePressStartsOrCancelsUnlessTheSetPointRunTakesItWithTheFan) {
     connect();
-    Route route;
+    SetPointSide setPointSide;
     int questions = 0;
     bool answer = false;
     const auto confirm = [&] {
         ++questions;
         return answer;
     };
-    session.setMeasurePressRoute(&route);
+    session.setSetPointRunStart(&setPointSide);
     session.selectTool(Tool::Fan);
     session.pressMeasure(confirm);
-    EXPECT_EQ(route.presses, 1);
-    EXPECT_FALSE(session.runInProgress()) << "the route took the press";
+    EXPECT_EQ(setPointSide.presses, 1);
+    EXPECT_FALSE(session.runInProgress()) << "the set-point run took the press";
 
-    route.takes = false;
+    setPointSide.takes = false;
     session.pressMeasure(confirm);
-    EXPECT_EQ(route.presses, 2);
-    EXPECT_TRUE(session.runInProgress()) << "the route fell back to the ordinary action";
+    EXPECT_EQ(setPointSide.presses, 2);
+    EXPECT_TRUE(session.runInProgress()) << "the set-point run left the press to the ordinary action";
 
     session.selectTool(Tool::Heater);
     session.pressMeasure(confirm);
-    EXPECT_EQ(route.presses, 2) << "without the fan the route is not asked";
+    EXPECT_EQ(setPointSide.presses, 2) << "without the fan the set-point run is not asked";
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(session.runCommand(), RunCommand::Measure) << "answered no: the run goes on";
     answer = true;

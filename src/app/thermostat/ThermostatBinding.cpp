@@ -25,7 +25,6 @@
 #include "settings/UserFolder.h"
 #include "thermostat/StatusBits.h"
 #include "thermostat/ThermostatLink.h"
-#include "vocabulary/RunCommand.h"
 #include "vocabulary/Tool.h"
 
 namespace zm::app {
@@ -49,7 +48,7 @@ ThermostatBinding::ThermostatBinding(MainWindow& mainWindow, ThermostatPropertie
     run_->setSettleSecondsSource(
         [&selector = mainWindow.limits().selector()] { return selector.timers().setpointSec; });
     session_.addObserver(this);
-    session_.setMeasurePressRoute(this);
+    session_.setSetPointRunStart(this);
     runWindow.setMainWindow(&mainWindow);
     runWindow.watch(controller_);
     connect(&runWindow, &SetPointRunWindow::cancelClicked, this, &ThermostatBinding::cancelRun);
@@ -82,7 +81,7 @@ int thermostatRefreshMs(double timeScale) {
     return std::clamp(static_cast<int>(1000.0 / scale), 20, 1000);
 }
 
-bool ThermostatBinding::takeMeasurePress() {
+bool ThermostatBinding::startFromMeasure() {
     if (!properties_) return false;
     const setpoint::MeasurePress press = setpoint::decideMeasurePress(
         properties_->thermostatInUse(), run_->active(), properties_->isReady(), properties_->isVisible());

@@ -1,7 +1,7 @@
 #pragma once
 // Ties the thermostat windows to the run session and to the thermostat
 // controller, which it creates and both windows show: Measure with the fan tool
-// starts a set-point run (the binding is the session's Measure press route),
+// starts a set-point run (the binding is the session's SetPointRunStart),
 // the run measures through the session as Measure does, the history's
 // complete channels become its results, and the run window's Cancel and Report buttons act on
 // it. Owns the run itself; the session hears whether the thermostat is in
@@ -58,7 +58,7 @@ int thermostatRefreshMs(double timeScale);
 class ThermostatBinding : public QObject,
                           private setpoint::RunObserver,
                           private RunSessionObserver,
-                          private MeasurePressRoute {
+                          private SetPointRunStart {
     Q_OBJECT
 public:
     ThermostatBinding(MainWindow& mainWindow, ThermostatPropertiesWindow& properties, SetPointRunWindow& runWindow,
@@ -97,10 +97,10 @@ private:
     // RunSessionObserver
     void setPointRunCancelled() override;
     void channelAddedToHistory(int channel, const ChannelResult& result, double referenceC) override;
-    // MeasurePressRoute: Measure pressed with the fan tool. True when the
+    // SetPointRunStart: Measure pressed with the fan tool. True when the
     // thermostat took the press (a run started, or the local-mode box was
     // answered).
-    bool takeMeasurePress() override;
+    bool startFromMeasure() override;
 
     MainWindow& main_;
     RunSession& session_;
