@@ -207,9 +207,9 @@ int main(int argc, char** argv) {
 
     zm::StatisticsCells cells;
     report("statistics", millisecondsOf([&] {
-               const zm::HistoryStatistics s = zm::computeHistoryStatistics(loaded, nf);
-               ok &= s.ok;
-               cells = zm::statisticsCells(s, nf);
+               const zm::Result<zm::HistoryStatistics> s = zm::computeHistoryStatistics(loaded, nf);
+               ok &= s.ok();
+               if (s) cells = zm::statisticsCells(*s, nf);
            }));
     std::printf("R mean %s, S %s, Cp %s\n", cells[0][0].c_str(), cells[0][1].c_str(), cells[0][6].c_str());
 

@@ -27,15 +27,15 @@ std::string blockText(char separator) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const zm::HistoryFileCheck check = zm::checkHistoryBytes(bytes);
-    if (check.ok != check.problem.empty()) std::abort();
-    if (zm::hasUtf16Bom(bytes) && check.ok && !zm::decodeUtf16(bytes)) std::abort();
-    if (!check.ok) return 0;
+    const zm::Result<zm::HistoryFileStyle> check = zm::checkHistoryBytes(bytes);
+    if (check.ok() != check.error().empty()) std::abort();
+    if (zm::hasUtf16Bom(bytes) && check.ok() && !zm::decodeUtf16(bytes)) std::abort();
+    if (!check.ok()) return 0;
 
-    const zm::HistoryFileStyle& style = check.style;
+    const zm::HistoryFileStyle& style = *check;
     const std::string text = (style.endsMidLine ? "\n" : "") + blockText(style.decimalSeparator);
     const std::string appended = std::string(bytes) + zm::encodeInStyle(text, style);
-    const zm::HistoryFileCheck after = zm::checkHistoryBytes(appended);
-    if (!after.ok || after.style.encoding != style.encoding || after.style.endsMidLine) std::abort();
+    const zm::Result<zm::HistoryFileStyle> after = zm::checkHistoryBytes(appended);
+    if (!after.ok() || after->encoding != style.encoding || after->endsMidLine) std::abort();
     return 0;
 }

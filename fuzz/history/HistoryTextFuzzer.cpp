@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zm::Result<std::string> csv = zm::exportHistoryCsv(table, nf);
     if (csv.ok() != csv.error().empty()) std::abort();
     if (csv.ok() && (csv.value().size() < 2 || csv.value().compare(csv.value().size() - 2, 2, "\r\n") != 0)) std::abort();
-    const zm::HistoryStatistics stats = zm::computeHistoryStatistics(table, nf);
-    if (!stats.ok && stats.error.empty()) std::abort();
+    const zm::Result<zm::HistoryStatistics> stats = zm::computeHistoryStatistics(table, nf);
+    if (!stats.ok() && stats.error().empty()) std::abort();
     return 0;
 }

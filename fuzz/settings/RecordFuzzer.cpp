@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const zm::RecordParse p = zm::parseRecordText(text, twoStage);
         if (p.status == zm::RecordParse::Status::Invalid && p.error.empty()) std::abort();
         if (p.status == zm::RecordParse::Status::Ok && !std::isfinite(p.record.wireConductivity)) std::abort();
-        const zm::EditorLoad load = zm::editorFieldsFromText(text, twoStage);
-        if (!load.ok && load.error.empty()) std::abort();
+        const zm::Result<zm::EditorFields> load = zm::editorFieldsFromText(text, twoStage);
+        if (!load.ok() && load.error().empty()) std::abort();
     }
     return 0;
 }

@@ -84,10 +84,10 @@ int runHistory(const Args& args) {
     // Anything else (a binary file, a text of another kind) would reach the
     // terminal as the cells it does not convert; name the line instead.
     if (std::error_code ec; std::filesystem::exists(o->file, ec)) {
-        const HistoryFileCheck check = checkHistoryFile(o->file);
-        if (!check.ok) {
+        const Result<CheckedHistoryFile> check = checkHistoryFile(o->file);
+        if (!check) {
             std::fprintf(stderr, "zmeter-cli history: \"%s\" is not a history file: %s\n", o->file.c_str(),
-                         check.problem.c_str());
+                         check.error().c_str());
             return 1;
         }
     }
@@ -102,11 +102,11 @@ int runHistory(const Args& args) {
 
     int exitCode = 0;
     if (o->stats) {
-        const HistoryStatistics statistics = computeHistoryStatistics(table, nf);
-        if (statistics.ok) {
-            printStatistics(statistics, nf);
+        const Result<HistoryStatistics> statistics = computeHistoryStatistics(table, nf);
+        if (statistics) {
+            printStatistics(*statistics, nf);
         } else {
-            std::fprintf(stderr, "zmeter-cli history: no statistics: %s\n", statistics.error.c_str());
+            std::fprintf(stderr, "zmeter-cli history: no statistics: %s\n", statistics.error().c_str());
             exitCode = 1;
         }
     }

@@ -26,14 +26,13 @@ RunParameters startupParameters(const settings::ParameterSettings& p) {
 }
 
 // "Auto Load Tecs Settings": the type's own current, time and step.
-RunParameters autoLoadedParameters(const IniFile& file, const std::string& typeId, const RunParameters& current,
-                                   std::string& error, std::vector<std::string>& warnings) {
+Result<settings::LoadedParameters> autoLoadedParameters(const IniFile& file, const std::string& typeId,
+                                                        const RunParameters& current) {
     settings::MeasurementParameters values;
     values.currentMa = current.current;
     values.measuringTimeS = current.time;
     values.timeStepMs = current.step;
-    values = settings::loadMeasurementParameters(file, typeId, values, error, warnings);
-    return {values.currentMa, values.measuringTimeS, values.timeStepMs};
+    return settings::loadMeasurementParameters(file, typeId, values);
 }
 
 void addNotice(std::string& notice, const std::string& line) {
@@ -91,13 +90,13 @@ Result<UserSetup> loadUserSetup(const std::string& folder, const std::optional<s
     if (setup.corrections.choice == CorrectionChoice::Default)
         if (const std::string terms = unusableTermsNotice(setup.inputs); !terms.empty()) addNotice(setup.notice, terms);
     if (startup.general.autoLoadTec && !setup.typeId.empty()) {
-        std::string readError;
-        std::vector<std::string> warnings;
-        setup.parameters = autoLoadedParameters(settingsFile, setup.typeId, setup.parameters, readError, warnings);
-        if (!readError.empty()) {
-            return Result<UserSetup>::failure("the settings cannot be read: " + readError);
-        }
-        for (const std::string& warning : warnings) addNotice(setup.notice, settingsFile.path() + ": " + warning);
+        const Result<settings::LoadedParameters> loaded =
+            autoLoadedParameters(settingsFile, setup.typeId, setup.parameters);
+        if (!loaded) return Result<UserSetup>::failure("the settings cannot be read: " + loaded.error());
+        const settings::MeasurementParameters& values = loaded->values;
+        setup.parameters = {values.currentMa, values.measuringTimeS, values.timeStepMs};
+        for (const std::string& warning : loaded->warnings)
+            addNotice(setup.notice, settingsFile.path() + ": " + warning);
     }
     return setup;
 }

@@ -48,14 +48,14 @@ Result<int> appendToHistoryFile(const std::string& path, const HistoryBlockMaker
 
     if (status.type() == std::filesystem::file_type::regular && !mayWriteFile(path))
         return Result<int>::failure(refused(path, "is read-only"));
-    const HistoryFileCheck check = checkHistoryFile(path);
-    if (!check.ok) return Result<int>::failure(refused(path, "is not a history file: " + check.problem));
+    const Result<CheckedHistoryFile> check = checkHistoryFile(path);
+    if (!check) return Result<int>::failure(refused(path, "is not a history file: " + check.error()));
 
-    const std::vector<HistoryCells> block = makeBlock(formatWith(check.style.decimalSeparator));
+    const std::vector<HistoryCells> block = makeBlock(formatWith(check->style.decimalSeparator));
     if (block.empty()) return 0;
     // A last line without its line end would run into the block's first row.
-    const std::string text = (check.style.endsMidLine ? "\n" : "") + blockText(block);
-    const Outcome written = appendFileAtomically(path, encodeInStyle(text, check.style), &check.stamp);
+    const std::string text = (check->style.endsMidLine ? "\n" : "") + blockText(block);
+    const Outcome written = appendFileAtomically(path, encodeInStyle(text, check->style), &check->stamp);
     if (!written) return Result<int>::failure("Cannot write the history file " + path + ": " + written.error());
     return moduleRows(block);
 }

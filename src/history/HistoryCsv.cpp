@@ -35,38 +35,39 @@ public:
         out_ += kLineEnd;
     }
 
-    // False (with the reason in `error`) when a numeric cell holds text that
-    // is not a number. An empty cell (a figure that could not be formed) is
-    // an empty field.
-    bool dataRecord(const HistoryRow& row, int rowIndex, int channel, std::string& error) {
+    // Fails, naming every such cell of the row, when a numeric cell holds
+    // text that is not a number; nothing is written then. An empty cell (a
+    // figure that could not be formed) is an empty field.
+    Outcome dataRecord(const HistoryRow& row, int rowIndex, int channel) {
         std::string line;
         line += kSeparator;  // TITLE stays empty
         line += std::to_string(channel);
-        bool whole = true;
-        for (int column = kFirstNumberColumn; column <= kLastNumberColumn; ++column)
-            whole &= appendNumber(line, row, rowIndex, column, error);
+        std::string unreadable;
+        const auto number = [&](int column) {
+            if (const Outcome cell = appendNumber(line, row, rowIndex, column); !cell)
+                unreadable += (unreadable.empty() ? "" : "; ") + cell.error();
+        };
+        for (int column = kFirstNumberColumn; column <= kLastNumberColumn; ++column) number(column);
         line += kSeparator;
         line += csvText(row.cells[kCheckColumn]);
-        whole &= appendNumber(line, row, rowIndex, kCoefficientColumn, error);
-        if (!whole) return false;
+        number(kCoefficientColumn);
+        if (!unreadable.empty()) return Outcome::failure(std::move(unreadable));
         out_ += line;
         out_ += kLineEnd;
-        return true;
+        return Outcome::success();
     }
 
 private:
-    bool appendNumber(std::string& line, const HistoryRow& row, int rowIndex, int column, std::string& error) {
+    Outcome appendNumber(std::string& line, const HistoryRow& row, int rowIndex, int column) {
         const std::string& cell = row.cells[column];
         line += kSeparator;
-        if (cell.empty()) return true;
+        if (cell.empty()) return Outcome::success();
         const auto value = parseCellNumber(cell, nf_);
-        if (!value) {
-            if (!error.empty()) error += "; ";
-            error += "Row " + std::to_string(rowIndex) + ", column " + std::to_string(column) + ": '" + cell + "'";
-            return false;
-        }
+        if (!value)
+            return Outcome::failure("Row " + std::to_string(rowIndex) + ", column " + std::to_string(column) + ": '" +
+                                    cell + "'");
         line += generalInvariant(*value);
-        return true;
+        return Outcome::success();
     }
 
     const NumberFormat& nf_;
@@ -93,9 +94,8 @@ Result<std::string> exportHistoryCsv(const HistoryTable& table, const NumberForm
         }
         if (row.isBlank()) continue;  // no module in it
         ++channel;
-        std::string error;
-        if (!writer.dataRecord(row, r, channel, error)) {
-            if (++damagedRows <= kDamagedRowsNamed) damaged += (damaged.empty() ? "" : "; ") + error;
+        if (const Outcome record = writer.dataRecord(row, r, channel); !record) {
+            if (++damagedRows <= kDamagedRowsNamed) damaged += (damaged.empty() ? "" : "; ") + record.error();
         }
     }
     if (damagedRows > 0) {

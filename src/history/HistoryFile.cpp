@@ -96,8 +96,8 @@ Result<std::vector<HistoryCells>> readHistoryFile(const std::string& path, const
     }
     // What an append to the file checks, a load checks too: text, the
     // shape of the rows, numbers where numbers belong, the line length.
-    const HistoryFileCheck check = checkHistoryBytes(file.text);
-    if (!check.ok) return Rows::failure("The history file " + path + " is not a history file: " + check.problem);
+    const Result<HistoryFileStyle> check = checkHistoryBytes(file.text);
+    if (!check) return Rows::failure("The history file " + path + " is not a history file: " + check.error());
     std::vector<HistoryCells> rows;
     if (hasUtf16Bom(file.text)) {
         const std::optional<std::string> text = decodeUtf16(file.text);

@@ -148,20 +148,15 @@ public:
         return false;
     }
 
-    HistoryFileCheck finish(std::optional<HistoryEncoding> encoding) {
-        HistoryFileCheck check;
-        if (!problem_.empty()) {
-            check.problem = problem_;
-            return check;
-        }
-        HistoryFileStyle& style = check.style;
+    Result<HistoryFileStyle> finish(std::optional<HistoryEncoding> encoding) {
+        if (!problem_.empty()) return Result<HistoryFileStyle>::failure(problem_);
+        HistoryFileStyle style;
         if (encoding) {
             style.encoding = *encoding;
         } else if (!allUtf8_) {
-            if (!pickCodePage(style.encoding)) {
-                check.problem = "its text is neither UTF-8 nor in Windows code page 1251 or 1252";
-                return check;
-            }
+            if (!pickCodePage(style.encoding))
+                return Result<HistoryFileStyle>::failure(
+                    "its text is neither UTF-8 nor in Windows code page 1251 or 1252");
         }
         style.decimalSeparator = commas_ > points_ ? ',' : '.';
         if (crlfEnds_ + lfEnds_ > 0)
@@ -169,8 +164,7 @@ public:
         else
             style.crlf = style.encoding != HistoryEncoding::Utf8;  // the Windows program's own files
         style.endsMidLine = sawText_ && !endedLast_;
-        check.ok = true;
-        return check;
+        return style;
     }
 
 private:
@@ -299,7 +293,7 @@ bool feedLines(LineChecker& checker, std::string& carry, std::string_view text) 
     return true;
 }
 
-HistoryFileCheck checkUtf16(std::string_view bytes) {
+Result<HistoryFileStyle> checkUtf16(std::string_view bytes) {
     LineChecker checker;
     const std::optional<std::string> text = decodeUtf16(bytes);
     if (!text) {
@@ -349,7 +343,7 @@ std::optional<std::string> decodeUtf16(std::string_view bytes) {
     return out;
 }
 
-HistoryFileCheck checkHistoryBytes(std::string_view bytes) {
+Result<HistoryFileStyle> checkHistoryBytes(std::string_view bytes) {
     if (hasUtf16Bom(bytes)) return checkUtf16(bytes);
     if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
     LineChecker checker;
@@ -358,31 +352,22 @@ HistoryFileCheck checkHistoryBytes(std::string_view bytes) {
     return checker.finish(std::nullopt);
 }
 
-HistoryFileCheck checkHistoryFile(const std::string& path) {
-    HistoryFileCheck failed;
+Result<CheckedHistoryFile> checkHistoryFile(const std::string& path) {
+    using Checked = Result<CheckedHistoryFile>;
+    FileStamp stamp;
     // Not blocking: a named pipe must not hang the check.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        failed.problem = std::string("it cannot be read: ") + std::strerror(errno);
-        return failed;
-    }
+    if (fd < 0)
+        return Checked::failure(std::string("it cannot be read: ") + std::strerror(errno));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !stampOfOpenFile(fd, failed.stamp)) {
-        failed.problem = std::string("it cannot be read: ") + std::strerror(errno);
-        return failed;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        failed.problem = "it is a folder";
-        return failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        failed.problem = "it is not a regular file";
-        return failed;
-    }
+    if (::fstat(fd, &st) != 0 || !stampOfOpenFile(fd, stamp))
+        return Checked::failure(std::string("it cannot be read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return Checked::failure("it is a folder");
+    if (!S_ISREG(st.st_mode)) return Checked::failure("it is not a regular file");
 
     std::vector<char> buffer(kReadChunk);
     std::string whole;  // UTF-16 is read whole
@@ -392,10 +377,8 @@ HistoryFileCheck checkHistoryFile(const std::string& path) {
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            failed.problem = std::string("it cannot be read: ") + std::strerror(errno);
-            return failed;
-        }
+        if (n < 0)
+            return Checked::failure(std::string("it cannot be read: ") + std::strerror(errno));
         if (n == 0) break;
         std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
         if (first) {
@@ -410,15 +393,10 @@ HistoryFileCheck checkHistoryFile(const std::string& path) {
             if (!going) break;
         }
     }
-    HistoryFileCheck check;
-    if (utf16) {
-        check = checkUtf16(whole);
-    } else {
-        if (going && !carry.empty()) checker.line(carry, false);
-        check = checker.finish(std::nullopt);
-    }
-    check.stamp = failed.stamp;
-    return check;
+    if (!utf16 && going && !carry.empty()) checker.line(carry, false);
+    const Result<HistoryFileStyle> style = utf16 ? checkUtf16(whole) : checker.finish(std::nullopt);
+    if (!style) return Checked::failure(style.error());
+    return CheckedHistoryFile{*style, stamp};
 }
 
 std::string encodeInStyle(std::string_view text, const HistoryFileStyle& style) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/AtomicFile.h"
+#include "common/Result.h"
 
 namespace zm {
 
@@ -21,13 +22,11 @@ struct HistoryFileStyle {
     bool endsMidLine = false;  // the last line has no line end
 };
 
-struct HistoryFileCheck {
-    bool ok = false;
-    // Why the file is not a history file (or could not be read) when !ok:
-    // "line 3 holds binary data" and the like.
-    std::string problem;
+// A file that passed the check: how it is written, and the file as it was
+// checked (so an append can tell whether it changed since).
+struct CheckedHistoryFile {
     HistoryFileStyle style;
-    FileStamp stamp;  // the file as it was checked
+    FileStamp stamp;
 };
 
 // The largest magnitude a number cell may hold: far beyond any resistance,
@@ -46,11 +45,12 @@ bool isNoFigureText(std::string_view cell);
 // figure texts. Lines are at most 1 MB long. Cells past column 12 are
 // allowed. The file
 // is read once, in pieces: memory does not grow with its size (UTF-16 files
-// excepted, which are read whole).
-HistoryFileCheck checkHistoryFile(const std::string& path);
+// excepted, which are read whole). Fails saying why the file is not a
+// history file or could not be read: "line 3 holds binary data" and the like.
+Result<CheckedHistoryFile> checkHistoryFile(const std::string& path);
 
 // The same check of bytes in memory (no stamp).
-HistoryFileCheck checkHistoryBytes(std::string_view bytes);
+Result<HistoryFileStyle> checkHistoryBytes(std::string_view bytes);
 
 // `text` (UTF-8, lines ended by LF) in the style's line ends and encoding.
 // Characters the code page lacks become "?".

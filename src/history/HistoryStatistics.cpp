@@ -56,13 +56,11 @@ std::string fixedCell(double value, int decimals, const NumberFormat& nf) {
 
 }  // namespace
 
-HistoryStatistics computeHistoryStatistics(const HistoryTable& table, const NumberFormat& nf) {
+Result<HistoryStatistics> computeHistoryStatistics(const HistoryTable& table, const NumberFormat& nf) {
     HistoryStatistics result;
     std::array<Accumulator, kStatQuantities> acc{};
-    if (auto error = forEachValue(table, nf, [&](int q, double x) { acc[q].add(x); })) {
-        result.error = *error;
-        return result;
-    }
+    if (auto error = forEachValue(table, nf, [&](int q, double x) { acc[q].add(x); }))
+        return Result<HistoryStatistics>::failure(*error);
     std::array<double, kStatQuantities> squares{};
     for (int q = 0; q < kStatQuantities; ++q)
         if (acc[q].count > 0) result.quantities[q].mean = acc[q].sum / acc[q].count;
@@ -81,7 +79,6 @@ HistoryStatistics computeHistoryStatistics(const HistoryTable& table, const Numb
         s.minimum = acc[q].minimum;
         s.maximum = acc[q].maximum;
     }
-    result.ok = true;
     return result;
 }
 
@@ -104,9 +101,9 @@ StatisticsCells statisticsCells(const HistoryStatistics& statistics, const Numbe
 }
 
 Result<StatisticsCells> historyStatisticsGrid(const HistoryTable& table, const NumberFormat& nf) {
-    const HistoryStatistics statistics = computeHistoryStatistics(table, nf);
-    if (!statistics.ok) return Result<StatisticsCells>::failure(statistics.error);
-    return statisticsCells(statistics, nf);
+    const Result<HistoryStatistics> statistics = computeHistoryStatistics(table, nf);
+    if (!statistics) return Result<StatisticsCells>::failure(statistics.error());
+    return statisticsCells(*statistics, nf);
 }
 
 }  // namespace zm

@@ -24,15 +24,14 @@ struct QuantityStatistics {
 };
 
 struct HistoryStatistics {
-    bool ok = false;
-    std::string error;  // the cell that did not convert when !ok
     std::array<QuantityStatistics, kStatQuantities> quantities{};
 
     const QuantityStatistics& of(StatQuantity q) const { return quantities[static_cast<int>(q)]; }
 };
 
-// Data rows only; empty cells are skipped. `nf` is the cells' format.
-HistoryStatistics computeHistoryStatistics(const HistoryTable& table, const NumberFormat& nf);
+// Data rows only; empty cells are skipped. `nf` is the cells' format. Fails
+// naming the first cell that does not convert.
+Result<HistoryStatistics> computeHistoryStatistics(const HistoryTable& table, const NumberFormat& nf);
 
 // The 3 x 7 value cells of the statistics grid (rows R, Z, Tconst; columns
 // Ave, S, Ave-5%, Ave+5%, Min, Max, Cp). A quantity without values shows

@@ -54,16 +54,13 @@ Outcome saveMeasurementParameters(const IniFile& file, std::string_view typeId,
     });
 }
 
-MeasurementParameters loadMeasurementParameters(const IniFile& file, std::string_view typeId,
-                                                const MeasurementParameters& current, std::string& error,
-                                                std::vector<std::string>& warnings) {
+Result<LoadedParameters> loadMeasurementParameters(const IniFile& file, std::string_view typeId,
+                                                   const MeasurementParameters& current) {
     const IniRead stored = file.read();
-    if (stored.failed()) {
-        error = stored.error;
-        return current;
-    }
-    KeyReader read(stored.doc, warnings);
-    MeasurementParameters out = current;
+    if (stored.failed()) return Result<LoadedParameters>::failure(stored.error);
+    LoadedParameters loaded{current, {}};
+    KeyReader read(stored.doc, loaded.warnings);
+    MeasurementParameters& out = loaded.values;
     for (const auto& [intKey, field] : kIntFields) {
         const ParameterKey name = parameterKey(typeId, intKey->name);
         IntKey key = *intKey;
@@ -76,7 +73,7 @@ MeasurementParameters loadMeasurementParameters(const IniFile& file, std::string
         if (const auto v = read.number(key.section, key.name, kLimitRange, keptText(current.limits.*field)))
             out.limits.*field = *v;
     }
-    return out;
+    return loaded;
 }
 
 }  // namespace zm::settings

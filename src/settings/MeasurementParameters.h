@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "settings/IniFile.h"
 
 namespace zm::settings {
@@ -38,12 +39,18 @@ ParameterKey parameterKey(std::string_view typeId, std::string_view parameter);
 Outcome saveMeasurementParameters(const IniFile& file, std::string_view typeId,
                                        const MeasurementParameters& values, const NumberFormat& nf);
 
+struct LoadedParameters {
+    MeasurementParameters values;
+    // Stored values not taken: each names the key, the text and the value
+    // kept instead.
+    std::vector<std::string> warnings;
+};
+
 // The auto-load: every value missing from the file (a type never measured)
 // keeps its value from `current`, and so does every stored value outside
-// its range or not convertible, noted in `warnings`. A file that cannot be
-// read changes nothing; its error is put into `error`.
-MeasurementParameters loadMeasurementParameters(const IniFile& file, std::string_view typeId,
-                                                const MeasurementParameters& current, std::string& error,
-                                                std::vector<std::string>& warnings);
+// its range or not convertible, noted in the warnings. Fails with the
+// file's error when it cannot be read: the values in force then stay.
+Result<LoadedParameters> loadMeasurementParameters(const IniFile& file, std::string_view typeId,
+                                                   const MeasurementParameters& current);
 
 }  // namespace zm::settings

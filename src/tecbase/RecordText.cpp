@@ -139,18 +139,15 @@ std::optional<std::string> buildRecordText(const EditorFields& f, bool twoStage,
     return text;
 }
 
-EditorLoad editorFieldsFromText(std::string_view text, bool twoStage) {
+Result<EditorFields> editorFieldsFromText(std::string_view text, bool twoStage) {
     std::string filled(text);
     for (char& c : filled)
         if (c == '*') c = '0';
-    EditorLoad out;
     NumberCursor in(filled);
     const int required = twoStage ? kTwoStageRequired : kOneStageRequired;
-    if (in.count() < static_cast<std::size_t>(required)) {
-        out.error = tooFewNumbers(in.count(), required, twoStage);
-        return out;
-    }
-    EditorFields& f = out.fields;
+    if (in.count() < static_cast<std::size_t>(required))
+        return Result<EditorFields>::failure(tooFewNumbers(in.count(), required, twoStage));
+    EditorFields f;
     f.coldA = in.number();
     f.coldB = in.number();
     f.hotA = in.number();
@@ -170,12 +167,8 @@ EditorLoad editorFieldsFromText(std::string_view text, bool twoStage) {
     const double diameter = in.number();
     f.crossSection = std::numbers::pi * diameter * diameter / 4.0;
     f.conductivity = (in.remaining() > 0 ? in.number() : kDefaultWireConductivity) * kConductivityFromFile;
-    if (in.failed()) {
-        out.error = in.error();
-        return out;
-    }
-    out.ok = true;
-    return out;
+    if (in.failed()) return Result<EditorFields>::failure(in.error());
+    return f;
 }
 
 std::string emptyRecordText(bool twoStage) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/NumberFormat.h"
+#include "common/Result.h"
 #include "tecbase/CoolerRecord.h"
 
 namespace zm {
@@ -48,15 +49,10 @@ struct EditorFields {
 // negative cross-section or a value that is not finite.
 std::optional<std::string> buildRecordText(const EditorFields& fields, bool twoStage, const NumberFormat& nf);
 
-struct EditorLoad {
-    bool ok = false;
-    EditorFields fields;
-    std::string error;
-};
-
 // The editor's loading of a record: "*" reads as 0; the diameter becomes a
-// cross-section; a missing conductivity shows as 400 W/(m x K).
-EditorLoad editorFieldsFromText(std::string_view text, bool twoStage);
+// cross-section; a missing conductivity shows as 400 W/(m x K). Fails, for
+// the operator, on too few numbers or one that is not a number.
+Result<EditorFields> editorFieldsFromText(std::string_view text, bool twoStage);
 
 // The record the editor shows for an identifier that has none: all zeros.
 std::string emptyRecordText(bool twoStage);

@@ -177,8 +177,9 @@ TEST_F(HistoryWindowTest, DeleteRemovesMarkedRowsRenumbersAndRecalculates) {
     EXPECT_EQ(column(kNumberColumn), (std::vector<std::string>{"", "1", "2", "3"}));
     EXPECT_EQ(marks(), std::vector<int>(5, 0));
 
-    const StatisticsCells expected =
-        statisticsCells(computeHistoryStatistics(table, NumberFormat::invariant()), NumberFormat::invariant());
+    const Result<HistoryStatistics> statistics = computeHistoryStatistics(table, NumberFormat::invariant());
+    ASSERT_TRUE(statistics.ok()) << statistics.error();
+    const StatisticsCells expected = statisticsCells(*statistics, NumberFormat::invariant());
     ASSERT_NE(form->statisticGrid()->item(1, 1), nullptr);
     EXPECT_EQ(form->statisticGrid()->item(1, 1)->text().toStdString(), expected[0][0]);
     EXPECT_EQ(form->statisticGrid()->item(1, 1)->text(), QStringLiteral("1.517"));

@@ -218,9 +218,9 @@ TEST_F(HistoryCliTest, StatisticsPrintTheStatisticsGrid) {
     const CliResult run = runCli({"history", history, "--stats"}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    const HistoryStatistics statistics = computeHistoryStatistics(loaded(), nf);
-    ASSERT_TRUE(statistics.ok);
-    const StatisticsCells cells = statisticsCells(statistics, nf);
+    const Result<HistoryStatistics> statistics = computeHistoryStatistics(loaded(), nf);
+    ASSERT_TRUE(statistics.ok()) << statistics.error();
+    const StatisticsCells cells = statisticsCells(*statistics, nf);
     std::vector<std::vector<std::string>> expected = {{}};
     for (const char* title : kStatisticsColumnTitles) expected[0].push_back(title);
     for (int q = 0; q < kStatQuantities; ++q) {

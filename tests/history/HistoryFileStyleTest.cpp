@@ -46,12 +46,12 @@ TEST(HistoryFileStyle, EncodingSeparatorAndLineEndsAreTheFilesOwn) {
     };
     for (const StyleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const HistoryFileCheck check = checkHistoryBytes(c.bytes);
-        ASSERT_TRUE(check.ok) << check.problem;
-        EXPECT_EQ(check.style.encoding, c.encoding);
-        EXPECT_EQ(check.style.decimalSeparator, c.separator);
-        EXPECT_EQ(check.style.crlf, c.crlf);
-        EXPECT_EQ(check.style.endsMidLine, c.endsMidLine);
+        const Result<HistoryFileStyle> style = checkHistoryBytes(c.bytes);
+        ASSERT_TRUE(style.ok()) << style.error();
+        EXPECT_EQ(style->encoding, c.encoding);
+        EXPECT_EQ(style->decimalSeparator, c.separator);
+        EXPECT_EQ(style->crlf, c.crlf);
+        EXPECT_EQ(style->endsMidLine, c.endsMidLine);
     }
 }
 
@@ -84,14 +84,14 @@ TEST(HistoryFileStyle, WhatIsNoHistoryIsToldWithTheLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const HistoryFileCheck check = checkHistoryBytes(c.bytes);
-        EXPECT_FALSE(check.ok);
-        EXPECT_NE(check.problem.find(c.problem), std::string::npos) << check.problem.substr(0, 300);
+        const Result<HistoryFileStyle> check = checkHistoryBytes(c.bytes);
+        EXPECT_FALSE(check.ok());
+        EXPECT_NE(check.error().find(c.problem), std::string::npos) << check.error().substr(0, 300);
     }
     // Figures up to the largest, in any notation.
-    EXPECT_TRUE(checkHistoryBytes(row("1e15\t-999999999999999\t1.75E-5\t1,5e3")).ok);
+    EXPECT_TRUE(checkHistoryBytes(row("1e15\t-999999999999999\t1.75E-5\t1,5e3")).ok());
     // The check column holds any text.
-    EXPECT_TRUE(checkHistoryBytes(row(kModule.substr(0, kModule.find("OK")) + "n/a\t1.0")).ok);
+    EXPECT_TRUE(checkHistoryBytes(row(kModule.substr(0, kModule.find("OK")) + "n/a\t1.0")).ok());
 }
 
 TEST(HistoryFileStyle, AFileIsReadInPiecesAndLinesAcrossThemCount) {
@@ -103,20 +103,20 @@ TEST(HistoryFileStyle, AFileIsReadInPiecesAndLinesAcrossThemCount) {
     ASSERT_EQ(module.size(), 100u);
     while (bytes.size() < 3u << 20) bytes += module;
     test::writeBytes(path, bytes);
-    const HistoryFileCheck check = checkHistoryFile(path);
-    ASSERT_TRUE(check.ok) << check.problem;
-    EXPECT_EQ(check.style.encoding, HistoryEncoding::Windows1251);
-    EXPECT_EQ(check.style.decimalSeparator, ',');
-    EXPECT_TRUE(check.style.crlf);
-    EXPECT_FALSE(check.style.endsMidLine);
-    EXPECT_EQ(check.stamp.size, static_cast<std::int64_t>(bytes.size()));
+    const Result<CheckedHistoryFile> check = checkHistoryFile(path);
+    ASSERT_TRUE(check.ok()) << check.error();
+    EXPECT_EQ(check->style.encoding, HistoryEncoding::Windows1251);
+    EXPECT_EQ(check->style.decimalSeparator, ',');
+    EXPECT_TRUE(check->style.crlf);
+    EXPECT_FALSE(check->style.endsMidLine);
+    EXPECT_EQ(check->stamp.size, static_cast<std::int64_t>(bytes.size()));
 
     const long lines = static_cast<long>(bytes.size() / 100) + 1;  // the title and the modules
     test::writeBytes(path, bytes + "1,5\tbad\t\r\n");
-    EXPECT_EQ(checkHistoryFile(path).problem,
+    EXPECT_EQ(checkHistoryFile(path).error(),
               "line " + std::to_string(lines + 1) + ", column 2 holds \"bad\" where a number belongs");
-    EXPECT_EQ(checkHistoryFile(folder.path().string()).problem, "it is a folder");
-    EXPECT_NE(checkHistoryFile(folder.file("none.txt")).problem.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(checkHistoryFile(folder.path().string()).error(), "it is a folder");
+    EXPECT_NE(checkHistoryFile(folder.file("none.txt")).error().find("cannot be read"), std::string::npos);
 }
 
 TEST(HistoryFileStyle, TextIsWrittenInTheStylesEncodingAndLineEnds) {

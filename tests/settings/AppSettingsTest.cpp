@@ -307,32 +307,31 @@ TEST_F(SettingsFile, LimitsAreStoredBesideTheirChecksAndComeBack) {
 TEST_F(SettingsFile, AutoLoadKeepsTheValuesInForceForStoredValuesOutOfRange) {
     dir.write("Parameters.ini", "[TECsParameter]\nX_Icur=500\nX_T=30\nX_Tmeas=60\n");
     const MeasurementParameters current{10, 20, 40, {}};
-    std::string error;
-    std::vector<std::string> warnings;
-    const MeasurementParameters x = loadMeasurementParameters(file, "X", current, error, warnings);
-    EXPECT_EQ(x.currentMa, 10);
-    EXPECT_EQ(x.timeStepMs, 40);
-    EXPECT_EQ(x.measuringTimeS, 60);
-    EXPECT_EQ(warnings.size(), 2u);
+    const Result<LoadedParameters> x = loadMeasurementParameters(file, "X", current);
+    ASSERT_TRUE(x.ok()) << x.error();
+    EXPECT_EQ(x->values.currentMa, 10);
+    EXPECT_EQ(x->values.timeStepMs, 40);
+    EXPECT_EQ(x->values.measuringTimeS, 60);
+    EXPECT_EQ(x->warnings.size(), 2u);
 
     // A limit the Min and Max edits cannot hold is named too.
     dir.write("Parameters.ini", "[TECsParameter]\nX_RMax=1e308\nX_ZMin=-12345\nX_dTMax=70\n");
     const MeasurementParameters limitsIn{10, 20, 40, {1, 2, 3, 4, 5, 6, 7, 8}};
-    warnings.clear();
-    const MeasurementParameters z = loadMeasurementParameters(file, "X", limitsIn, error, warnings);
-    EXPECT_DOUBLE_EQ(z.limits.rMax, 2);
-    EXPECT_DOUBLE_EQ(z.limits.zMin, 5);
-    EXPECT_DOUBLE_EQ(z.limits.dTMax, 70);
-    EXPECT_EQ(warnings, (std::vector<std::string>{
+    const Result<LoadedParameters> z = loadMeasurementParameters(file, "X", limitsIn);
+    ASSERT_TRUE(z.ok()) << z.error();
+    EXPECT_DOUBLE_EQ(z->values.limits.rMax, 2);
+    EXPECT_DOUBLE_EQ(z->values.limits.zMin, 5);
+    EXPECT_DOUBLE_EQ(z->values.limits.dTMax, 70);
+    EXPECT_EQ(z->warnings, (std::vector<std::string>{
                             "[TECsParameter] X_RMax=1e308 is outside -9999.999 to 9999.999; the value in force (2) is "
                             "used instead",
                             "[TECsParameter] X_ZMin=-12345 is outside -9999.999 to 9999.999; the value in force (5) is "
                             "used instead"}));
 
     dir.write("Parameters.ini", std::string("\xFF\xFE[\0", 4));
-    const MeasurementParameters y = loadMeasurementParameters(file, "X", current, error, warnings);
-    EXPECT_EQ(y.currentMa, 10);
-    EXPECT_NE(error.find("UTF-16"), std::string::npos) << error;
+    const Result<LoadedParameters> y = loadMeasurementParameters(file, "X", current);
+    EXPECT_FALSE(y.ok());
+    EXPECT_NE(y.error().find("UTF-16"), std::string::npos) << y.error();
 }
 
 TEST(CoeffMode, ParsesDigitsAndWritesThemBack) {
@@ -363,15 +362,13 @@ TEST_F(SettingsFile, MeasurementParametersGoToTheSectionOfTheType) {
     EXPECT_EQ(doc.value("TECsParameter", "Big  Cooler 1_RMax"), "2,5");
 
     // Written with "," on one machine, read on a "." machine, and back.
-    std::string error;
-    std::vector<std::string> warnings;
-    const MeasurementParameters loaded =
-        loadMeasurementParameters(file, "Big  Cooler 1", MeasurementParameters{}, error, warnings);
-    EXPECT_TRUE(error.empty() && warnings.empty());
-    EXPECT_EQ(loaded.currentMa, 55);
-    EXPECT_DOUBLE_EQ(loaded.limits.rMax, 2.5);
-    EXPECT_DOUBLE_EQ(loaded.limits.zMin, 2.1);
-    EXPECT_DOUBLE_EQ(loaded.limits.timeMax, 5);
+    const Result<LoadedParameters> loaded = loadMeasurementParameters(file, "Big  Cooler 1", MeasurementParameters{});
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_TRUE(loaded->warnings.empty());
+    EXPECT_EQ(loaded->values.currentMa, 55);
+    EXPECT_DOUBLE_EQ(loaded->values.limits.rMax, 2.5);
+    EXPECT_DOUBLE_EQ(loaded->values.limits.zMin, 2.1);
+    EXPECT_DOUBLE_EQ(loaded->values.limits.timeMax, 5);
     EXPECT_EQ(parameterKey("Default", "Icur").section, "Parameters");
     EXPECT_EQ(parameterKey("default", "Icur").section, "TECsParameter");  // the identifier is exact text
 }
@@ -379,16 +376,16 @@ TEST_F(SettingsFile, MeasurementParametersGoToTheSectionOfTheType) {
 TEST_F(SettingsFile, ATypeNeverMeasuredKeepsTheCurrentValues) {
     dir.write("Parameters.ini", "[TECsParameter]\nX_Icur=77\nX_RMin=abc\n");
     const MeasurementParameters current{10, 20, 30, {1, 2, 3, 4, 5, 6, 7, 8}};
-    std::string error;
-    std::vector<std::string> warnings;
-    const MeasurementParameters x = loadMeasurementParameters(file, "X", current, error, warnings);
-    EXPECT_EQ(x.currentMa, 77);
-    EXPECT_EQ(x.measuringTimeS, 20);
-    EXPECT_DOUBLE_EQ(x.limits.rMin, 1);  // unconvertible: the value in force stays, with a warning
-    EXPECT_EQ(warnings, std::vector<std::string>{"[TECsParameter] X_RMin=abc is not a number; the value in force (1) is used instead"});
-    const MeasurementParameters y = loadMeasurementParameters(file, "Y", current, error, warnings);
-    EXPECT_EQ(y.timeStepMs, 30);
-    EXPECT_DOUBLE_EQ(y.limits.timeMax, 8);
+    const Result<LoadedParameters> x = loadMeasurementParameters(file, "X", current);
+    ASSERT_TRUE(x.ok()) << x.error();
+    EXPECT_EQ(x->values.currentMa, 77);
+    EXPECT_EQ(x->values.measuringTimeS, 20);
+    EXPECT_DOUBLE_EQ(x->values.limits.rMin, 1);  // unconvertible: the value in force stays, with a warning
+    EXPECT_EQ(x->warnings, std::vector<std::string>{"[TECsParameter] X_RMin=abc is not a number; the value in force (1) is used instead"});
+    const Result<LoadedParameters> y = loadMeasurementParameters(file, "Y", current);
+    ASSERT_TRUE(y.ok()) << y.error();
+    EXPECT_EQ(y->values.timeStepMs, 30);
+    EXPECT_DOUBLE_EQ(y->values.limits.timeMax, 8);
 }
 
 TEST_F(SettingsFile, ThermostatSectionsAreRewrittenKeepingTheLogSwitch) {

@@ -29,8 +29,8 @@ TEST(RecordRandom, ArbitraryTextGivesARecordOrAReason) {
                 ASSERT_TRUE(std::isfinite(p.record.coldA) && std::isfinite(p.record.wireConductivity)) << text;
                 break;
         }
-        const EditorLoad load = editorFieldsFromText(text, twoStage);
-        ASSERT_TRUE(load.ok || !load.error.empty());
+        const Result<EditorFields> load = editorFieldsFromText(text, twoStage);
+        ASSERT_TRUE(load.ok() || !load.error().empty());
     }
 }
 

@@ -105,29 +105,29 @@ TEST(RecordText, PelletNumbersOfAThousandAndMoreSurviveARoundTrip) {
 TEST(RecordText, EditorLoadsWhatAddModifyWrote) {
     const auto text = buildRecordText(typicalEditorFields(), false, NumberFormat::invariant());
     ASSERT_TRUE(text);
-    const EditorLoad load = editorFieldsFromText(*text, false);
-    ASSERT_TRUE(load.ok) << load.error;
-    EXPECT_DOUBLE_EQ(load.fields.pellets, 1254);
-    EXPECT_NEAR(load.fields.resistivity, 1.75, 1e-12);
+    const Result<EditorFields> load = editorFieldsFromText(*text, false);
+    ASSERT_TRUE(load.ok()) << load.error();
+    EXPECT_DOUBLE_EQ(load->pellets, 1254);
+    EXPECT_NEAR(load->resistivity, 1.75, 1e-12);
     // 0.5 mm² is stored as the diameter 0.80 and comes back as the area of that diameter.
-    EXPECT_NEAR(load.fields.crossSection, 0.5026548, 1e-7);
-    EXPECT_NEAR(load.fields.conductivity, 380, 1e-9);
+    EXPECT_NEAR(load->crossSection, 0.5026548, 1e-7);
+    EXPECT_NEAR(load->conductivity, 380, 1e-9);
 
-    const EditorLoad two = editorFieldsFromText("20 20 30 30 0.8 62 254 1 1 * 1.75E-5 100 0.5", true);
-    ASSERT_TRUE(two.ok) << two.error;
-    EXPECT_DOUBLE_EQ(two.fields.coldStagePellets, 62);
-    EXPECT_DOUBLE_EQ(two.fields.hotStagePellets, 254);
-    EXPECT_DOUBLE_EQ(two.fields.pelletHeight, 0);  // "*" loads as 0
-    EXPECT_DOUBLE_EQ(two.fields.conductivity, 400);
-    EXPECT_FALSE(editorFieldsFromText("1 2 3", false).ok);
+    const Result<EditorFields> two = editorFieldsFromText("20 20 30 30 0.8 62 254 1 1 * 1.75E-5 100 0.5", true);
+    ASSERT_TRUE(two.ok()) << two.error();
+    EXPECT_DOUBLE_EQ(two->coldStagePellets, 62);
+    EXPECT_DOUBLE_EQ(two->hotStagePellets, 254);
+    EXPECT_DOUBLE_EQ(two->pelletHeight, 0);  // "*" loads as 0
+    EXPECT_DOUBLE_EQ(two->conductivity, 400);
+    EXPECT_FALSE(editorFieldsFromText("1 2 3", false).ok());
 }
 
 TEST(RecordText, EmptyRecordHasAZeroForEveryField) {
     EXPECT_EQ(emptyRecordText(false), "0 0 0 0 0 0 0 0 0 0 0 0 0");
     EXPECT_EQ(emptyRecordText(true), "0 0 0 0 0 0 0 0 0 0 0 0 0 0");
-    const EditorLoad load = editorFieldsFromText(emptyRecordText(true), true);
-    ASSERT_TRUE(load.ok);
-    EXPECT_DOUBLE_EQ(load.fields.conductivity, 0);
+    const Result<EditorFields> load = editorFieldsFromText(emptyRecordText(true), true);
+    ASSERT_TRUE(load.ok()) << load.error();
+    EXPECT_DOUBLE_EQ(load->conductivity, 0);
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ StatisticsMenu::StatisticsMenu(const MainFormMenus& menus, HistoryWindow& form, 
 void StatisticsMenu::calculateStatistics() { form_.recalculateStatistics(); }
 
 void StatisticsMenu::showStatisticsPlugin() {
-    const PluginCall call = runStatisticsPlugin(programFolder_);
-    if (!call.ok) QMessageBox::warning(window_, QApplication::applicationName(), call.message);
+    const Outcome call = runStatisticsPlugin(programFolder_);
+    if (!call) QMessageBox::warning(window_, QApplication::applicationName(), QString::fromStdString(call.error()));
 }
 
 }  // namespace zm::app

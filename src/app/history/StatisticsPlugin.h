@@ -6,6 +6,8 @@
 // where the program was started can run as part of it. It stays loaded.
 #include <QString>
 
+#include "common/Result.h"
+
 namespace zm::app {
 
 inline constexpr const char* kStatisticsPluginFile = "dll/statistics.so";
@@ -13,17 +15,13 @@ inline constexpr const char* kStatisticsPluginEntry = "_Show";
 // Opens the message when the library cannot be loaded.
 inline constexpr const char* kModuleNotFound = "Модуль не найден. ";
 
-struct PluginCall {
-    bool ok = false;
-    QString message;  // for the operator when !ok
-};
-
 // The plug-in's path in `programFolder` (absolute when the folder is).
 QString statisticsPluginPath(const QString& programFolder);
 
 // Loads the plug-in from `programFolder` and calls its entry. A library
 // that cannot be loaded gives kModuleNotFound, the path, a line break and
-// the loader's text; a missing entry gives the loader's text.
-PluginCall runStatisticsPlugin(const QString& programFolder);
+// the loader's text; a missing entry gives the loader's text. The error is
+// the operator's message, in UTF-8.
+Outcome runStatisticsPlugin(const QString& programFolder);
 
 }  // namespace zm::app

@@ -144,10 +144,13 @@ Outcome SettingsBinding::saveMeasurementParameters() const {
 
 void SettingsBinding::autoLoad(const std::string& typeId) {
     if (!writable()) return;
+    const Result<settings::LoadedParameters> stored =
+        settings::loadMeasurementParameters(file(), typeId, currentParameters());
     settings::SettingsProblems problems;
-    const settings::MeasurementParameters loaded =
-        settings::loadMeasurementParameters(file(), typeId, currentParameters(), problems.error, problems.warnings);
+    if (stored) problems.warnings = stored->warnings;
+    else problems.error = stored.error();
     reportProblems(problems, QStringLiteral("parameters of \"%1\"").arg(QString::fromStdString(typeId)));
+    const settings::MeasurementParameters loaded = stored ? stored->values : currentParameters();
     t_.widgets.curEdit->setValue(loaded.currentMa);
     t_.widgets.measuringTimeEdit->setValue(loaded.measuringTimeS);
     t_.widgets.timeStepEdit->setValue(loaded.timeStepMs);

@@ -81,8 +81,8 @@ QString ReportWindow::ask(const QString& caption, const QString& filter, const Q
                                                                                     : QString();
 }
 
-void ReportWindow::showOutcome(bool ok, const QString& path, const std::string& error) {
-    status_->setText(ok ? QStringLiteral("Saved ") + path : QString::fromStdString(error));
+void ReportWindow::showOutcome(const Outcome& outcome, const QString& path) {
+    status_->setText(outcome ? QStringLiteral("Saved ") + path : QString::fromStdString(outcome.error()));
 }
 
 void ReportWindow::print() {
@@ -98,7 +98,7 @@ bool ReportWindow::exportPdf() {
     const QString path = ask(QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return false;
     const Outcome outcome = render::writeReportPdf(page_, path.toStdString());
-    showOutcome(outcome.ok(), path, outcome.error());
+    showOutcome(outcome, path);
     return outcome.ok();
 }
 
@@ -108,7 +108,7 @@ bool ReportWindow::exportWorkbook() {
     if (path.isEmpty()) return false;
     const Outcome outcome = report::writeReportWorkbook(
         path.toStdString(), results_, report::ReportHeading{page_.date, setpoint::kTecPrefix + page_.coolerType});
-    showOutcome(outcome.ok(), path, outcome.error());
+    showOutcome(outcome, path);
     return outcome.ok();
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "common/Result.h"
 #include "render/ReportPage.h"
 #include "setpoint/RunResults.h"
 
@@ -48,7 +49,7 @@ public slots:
 
 private:
     QString ask(const QString& caption, const QString& filter, const QString& suffix);
-    void showOutcome(bool ok, const QString& path, const std::string& error);
+    void showOutcome(const Outcome& outcome, const QString& path);
 
     render::ReportPage page_;
     setpoint::RunResults results_;

@@ -306,14 +306,14 @@ void TecBaseEditor::loadSelectedRecord() {
                         .arg(two ? QStringLiteral("two-stage") : QStringLiteral("one-stage"));
         while (numbers.size() < needed) numbers << QStringLiteral("0");
     }
-    const EditorLoad load = editorFieldsFromText(numbers.join(' ').toStdString(), two);
-    if (!load.ok) {
+    const Result<EditorFields> load = editorFieldsFromText(numbers.join(' ').toStdString(), two);
+    if (!load) {
         // The fields still hold what they held: not this record.
         setShownRecord(std::nullopt);
-        showNotice(QStringLiteral("Cooler \"%1\": ").arg(id) + QString::fromStdString(load.error));
+        showNotice(QStringLiteral("Cooler \"%1\": ").arg(id) + QString::fromStdString(load.error()));
         return;
     }
-    showFields(load.fields);
+    showFields(*load);
     setShownRecord(id);
     showNotice(problems.isEmpty() ? QString()
                                   : QStringLiteral("Cooler \"%1\" is incomplete: %2. The fields without a number "
