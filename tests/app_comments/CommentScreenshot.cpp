@@ -10,6 +10,7 @@
 
 #include "app/comments/CommentWindow.h"
 #include "app/main/AppWindows.h"
+#include "support/CommentWindowDriver.h"
 #include "support/Screenshots.h"
 
 using namespace zm::app;
@@ -29,8 +30,7 @@ TEST(Screenshot, CommentWindow) {
         CommentWindow window(folder.string());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        auto* list = window.findChild<QComboBox*>(QStringLiteral("cbCommentTemplates"));
-        ASSERT_NE(list, nullptr);
+        QComboBox* list = CommentWindowDriver(window).templates();
         list->setCurrentIndex(0);
         emit list->activated(0);
         QTest::qWait(100);

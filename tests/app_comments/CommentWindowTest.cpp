@@ -21,6 +21,7 @@
 #include "app/comments/CommentWindow.h"
 #include "app/main/AppWindows.h"
 #include "app/main/DeviceSession.h"
+#include "support/CommentWindowDriver.h"
 #include "support/MainWindowDriver.h"
 #include "device/sim/SimulatedBackend.h"
 #include "history/CommentStore.h"
@@ -69,24 +70,21 @@ protected:
         return window;
     }
 
-    static QComboBox* templates(QWidget& w) { return w.findChild<QComboBox*>(QStringLiteral("cbCommentTemplates")); }
-    static QPlainTextEdit* memo(QWidget& w) { return w.findChild<QPlainTextEdit*>(QStringLiteral("RzMemo1")); }
-    static QToolButton* button(QWidget& w, const char* name) {
-        return w.findChild<QToolButton*>(QString::fromLatin1(name));
-    }
-    static QStringList listed(QWidget& w) {
+    static QComboBox* templates(const CommentWindow& w) { return CommentWindowDriver(w).templates(); }
+    static QPlainTextEdit* memo(const CommentWindow& w) { return CommentWindowDriver(w).memo(); }
+    static QStringList listed(const CommentWindow& w) {
         QStringList titles;
         for (int i = 0; i < templates(w)->count(); ++i) titles << templates(w)->itemText(i);
         return titles;
     }
     // As the list does when the user picks an entry.
-    static void choose(QWidget& w, int item) {
+    static void choose(const CommentWindow& w, int item) {
         templates(w)->setCurrentIndex(item);
         emit templates(w)->activated(item);
     }
-    void insert(QWidget& w, std::optional<QString> title) {
+    void insert(const CommentWindow& w, std::optional<QString> title) {
         auto answer = answerTitle(std::move(title));
-        QTest::mouseClick(button(w, "BtnInsertRecord"), Qt::LeftButton);
+        QTest::mouseClick(CommentWindowDriver(w).insertButton(), Qt::LeftButton);
         EXPECT_EQ(answer.shown(), 1);
     }
 
@@ -137,7 +135,7 @@ TEST_F(CommentWindowTest, InsertChooseAndDeleteGoThroughTheFile) {
 
     // Deleting the chosen template rewrites the file without it.
     choose(*w, 0);
-    QTest::mouseClick(button(*w, "BtnDeleteRecord"), Qt::LeftButton);
+    QTest::mouseClick(CommentWindowDriver(*w).deleteButton(), Qt::LeftButton);
     EXPECT_EQ(listed(*w), (QStringList{"", "Dated"}));
     CommentStore stored;
     ASSERT_TRUE(stored.load(file().string()));
@@ -152,12 +150,12 @@ TEST_F(CommentWindowTest, NothingChosenDeletesNothing) {
     const std::string before = readFile(file());
     auto w = open();
     // Nothing chosen after the start.
-    QTest::mouseClick(button(*w, "BtnDeleteRecord"), Qt::LeftButton);
+    QTest::mouseClick(CommentWindowDriver(*w).deleteButton(), Qt::LeftButton);
     EXPECT_EQ(listed(*w), (QStringList{"One", "Two"}));
     // A typed text in place of the chosen title chooses nothing either.
     choose(*w, 1);
     templates(*w)->setEditText(QStringLiteral("Tw"));
-    QTest::mouseClick(button(*w, "BtnDeleteRecord"), Qt::LeftButton);
+    QTest::mouseClick(CommentWindowDriver(*w).deleteButton(), Qt::LeftButton);
     EXPECT_EQ(listed(*w), (QStringList{"One", "Two"}));
     EXPECT_EQ(readFile(file()), before);
 }
@@ -166,7 +164,7 @@ TEST_F(CommentWindowTest, RefreshRebuildsTheListFromTheTemplatesHeldNotFromTheFi
     auto w = open();
     insert(*w, QStringLiteral("Kept"));
     fs::remove(file());
-    QTest::mouseClick(button(*w, "BtnRefresh"), Qt::LeftButton);
+    QTest::mouseClick(CommentWindowDriver(*w).refreshButton(), Qt::LeftButton);
     EXPECT_EQ(listed(*w), QStringList{"Kept"});
 }
 
@@ -184,8 +182,7 @@ TEST(CommentMenu, TheCheckItemShowsAndHidesTheWindow) {
         main.show();
         const MainWindowDriver driver(main);
         ZM_WAIT_FOR(!driver.device().scanning(), 60000);
-        auto* item = main.findChild<QAction*>(QStringLiteral("showComment"));
-        ASSERT_NE(item, nullptr);
+        QAction* item = driver.historyMenu().commentItem();
         EXPECT_TRUE(item->isCheckable());
         EXPECT_FALSE(windows.commentWindow->isVisible());
         item->trigger();

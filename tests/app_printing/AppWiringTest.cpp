@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QShortcut>
@@ -16,19 +15,16 @@
 #include "PdfText.h"
 #include "PrintTables.h"
 #include "app/history/MainHistory.h"
+#include "app/comments/CommentWindow.h"
 #include "app/main/AppWindows.h"
 #include "device/sim/SimulatedBackend.h"
+#include "support/CommentWindowDriver.h"
+#include "support/MainWindowDriver.h"
 
 using namespace zm;
 using namespace zm::app;
 
 namespace {
-
-QAction* findAction(const QList<QAction*>& actions, const char* name) {
-    for (QAction* action : actions)
-        if (action->objectName() == QLatin1String(name)) return action;
-    return nullptr;
-}
 
 TEST(AppWiring, PrintTakesTheCommentWindowsTextAndThePreviewHasItsShortcut) {
     if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "a printer is installed here";
@@ -37,14 +33,14 @@ TEST(AppWiring, PrintTakesTheCommentWindowsTextAndThePreviewHasItsShortcut) {
     AppWindows windows =
         AppWindows::create(AppContext{backend, &Clock::system(), NumberFormat::invariant(), folder.path().toStdString()});
     MainWindow& main = *windows.mainWindow;
+    const MainWindowDriver driver(main);
     main.history().table() = threeBlocks({2});
 
-    auto* memo = windows.commentWindow->findChild<QPlainTextEdit*>();
-    ASSERT_NE(memo, nullptr);
-    memo->setPlainText(QStringLiteral("Lot 99 for the customer\n\nSecond comment line"));
+    CommentWindowDriver(*windows.commentWindow)
+        .memo()
+        ->setPlainText(QStringLiteral("Lot 99 for the customer\n\nSecond comment line"));
 
-    QAction* print = findAction(main.menus().history->actions(), "printHistory");
-    ASSERT_NE(print, nullptr);
+    QAction* print = driver.historyMenu().printItem();
     const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
     ModalAnswer<QFileDialog> answer([&](QFileDialog& d) {
         d.selectFile(pdf);
@@ -58,12 +54,8 @@ TEST(AppWiring, PrintTakesTheCommentWindowsTextAndThePreviewHasItsShortcut) {
     EXPECT_NE(pages[0].find("Second comment line"), std::string::npos);
     EXPECT_EQ(pages[0].find(resistance(2)), std::string::npos);  // marked
 
-    const auto* shortcut = main.findChild<QShortcut*>(QStringLiteral("printPreviewShortcut"));
-    ASSERT_NE(shortcut, nullptr);
-    EXPECT_EQ(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* db = findAction(main.menuBar()->actions(), "DB1");
-    ASSERT_NE(db, nullptr);
-    EXPECT_FALSE(db->isVisible());
+    EXPECT_EQ(driver.printPreviewShortcut()->key(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_FALSE(driver.statisticsPluginItem()->isVisible());
     main.close();
 }
 

@@ -27,6 +27,8 @@
 #include "app/main/MainWindowLayout.h"
 #include "app/printing/PrintMenu.h"
 #include "app/printing/PrintPreviewWindow.h"
+#include "support/MenuItems.h"
+#include "support/PrintPreviewDriver.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -34,9 +36,7 @@ using namespace zm::render;
 
 namespace {
 
-QImage shownPage(const PrintPreviewWindow& preview) {
-    return preview.findChild<QLabel*>(QStringLiteral("PageImage"))->pixmap().toImage();
-}
+QImage shownPage(const PrintPreviewWindow& preview) { return PrintPreviewDriver(preview).shownPage(); }
 
 bool allWhite(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
@@ -84,9 +84,7 @@ TEST(PrintPreview, AHistoryOfOnePageKeepsItsCaption) {
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("PreviewForm"));
 }
 
-QScrollArea* pageScroll(const PrintPreviewWindow& preview) {
-    return preview.findChild<QScrollArea*>(QStringLiteral("PageScroll"));
-}
+QScrollArea* pageScroll(const PrintPreviewWindow& preview) { return PrintPreviewDriver(preview).pageScroll(); }
 
 bool atTopLeft(const QScrollArea& scroll) {
     return scroll.horizontalScrollBar()->value() == scroll.horizontalScrollBar()->minimum() &&
@@ -172,18 +170,13 @@ protected:
 
 TEST_F(PrintMenuTest, PrintIsAHistoryItemBeforeAddToHistoryAndPrintSetupIsHidden) {
     const QList<QAction*> items = menus.history->actions();
-    const auto index = [&](const char* name) {
-        for (int i = 0; i < items.size(); ++i)
-            if (items[i]->objectName() == QLatin1String(name)) return i;
-        return -1;
-    };
     const int print = static_cast<int>(items.indexOf(printMenu->printAction()));
     ASSERT_GE(print, 0);
     EXPECT_EQ(items[print]->text(), QStringLiteral("Print"));
     EXPECT_EQ(items[print + 1], printMenu->printSetupAction());
     EXPECT_EQ(items[print + 2], historyMenu->commentAction());
     EXPECT_LT(print, items.indexOf(historyMenu->addAction()));
-    EXPECT_GT(print, index("saveHistoryAs"));
+    EXPECT_GT(print, items.indexOf(HistoryMenuDriver(*menus.history).saveAsItem()));
     EXPECT_FALSE(printMenu->printSetupAction()->isVisible());
     EXPECT_EQ(printMenu->printSetupAction()->text(), QStringLiteral("Print Setup"));
 }

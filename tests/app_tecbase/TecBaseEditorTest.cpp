@@ -382,8 +382,7 @@ TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) 
         types->setCurrentIndex(types->findText(QStringLiteral("T1")));
         ASSERT_EQ(types->currentText(), QStringLiteral("T1"));
 
-        auto* item = main.findChild<QAction*>(QStringLiteral("TECBase2"));
-        ASSERT_NE(item, nullptr);
+        QAction* item = driver.tecBaseEditorItem();
         EXPECT_EQ(item->text(), QStringLiteral("TEC Base Editor"));
         BoxAnswer completed(QMessageBox::Ok);
         ModalAnswer<TecBaseEditor> edit([](TecBaseEditor& editor) {
@@ -437,7 +436,7 @@ TEST(TecBaseEditorMenu, TheTypeShownAfterTheEditorIsTheRecordInForce) {
             ui.addButton()->click();
             editor.close();
         });
-        main.findChild<QAction*>(QStringLiteral("TECBase2"))->trigger();
+        driver.tecBaseEditorItem()->trigger();
         ASSERT_EQ(edit.shown(), 1);
         EXPECT_EQ(completed.modal.shown(), 1);
         EXPECT_EQ(types->currentText(), QStringLiteral("T1"));

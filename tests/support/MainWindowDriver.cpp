@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <stdexcept>
@@ -65,6 +67,10 @@ LimitsBinding& MainWindowDriver::limits() const { return *find<LimitsBinding>();
 DeviceSession& MainWindowDriver::device() const { return window_.session(); }
 CorrectionState& MainWindowDriver::correctionState() const { return cooler().state(); }
 CorrectionInputs& MainWindowDriver::correctionInputs() const { return cooler().inputs(); }
+
+QAction* MainWindowDriver::tecBaseEditorItem() const { return menuItem(*menus().file, "TECBase2"); }
+QAction* MainWindowDriver::statisticsPluginItem() const { return menuItem(*window_.menuBar(), "DB1"); }
+QShortcut* MainWindowDriver::printPreviewShortcut() const { return find<QShortcut>("printPreviewShortcut"); }
 
 void MainWindowDriver::answerCancelQuestion(std::function<bool()> answer) {
     cancelAnswer_ = std::move(answer);

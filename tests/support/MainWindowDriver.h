@@ -1,6 +1,6 @@
 #pragma once
-// The GUI tests' hold on the main window: its widgets found by object name,
-// its feature bindings by type, the run state through the window's run
+// The GUI tests' hold on the main window: its widgets and menu items found
+// by object name, its feature bindings by type, the run state through the window's run
 // session, and the "Are you sure?" question of Cancel Measure answered as
 // the operator would, in the message box the window shows.
 #include <QTimer>
@@ -9,7 +9,9 @@
 #include "app/main/MainWindow.h"
 #include "app/main/MainWindowLayout.h"
 #include "app/main/StatusPanes.h"
+#include "support/MenuItems.h"
 
+class QShortcut;
 class QTabWidget;
 
 namespace zm::app {
@@ -35,6 +37,12 @@ public:
     RunPresenter& presenter() const { return session().presenter(); }
     CorrectionState& correctionState() const;
     CorrectionInputs& correctionInputs() const;
+
+    // Items of the window's menus that have no accessor of their own.
+    HistoryMenuDriver historyMenu() const { return HistoryMenuDriver(*menus().history); }
+    QAction* tecBaseEditorItem() const;     // File: "TEC Base Editor"
+    QAction* statisticsPluginItem() const;  // the menu bar's hidden "DB"
+    QShortcut* printPreviewShortcut() const;
 
     // From now on every "Are you sure?" box is answered with what `answer`
     // returns (Yes for true).
