@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "../app_history/ModalAnswer.h"
-#include "PdfText.h"
-#include "PrintTables.h"
+#include "../render/PdfText.h"
+#include "../render/PrintTables.h"
 #include "app/history/MainHistory.h"
 #include "app/comments/CommentWindow.h"
 #include "app/main/AppWindows.h"

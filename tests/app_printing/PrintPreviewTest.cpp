@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "../app_history/ModalAnswer.h"
-#include "PdfText.h"
-#include "PrintTables.h"
+#include "../render/PdfText.h"
+#include "../render/PrintTables.h"
 #include "app/history/HistoryMenu.h"
 #include "app/history/HistoryWindow.h"
 #include "app/history/MainHistory.h"

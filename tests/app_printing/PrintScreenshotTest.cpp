@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "PrintTables.h"
+#include "../render/PrintTables.h"
 #include "render/HistoryDocument.h"
 #include "app/printing/PrintPreviewWindow.h"
 

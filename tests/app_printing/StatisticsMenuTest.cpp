@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "../app_history/ModalAnswer.h"
-#include "PrintTables.h"
+#include "../render/PrintTables.h"
 #include "app/history/HistoryWindow.h"
 #include "app/history/MainHistory.h"
 #include "app/history/StatisticsMenu.h"
