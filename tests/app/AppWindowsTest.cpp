@@ -10,7 +10,7 @@
 #include "app/history/MainHistory.h"
 #include "app/main/AppWindows.h"
 #include "app/main/DeviceSession.h"
-#include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 #include "device/sim/SimulatedBackend.h"
 #include "history/HistoryTable.h"
 
@@ -39,13 +39,13 @@ private:
     QString folder_;
 };
 
-TEST(AppWindows, ExitClosesTheHistoryWindowBeforeTheHistoryIsSaved) {
-    ScaledClock clock(10.0);
-    auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
-    const QString folder = QDir::tempPath() + QStringLiteral("/zm-app-windows-") +
-                           QString::number(QCoreApplication::applicationPid());
-    QDir(folder).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(folder));
+// The fixture's clock, simulated backend (no instrument) and user folder;
+// the windows are the program's whole set, as the application makes them,
+// not the fixture's main window alone.
+using AppWindowsTest = SimulatedMainWindowTest;
+
+TEST_F(AppWindowsTest, ExitClosesTheHistoryWindowBeforeTheHistoryIsSaved) {
+    useUserFolder(QStringLiteral("zm-app-windows-"));
     {
         AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(),
                                                            folder.toStdString()});
@@ -85,7 +85,6 @@ TEST(AppWindows, ExitClosesTheHistoryWindowBeforeTheHistoryIsSaved) {
         windows.historyWindow->removeEventFilter(&watcher);
     }
     EXPECT_EQ(QDir(folder + QStringLiteral("/history")).entryList({QStringLiteral("*.txt")}).size(), 1);
-    QDir(folder).removeRecursively();
 }
 
 }  // namespace

@@ -7,10 +7,9 @@
 #include <atomic>
 
 #include "common/Clock.h"
-#include "WaitFor.h"
 #include "app/main/DeviceSession.h"
 #include "app/main/MainWindow.h"
-#include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 #include "device/sim/SimulatedBackend.h"
 #include "device/sim/ZMeterSimulator.h"
 
@@ -39,68 +38,54 @@ private:
     device::SimulatedBackend inner_;
 };
 
-TEST(DevicePane, NamesTheUdevRuleWhenAccessIsDeniedAndClearsItOnceFound) {
-    ScaledClock clock(10.0);
-    auto backend = std::make_shared<GuardedBackend>(clock);
-    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-    MainWindowDriver driver(form);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
+// The main window on the simulated Z-meter, without a user folder.
+using DevicePane = SimulatedMainWindowTest;
 
-    QLabel* pane = driver.panes().device;
-    EXPECT_EQ(driver.device().openStatus(), device::Status::AccessDenied);
+TEST_F(DevicePane, NamesTheUdevRuleWhenAccessIsDeniedAndClearsItOnceFound) {
+    auto guarded = std::make_shared<GuardedBackend>(clock);
+    openWindow(guarded);
+    waitUntilScanned();
+
+    QLabel* pane = driver->panes().device;
+    EXPECT_EQ(driver->device().openStatus(), device::Status::AccessDenied);
     EXPECT_EQ(pane->text(), QStringLiteral("Access Denied (udev rule 60-zmeter.rules)"));
     EXPECT_EQ(pane->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(pane->toolTip().contains(QStringLiteral("60-zmeter.rules"))) << pane->toolTip().toStdString();
     EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(pane->text()));
-    EXPECT_FALSE(driver.device().connected());
+    EXPECT_FALSE(driver->device().connected());
 
-    backend->refused = false;
-    form.menus().rescanDevice->trigger();
-    ZM_WAIT_FOR(driver.device().connected(), 60000);
-    EXPECT_EQ(driver.device().openStatus(), device::Status::Ok);
+    guarded->refused = false;
+    form->menus().rescanDevice->trigger();
+    waitUntilConnected();
+    EXPECT_EQ(driver->device().openStatus(), device::Status::Ok);
     EXPECT_TRUE(pane->text().startsWith(QStringLiteral("Device: "))) << pane->text().toStdString();
     EXPECT_TRUE(pane->toolTip().isEmpty());
-    form.close();
 }
 
 // Another program holds the Z-meter (here the test, through the same
 // simulated backend): the pane says so rather than "Not Found".
-TEST(DevicePane, AZMeterHeldByAnotherProgramIsBusy) {
-    ScaledClock clock(10.0);
-    auto backend = std::make_shared<device::SimulatedBackend>(clock);
-    backend->attach(std::make_shared<device::ZMeterSimulator>());
+TEST_F(DevicePane, AZMeterHeldByAnotherProgramIsBusy) {
+    backend->attach(model);
     std::unique_ptr<device::Device> holder;
     ASSERT_EQ(backend->openByDescription("D-Udivu Model: KT5310", holder), device::Status::Ok);
-    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-    MainWindowDriver driver(form);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
-    EXPECT_EQ(driver.device().openStatus(), device::Status::DeviceBusy);
-    EXPECT_EQ(driver.panes().device->text(), QStringLiteral("Busy (in use by another program)"));
+    openWindow();
+    waitUntilScanned();
+    EXPECT_EQ(driver->device().openStatus(), device::Status::DeviceBusy);
+    EXPECT_EQ(driver->panes().device->text(), QStringLiteral("Busy (in use by another program)"));
 
     holder->close();
     holder.reset();
-    form.menus().rescanDevice->trigger();
-    ZM_WAIT_FOR(driver.device().connected(), 60000);
-    EXPECT_TRUE(driver.panes().device->text().startsWith(QStringLiteral("Device: ")));
-    form.close();
+    form->menus().rescanDevice->trigger();
+    waitUntilConnected();
+    EXPECT_TRUE(driver->panes().device->text().startsWith(QStringLiteral("Device: ")));
 }
 
-TEST(DevicePane, AnAbsentInstrumentIsStillNotFound) {
-    ScaledClock clock(10.0);
-    auto backend = std::make_shared<device::SimulatedBackend>(clock);
-    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-    MainWindowDriver driver(form);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
-    EXPECT_EQ(driver.device().openStatus(), device::Status::DeviceNotFound);
-    EXPECT_EQ(driver.panes().device->text(), QStringLiteral("Not Found"));
-    EXPECT_TRUE(driver.panes().device->toolTip().isEmpty());
-    form.close();
+TEST_F(DevicePane, AnAbsentInstrumentIsStillNotFound) {
+    openWindow();
+    waitUntilScanned();
+    EXPECT_EQ(driver->device().openStatus(), device::Status::DeviceNotFound);
+    EXPECT_EQ(driver->panes().device->text(), QStringLiteral("Not Found"));
+    EXPECT_TRUE(driver->panes().device->toolTip().isEmpty());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "app/main/DeviceSession.h"
 #include "app/main/LimitsBinding.h"
 #include "app/main/MainWindow.h"
-#include "support/MainWindowDriver.h"
+#include "support/SimulatedMainWindowTest.h"
 #include "app/widgets/ChannelGrid.h"
 #include "app/widgets/SerialColumn.h"
 #include "device/sim/SimulatedBackend.h"
@@ -60,14 +60,14 @@ QRect areaIn(QWidget& window, QWidget* widget) {
 
 }  // namespace
 
-TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
+// The main window on the simulated Z-meter, without a user folder.
+using Screenshot = SimulatedMainWindowTest;
+
+TEST_F(Screenshot, MainWindowInEachModeAndDuringARun) {
     applyVisualStyle(*qApp);
     // "xcb" under the test command's xvfb-run; "offscreen" draws no window
     // frame and may use other fonts.
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    ScaledClock clock(10.0);
-    auto backend = std::make_shared<device::SimulatedBackend>(clock);
-    auto model = std::make_shared<device::ZMeterSimulator>();
     for (int ch = 0; ch < 10; ++ch) {
         device::ZMeterSimulator::Module m;
         m.resistanceOhm = 1.8 + 0.05 * ch;
@@ -79,68 +79,65 @@ TEST(Screenshot, MainWindowInEachModeAndDuringARun) {
     model->setModule(6, absent);
 
     // No instrument yet: Measure and the limit edits are disabled.
-    MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), {}});
-    MainWindowDriver driver(form);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ZM_WAIT_FOR(!driver.device().scanning(), 60000);
-    ASSERT_FALSE(driver.widgets().measureBtn->isEnabled());
-    const QSize singleStage = form.size();
+    openWindow();
+    waitUntilScanned();
+    ASSERT_FALSE(driver->widgets().measureBtn->isEnabled());
+    const QSize singleStage = form->size();
     EXPECT_EQ(singleStage.width(), 1000);
     EXPECT_LT(singleStage.height(), 632);
     {
-        const QImage image = save(form, QStringLiteral("single-stage-no-device"));
+        const QImage image = save(*form, QStringLiteral("single-stage-no-device"));
         // Disabled text is drawn visibly lighter than enabled text.
-        const int disabledMeasure = inkLevel(image, areaIn(form, driver.widgets().measureBtn));
-        const int enabledRow = inkLevel(image, areaIn(form, driver.limits().tab()->checkBox(limits::Check::Resistance)));
-        const int disabledEdit = inkLevel(image, areaIn(form, driver.limits().tab()->label(limits::Check::Resistance,
+        const int disabledMeasure = inkLevel(image, areaIn(*form, driver->widgets().measureBtn));
+        const int enabledRow = inkLevel(image, areaIn(*form, driver->limits().tab()->checkBox(limits::Check::Resistance)));
+        const int disabledEdit = inkLevel(image, areaIn(*form, driver->limits().tab()->label(limits::Check::Resistance,
                                                                                          limits::Bound::Min)));
         EXPECT_GE(disabledMeasure, enabledRow + 50);
         EXPECT_GE(disabledEdit, enabledRow + 50);
     }
 
     backend->attach(model);
-    form.menus().rescanDevice->trigger();
-    ZM_WAIT_FOR(driver.device().connected(), 60000);
-    driver.cooler().menus()->modeItem(CoolerMode::SingleStageHeatSink)->trigger();
-    EXPECT_EQ(form.size(), QSize(1000, 632));
-    save(form, QStringLiteral("heat-sink"));
+    form->menus().rescanDevice->trigger();
+    waitUntilConnected();
+    driver->cooler().menus()->modeItem(CoolerMode::SingleStageHeatSink)->trigger();
+    EXPECT_EQ(form->size(), QSize(1000, 632));
+    save(*form, QStringLiteral("heat-sink"));
 
     // Two Stage, with a resistance window that the later channels miss.
-    driver.cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
-    EXPECT_EQ(form.size(), singleStage);
-    driver.widgets().curEdit->setValue(10);
-    driver.widgets().measuringTimeEdit->setValue(6);
-    driver.widgets().timeStepEdit->setValue(20);
+    driver->cooler().menus()->modeItem(CoolerMode::TwoStage)->trigger();
+    EXPECT_EQ(form->size(), singleStage);
+    driver->widgets().curEdit->setValue(10);
+    driver->widgets().measuringTimeEdit->setValue(6);
+    driver->widgets().timeStepEdit->setValue(20);
     // Serials as a scanner leaves them, channel 7's socket empty.
     for (int channel : {0, 1, 2, 3, 4, 5, 7, 8, 9})
-        driver.widgets().serials->edit(channel)->setText(QStringLiteral("TB127-%1").arg(981 + channel, 6, 10, QLatin1Char('0')));
-    driver.widgets().batchEdit->setText(QStringLiteral("LOT-17"));
-    driver.widgets().operatorEdit->setText(QStringLiteral("Anna"));
-    limits::LimitsTabModel& limitsModel = driver.limits().model();
+        driver->widgets().serials->edit(channel)->setText(QStringLiteral("TB127-%1").arg(981 + channel, 6, 10, QLatin1Char('0')));
+    driver->widgets().batchEdit->setText(QStringLiteral("LOT-17"));
+    driver->widgets().operatorEdit->setText(QStringLiteral("Anna"));
+    limits::LimitsTabModel& limitsModel = driver->limits().model();
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Min, 1.0);
     limitsModel.setLimit(limits::Check::Resistance, limits::Bound::Max, 2.0);
     limitsModel.setBoxChecked(limits::Check::Resistance, true);
-    form.onMeasureClicked();
-    ZM_WAIT_FOR(driver.panes().time->text().startsWith(QStringLiteral("Waiting for ")), 120000);
-    save(form, QStringLiteral("wait-between-polarities"));
-    ZM_WAIT_FOR(driver.widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
-    driver.pageControl()->setCurrentWidget(driver.cooler().correctionsTab());
-    const std::uint32_t mask = driver.widgets().grid->passFailMask();
+    form->onMeasureClicked();
+    ZM_WAIT_FOR(driver->panes().time->text().startsWith(QStringLiteral("Waiting for ")), 120000);
+    save(*form, QStringLiteral("wait-between-polarities"));
+    ZM_WAIT_FOR(driver->widgets().measureBtn->text() == QStringLiteral("Measure"), 120000);
+    driver->pageControl()->setCurrentWidget(driver->cooler().correctionsTab());
+    const std::uint32_t mask = driver->widgets().grid->passFailMask();
     EXPECT_NE(mask, 0u);
     EXPECT_TRUE(limits::hasFailed(mask, 9)) << "channel 10 lies above the resistance window";
-    const QImage image = save(form, QString());
+    const QImage image = save(*form, QString());
 
     // The header row carries drawn titles: dark ink inside the Z title cell.
-    const ChannelGrid* grid = driver.widgets().grid;
-    const QRect header = grid->cellRect(7, 0).translated(grid->mapTo(&form, QPoint(0, 0)));
+    const ChannelGrid* grid = driver->widgets().grid;
+    const QRect header = grid->cellRect(7, 0).translated(grid->mapTo(form.get(), QPoint(0, 0)));
     int ink = 0;
     for (int x = header.left(); x <= header.right(); ++x)
         for (int y = header.top(); y <= header.bottom(); ++y) ink += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(ink, 20);
     // Joule heating is disabled in Two Stage and drawn so.
-    QCheckBox* joule = driver.cooler().correctionsTab()->termBox(1);
+    QCheckBox* joule = driver->cooler().correctionsTab()->termBox(1);
     ASSERT_FALSE(joule->isEnabled());
-    EXPECT_GE(inkLevel(image, areaIn(form, joule)),
-              inkLevel(image, areaIn(form, driver.cooler().correctionsTab()->termBox(0))) + 50);
+    EXPECT_GE(inkLevel(image, areaIn(*form, joule)),
+              inkLevel(image, areaIn(*form, driver->cooler().correctionsTab()->termBox(0))) + 50);
 }

@@ -4,30 +4,24 @@
 #include <QComboBox>
 #include <QDir>
 #include <QTest>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "app/comments/CommentWindow.h"
 #include "app/main/AppWindows.h"
 #include "support/CommentWindowDriver.h"
 #include "support/Screenshots.h"
+#include "support/TemporaryUserFolder.h"
 
 using namespace zm::app;
-namespace fs = std::filesystem;
 
 TEST(Screenshot, CommentWindow) {
     applyVisualStyle(*qApp);
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    const fs::path folder =
-        fs::temp_directory_path() / ("zm-comment-shot-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "comments.ini")
-        << "[Comment0]\nTitle=Incoming batch\nText=Batch 2026-12 from line 3\\r\\nOperator: A. Petrov\n"
-           "[Comment1]\nTitle=Rework\nText=Modules back from rework\n";
+    const TemporaryUserFolder folder;
+    folder.write("comments.ini", "[Comment0]\nTitle=Incoming batch\nText=Batch 2026-12 from line 3\\r\\nOperator: A. Petrov\n"
+                                 "[Comment1]\nTitle=Rework\nText=Modules back from rework\n");
     {
-        CommentWindow window(folder.string());
+        CommentWindow window(folder.path());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QComboBox* list = CommentWindowDriver(window).templates();
@@ -36,5 +30,4 @@ TEST(Screenshot, CommentWindow) {
         QTest::qWait(100);
         saveScreenshot(window.grab().toImage(), QStringLiteral("comment-window"));
     }
-    fs::remove_all(folder);
 }

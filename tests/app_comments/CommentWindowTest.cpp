@@ -23,6 +23,7 @@
 #include "app/main/DeviceSession.h"
 #include "support/CommentWindowDriver.h"
 #include "support/MainWindowDriver.h"
+#include "support/TemporaryUserFolder.h"
 #include "device/sim/SimulatedBackend.h"
 #include "history/CommentStore.h"
 
@@ -171,13 +172,9 @@ TEST_F(CommentWindowTest, RefreshRebuildsTheListFromTheTemplatesHeldNotFromTheFi
 TEST(CommentMenu, TheCheckItemShowsAndHidesTheWindow) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
-    const fs::path folder = fs::temp_directory_path() /
-                            ("zm-comment-menu-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const TemporaryUserFolder folder;
     {
-        AppWindows windows =
-            AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.string()});
+        AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.path()});
         MainWindow& main = *windows.mainWindow;
         main.show();
         const MainWindowDriver driver(main);
@@ -199,7 +196,6 @@ TEST(CommentMenu, TheCheckItemShowsAndHidesTheWindow) {
         EXPECT_TRUE(windows.commentWindow->isVisible());
         main.close();
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/cooler/CoolerStrip.h"
 #include "app/tecbase/TecBaseEditor.h"
 #include "support/TecBaseEditorDriver.h"
+#include "support/TemporaryUserFolder.h"
 #include "settings/IniFile.h"
 
 using namespace zm;
@@ -30,12 +31,11 @@ QStringList sampleIdentifiers(std::string_view section) {
 TEST(NameWidths, TheEditorsListShowsEverySampleIdentifierWhole) {
     // A copy: the editor writes only on Add/Modify and Delete, but the
     // sample stays out of reach.
-    const fs::path folder = fs::temp_directory_path() / ("zm-names-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::create_directories(folder);
-    const fs::path base = folder / "vekltd.tec";
+    const TemporaryUserFolder folder;
+    const std::string base = folder.file("vekltd.tec");
     fs::copy_file(ZM_SAMPLE_BASE, base, fs::copy_options::overwrite_existing);
     {
-        TecBaseEditor editor(base.string(), NumberFormat::invariant());
+        TecBaseEditor editor(base, NumberFormat::invariant());
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
         const TecBaseEditorDriver ui(editor);
@@ -60,7 +60,6 @@ TEST(NameWidths, TheEditorsListShowsEverySampleIdentifierWhole) {
             width = list->width();
         }
     }
-    fs::remove_all(folder);
 }
 
 // Where the line edit draws the cursor after `position` characters.

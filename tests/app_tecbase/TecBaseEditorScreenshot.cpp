@@ -6,18 +6,16 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTest>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "app/main/AppWindows.h"
 #include "app/tecbase/TecBaseEditor.h"
 #include "support/TecBaseEditorDriver.h"
 #include "support/Screenshots.h"
+#include "support/TemporaryUserFolder.h"
 
 using namespace zm;
 using namespace zm::app;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,18 +35,14 @@ void clickItem(QListWidget* list, const QString& text) {
 TEST(Screenshot, TecBaseEditorOnBothTabs) {
     applyVisualStyle(*qApp);
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    const fs::path folder =
-        fs::temp_directory_path() / ("zm-tecbase-shot-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path base = folder / "vekltd.tec";
-    std::ofstream(base) << "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
-                           "TEC1-12706=40 40 40 40 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n"
-                           "TEC1-12704=30 30 30 30 0.8 127 1 1 1.25 1.72E-5 100 0.80 0.4\n"
-                           "TEC1-03104=15 15 15 15 0.7 31 1 1 1.25 1.72E-5 100 0.56 0.4\n"
-                           "[2stage]\nTEC2-25408=30 30 40 40 0.8 31 127 1 1 1.3 1.72E-5 100 0.80 0.4\n";
+    const TemporaryUserFolder folder;
+    folder.write("vekltd.tec", "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
+                               "TEC1-12706=40 40 40 40 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n"
+                               "TEC1-12704=30 30 30 30 0.8 127 1 1 1.25 1.72E-5 100 0.80 0.4\n"
+                               "TEC1-03104=15 15 15 15 0.7 31 1 1 1.25 1.72E-5 100 0.56 0.4\n"
+                               "[2stage]\nTEC2-25408=30 30 40 40 0.8 31 127 1 1 1.3 1.72E-5 100 0.80 0.4\n");
     {
-        TecBaseEditor editor(base.string(), NumberFormat::invariant());
+        TecBaseEditor editor(folder.file("vekltd.tec"), NumberFormat::invariant());
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
         const TecBaseEditorDriver ui(editor);
@@ -60,5 +54,4 @@ TEST(Screenshot, TecBaseEditorOnBothTabs) {
         clickItem(list, QStringLiteral("TEC2-25408"));
         save(editor, QStringLiteral("tec-base-editor-two-stage"));
     }
-    fs::remove_all(folder);
 }

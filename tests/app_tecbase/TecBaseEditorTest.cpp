@@ -24,6 +24,7 @@
 #include "app/tecbase/TecBaseEditor.h"
 #include "support/MainWindowDriver.h"
 #include "support/TecBaseEditorDriver.h"
+#include "support/TemporaryUserFolder.h"
 #include "device/sim/SimulatedBackend.h"
 #include "settings/IniFile.h"
 
@@ -366,14 +367,11 @@ TEST_F(TecBaseEditorTest, TheHighlightAlwaysMatchesTheFields) {
 TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
-    const fs::path folder =
-        fs::temp_directory_path() / ("zm-tecbase-menu-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "vekltd.tec") << "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
-                                            "T1=1 1 1 1 1 1 1 1 1 1E-5 1 1 0.4\n";
+    const TemporaryUserFolder folder;
+    folder.write("vekltd.tec", "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
+                               "T1=1 1 1 1 1 1 1 1 1 1E-5 1 1 0.4\n");
     {
-        AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.string()});
+        AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.path()});
         MainWindow& main = *windows.mainWindow;
         main.show();
         const MainWindowDriver driver(main);
@@ -401,7 +399,6 @@ TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) 
         EXPECT_EQ(types->currentText(), QStringLiteral("T1"));
         main.close();
     }
-    fs::remove_all(folder);
 }
 
 // The type shown when the editor closes is the record in force: changed in
@@ -410,14 +407,11 @@ TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) 
 TEST(TecBaseEditorMenu, TheTypeShownAfterTheEditorIsTheRecordInForce) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
-    const fs::path folder =
-        fs::temp_directory_path() / ("zm-tecbase-reread-" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "vekltd.tec") << "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
-                                            "T1=30 30 30 30 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n";
+    const TemporaryUserFolder folder;
+    folder.write("vekltd.tec", "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
+                               "T1=30 30 30 30 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n");
     {
-        AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.string()});
+        AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.path()});
         MainWindow& main = *windows.mainWindow;
         main.show();
         const MainWindowDriver driver(main);
@@ -444,7 +438,6 @@ TEST(TecBaseEditorMenu, TheTypeShownAfterTheEditorIsTheRecordInForce) {
         EXPECT_EQ(driver.correctionInputs().record.pellets, 254);
         main.close();
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -11,12 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "app/main/DeviceSession.h"
 #include "app/thermostat/ThermostatBinding.h"
 #include "support/MainWindowDriver.h"
+#include "support/TemporaryUserFolder.h"
 
 namespace zm::app {
 namespace {
@@ -42,13 +41,13 @@ public:
 TEST(SilentThermostatRunTest, TheWindowsKeepAnsweringAndCancelEndsTheRunAtOnce) {
     ManualClock clock;
     device::SimulatedBench bench = device::makeSimulatedBench(clock, 1.0, std::make_shared<device::ZMeterSimulator>());
-    QTemporaryDir folder;
-    std::ofstream(folder.filePath("Parameters.ini").toStdString())
-        << "[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\nTimer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n"
-           "[KT8800]\nEnabled=1\n[SetPoints]\nS1=60\nS2=70\n";
+    const TemporaryUserFolder folder;
+    folder.write("Parameters.ini",
+                 "[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\nTimer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n"
+                 "[KT8800]\nEnabled=1\n[SetPoints]\nS1=60\nS2=70\n");
     // Fifty times faster: the windows poll every 20 ms.
     AppWindows windows =
-        AppWindows::create(AppContext{bench.backend, &clock, NumberFormat::invariant(), folder.path().toStdString(), 50.0});
+        AppWindows::create(AppContext{bench.backend, &clock, NumberFormat::invariant(), folder.path(), 50.0});
     MainWindow& main = *windows.mainWindow;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "app/WaitFor.h"
@@ -20,6 +19,7 @@
 #include "support/MainWindowDriver.h"
 #include "render/ReportPainter.h"
 #include "support/Screenshots.h"
+#include "support/TemporaryUserFolder.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -38,12 +38,12 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
         zmeter->setModule(ch, m);
     }
     device::SimulatedBench bench = device::makeSimulatedBench(clock, 1.0, zmeter);
-    QTemporaryDir folder;
-    std::ofstream(folder.filePath("Parameters.ini").toStdString())
-        << "[General]\nAutoAddHistory=1\n[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\n"
-           "Timer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n[KT8800]\nEnabled=1\n[SetPoints]\nS1=25\nS2=30\nS3=35\n";
-    AppWindows windows = AppWindows::create(
-        AppContext{bench.backend, &clock, NumberFormat::invariant(), folder.path().toStdString(), kScale});
+    const TemporaryUserFolder folder;
+    folder.write("Parameters.ini",
+                 "[General]\nAutoAddHistory=1\n[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\n"
+                 "Timer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n[KT8800]\nEnabled=1\n[SetPoints]\nS1=25\nS2=30\nS3=35\n");
+    AppWindows windows =
+        AppWindows::create(AppContext{bench.backend, &clock, NumberFormat::invariant(), folder.path(), kScale});
     MainWindow& main = *windows.mainWindow;
     main.move(20, 20);
     main.show();

@@ -30,13 +30,14 @@ void SimulatedMainWindowTest::useUserFolder(const QString& prefix) {
     ASSERT_TRUE(QDir().mkpath(folder)) << folder.toStdString();
 }
 
-void SimulatedMainWindowTest::createWindow() {
-    form = std::make_unique<MainWindow>(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
+void SimulatedMainWindowTest::createWindow(std::shared_ptr<device::Backend> instead) {
+    std::shared_ptr<device::Backend> on = instead ? std::move(instead) : backend;
+    form = std::make_unique<MainWindow>(AppContext{std::move(on), &clock, NumberFormat::invariant(), folder.toStdString()});
     driver = std::make_unique<MainWindowDriver>(*form);
 }
 
-void SimulatedMainWindowTest::openWindow() {
-    createWindow();
+void SimulatedMainWindowTest::openWindow(std::shared_ptr<device::Backend> instead) {
+    createWindow(std::move(instead));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }

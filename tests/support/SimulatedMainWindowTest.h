@@ -36,10 +36,11 @@ protected:
     // A new, empty user folder: `prefix` followed by the test's name.
     void useUserFolder(const QString& prefix);
 
-    // The window and its driver, not yet shown (its device scan has begun).
-    void createWindow();
+    // The window and its driver, not yet shown (its device scan has begun);
+    // on `instead` of the simulated backend when the test brings its own.
+    void createWindow(std::shared_ptr<device::Backend> instead = nullptr);
     // ... and shown on the screen.
-    void openWindow();
+    void openWindow(std::shared_ptr<device::Backend> instead = nullptr);
     void waitUntilScanned();
     void waitUntilConnected();
     // Closes the window and lets it go; nothing when none is open.
