@@ -119,13 +119,9 @@ std::string libraryProblem(lxw_error error) {
     }
 }
 
-bool fillWorkbook(const std::string& path, const setpoint::RunResults& results, const ReportHeading& heading,
-                  std::string& problem) {
+Outcome fillWorkbook(const std::string& path, const setpoint::RunResults& results, const ReportHeading& heading) {
     lxw_workbook* book = workbook_new(path.c_str());
-    if (!book) {
-        problem = libraryProblem(LXW_ERROR_MEMORY_MALLOC_FAILED);
-        return false;
-    }
+    if (!book) return Outcome::failure(libraryProblem(LXW_ERROR_MEMORY_MALLOC_FAILED));
     lxw_worksheet* report = workbook_add_worksheet(book, kReportSheet);
     lxw_worksheet* history = workbook_add_worksheet(book, kHistorySheet);
     lxw_worksheet* channels = workbook_add_worksheet(book, kChannelsSheet);
@@ -146,9 +142,8 @@ bool fillWorkbook(const std::string& path, const setpoint::RunResults& results, 
                      static_cast<lxw_col_t>((i % 2) * 9));
 
     const lxw_error error = workbook_close(book);
-    if (error == LXW_NO_ERROR) return true;
-    problem = libraryProblem(error);
-    return false;
+    if (error == LXW_NO_ERROR) return Outcome::success();
+    return Outcome::failure(libraryProblem(error));
 }
 
 }  // namespace
@@ -161,7 +156,9 @@ Outcome writeReportWorkbook(const std::string& path, const setpoint::RunResults&
     // the target from being written is found and told before it runs.
     const Outcome written =
         writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
-            return fillWorkbook(temporaryPath, results, heading, problem);
+            const Outcome filled = fillWorkbook(temporaryPath, results, heading);
+            problem = filled.error();
+            return filled.ok();
         });
     if (!written) return Outcome::failure("the workbook \"" + path + "\" cannot be written: " + written.error());
     return Outcome::success();

@@ -60,23 +60,19 @@ void writeNumber(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const Optio
     if (v) worksheet_write_number(sheet, row, col, *v, nullptr);
 }
 
-bool fillWorkbook(const std::string& path, const ModulePages& next, lxw_row_t sheetRows, std::string& problem) {
+Outcome fillWorkbook(const std::string& path, const ModulePages& next, lxw_row_t sheetRows) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;  // rows in order, memory flat however many
     lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
-    if (!book) {
-        problem = "the workbook could not be started";
-        return false;
-    }
+    if (!book) return Outcome::failure("the workbook could not be started");
     int sheets = 1;
     lxw_worksheet* sheet = addSheet(book, sheets);
     lxw_row_t row = 1;
     for (;;) {
         const auto page = next();
         if (!page) {
-            problem = page.error();
             workbook_close(book);
-            return false;
+            return page.outcome();
         }
         if (page.value().empty()) break;
         for (const ModuleListing& m : page.value()) {
@@ -100,9 +96,8 @@ bool fillWorkbook(const std::string& path, const ModulePages& next, lxw_row_t sh
         }
     }
     const lxw_error error = workbook_close(book);
-    if (error == LXW_NO_ERROR) return true;
-    problem = std::string("the workbook could not be completed (") + lxw_strerror(error) + ")";
-    return false;
+    if (error == LXW_NO_ERROR) return Outcome::success();
+    return Outcome::failure(std::string("the workbook could not be completed (") + lxw_strerror(error) + ")");
 }
 
 }  // namespace
@@ -131,7 +126,9 @@ Outcome writeModulesCsv(const std::string& path, const ModulePages& next) {
 
 Outcome writeModulesWorkbook(const std::string& path, const ModulePages& next, std::uint32_t sheetRows) {
     const Outcome written = writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
-        return fillWorkbook(temporaryPath, next, std::max<lxw_row_t>(sheetRows, 2), problem);
+        const Outcome filled = fillWorkbook(temporaryPath, next, std::max<lxw_row_t>(sheetRows, 2));
+        problem = filled.error();
+        return filled.ok();
     });
     if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error());
     return Outcome::success();
