@@ -53,19 +53,10 @@ ModalAnswer<QInputDialog> answerTitle(std::optional<QString> title) {
 
 class CommentWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("zm-comments-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path file() const { return folder_ / "comments.ini"; }
+    fs::path file() const { return folder_.file("comments.ini"); }
 
     std::unique_ptr<CommentWindow> open() {
-        auto window = std::make_unique<CommentWindow>(folder_.string());
+        auto window = std::make_unique<CommentWindow>(folder_.path());
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
@@ -89,7 +80,7 @@ protected:
         EXPECT_EQ(answer.shown(), 1);
     }
 
-    fs::path folder_;
+    const TemporaryUserFolder folder_;
 };
 
 TEST_F(CommentWindowTest, StartsWithTodaysDateAndTheTemplatesOfTheFile) {

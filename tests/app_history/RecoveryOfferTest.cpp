@@ -12,6 +12,7 @@
 #include "app/history/HistoryWindow.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryJournal.h"
+#include "support/TemporaryUserFolder.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -42,21 +43,14 @@ ModalAnswer<QMessageBox> answerWith(QMessageBox::StandardButton button) {
 
 class RecoveryOfferTest : public ::testing::Test {
 protected:
-    fs::path folder = fs::temp_directory_path() / ("zm-recovery-" + std::to_string(::getpid()) + "-" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    HistoryJournal journal{journalPathIn(folder.string())};
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    const TemporaryUserFolder folder;
+    HistoryJournal journal{journalPathIn(folder.path())};
 };
 
 TEST_F(RecoveryOfferTest, YesRestoresTheRowsAsUnsavedAndTheCloseSavesThem) {
     ASSERT_TRUE(journal.append(block("#first", 2)));
     ASSERT_TRUE(journal.append(block("#second", 1)));
-    MainHistory history(nullptr, NumberFormat::invariant(), folder.string());
+    MainHistory history(nullptr, NumberFormat::invariant(), folder.path());
 
     QString asked;
     ModalAnswer<QMessageBox> answer([&](QMessageBox& box) {
@@ -79,7 +73,7 @@ TEST_F(RecoveryOfferTest, YesRestoresTheRowsAsUnsavedAndTheCloseSavesThem) {
 
     const CloseSaveResult saved = history.saveOnClose();
     ASSERT_EQ(saved.status, CloseSaveResult::Status::Written);
-    EXPECT_EQ(fs::path(saved.path).parent_path(), folder / kHistoryFolderName);
+    EXPECT_EQ(fs::path(saved.path).parent_path(), fs::path(folder.path()) / kHistoryFolderName);
     const Result<std::vector<HistoryCells>> file = readHistoryFile(saved.path, NumberFormat::invariant());
     ASSERT_TRUE(file.ok());
     EXPECT_EQ(file.value().size(), 5u);
@@ -88,7 +82,7 @@ TEST_F(RecoveryOfferTest, YesRestoresTheRowsAsUnsavedAndTheCloseSavesThem) {
 
 TEST_F(RecoveryOfferTest, NoClearsTheJournalAndLeavesTheHistoryEmpty) {
     ASSERT_TRUE(journal.append(block("#first", 1)));
-    MainHistory history(nullptr, NumberFormat::invariant(), folder.string());
+    MainHistory history(nullptr, NumberFormat::invariant(), folder.path());
     auto answer = answerWith(QMessageBox::No);
     EXPECT_EQ(history.offerRecovery(), 0);
     EXPECT_EQ(answer.shown(), 1);
@@ -115,7 +109,7 @@ TEST_F(RecoveryOfferTest, AsksNothingWhenThereIsNothingToRestore) {
             std::fputs(c.journalText.c_str(), f);
             std::fclose(f);
         }
-        MainHistory history(nullptr, NumberFormat::invariant(), folder.string());
+        MainHistory history(nullptr, NumberFormat::invariant(), folder.path());
         auto answer = answerWith(QMessageBox::Yes);
         EXPECT_EQ(history.offerRecovery(), 0);
         QApplication::processEvents();
@@ -132,10 +126,10 @@ TEST_F(RecoveryOfferTest, AnAdditionIsJournalledAndOfferedAfterACrash) {
     context.resistanceMode = true;
     {
         // The run that "crashes": its history is never saved nor closed.
-        MainHistory crashed(nullptr, NumberFormat::invariant(), folder.string());
+        MainHistory crashed(nullptr, NumberFormat::invariant(), folder.path());
         ASSERT_EQ(crashed.session().add(results, context), 1);
     }
-    MainHistory next(nullptr, NumberFormat::invariant(), folder.string());
+    MainHistory next(nullptr, NumberFormat::invariant(), folder.path());
     auto answer = answerWith(QMessageBox::Yes);
     EXPECT_EQ(next.offerRecovery(), 1);
     ASSERT_EQ(next.table().rowCount(), 3);
@@ -159,7 +153,7 @@ TEST_F(RecoveryOfferTest, RowsDeletedInTheHistoryWindowAreNotOfferedAfterACrash)
     std::vector<HistoryCells> left;
     {
         // The run that "crashes" after the operator deleted a module.
-        MainHistory crashed(nullptr, NumberFormat::invariant(), folder.string());
+        MainHistory crashed(nullptr, NumberFormat::invariant(), folder.path());
         ASSERT_EQ(crashed.session().add(results, context), 3);
         ASSERT_EQ(crashed.session().add(results, context), 3);
         HistoryWindow form(crashed);
@@ -169,7 +163,7 @@ TEST_F(RecoveryOfferTest, RowsDeletedInTheHistoryWindowAreNotOfferedAfterACrash)
         ASSERT_EQ(crashed.table().rowCount(), 1 + 6);
         for (int r = 1; r < crashed.table().rowCount(); ++r) left.push_back(crashed.table().row(r).cells);
     }
-    MainHistory next(nullptr, NumberFormat::invariant(), folder.string());
+    MainHistory next(nullptr, NumberFormat::invariant(), folder.path());
     auto answer = answerWith(QMessageBox::Yes);
     EXPECT_EQ(next.offerRecovery(), 5);
     ASSERT_EQ(next.table().rowCount(), 1 + 6);

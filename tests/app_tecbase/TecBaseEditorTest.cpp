@@ -47,20 +47,12 @@ struct BoxAnswer {
 
 class TecBaseEditorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("zm-tecbase-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
     void TearDown() override {
         ui_.reset();
         editor_.reset();
-        fs::remove_all(folder_);
     }
 
-    std::string basePath() const { return (folder_ / "vekltd.tec").string(); }
+    std::string basePath() const { return folder_.file("vekltd.tec"); }
     void writeBase(const std::string& text) const { std::ofstream(basePath()) << text; }
     std::optional<std::string> stored(std::string_view section, std::string_view id) const {
         return IniFile(basePath()).load().value(section, id);
@@ -107,7 +99,7 @@ protected:
         return answer.seen;
     }
 
-    fs::path folder_;
+    const TemporaryUserFolder folder_;
     std::unique_ptr<TecBaseEditor> editor_;
     std::unique_ptr<TecBaseEditorDriver> ui_;
 };
