@@ -3,30 +3,17 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
-#include <stdexcept>
-#include <string>
 
 #include "app/comments/CommentWindow.h"
+#include "support/NamedChild.h"
 
 namespace zm::app {
 
-namespace {
-
-template <typename T>
-T* child(const CommentWindow& window, const char* name) {
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    // A test that cannot find what it drives is wrong, not failing.
-    if (!found) throw std::logic_error(std::string("comment window has no ") + name);
-    return found;
-}
-
-}  // namespace
-
 CommentWindowDriver::CommentWindowDriver(const CommentWindow& window)
-    : templates_(child<QComboBox>(window, "cbCommentTemplates")),
-      memo_(child<QPlainTextEdit>(window, "RzMemo1")),
-      refresh_(child<QToolButton>(window, "BtnRefresh")),
-      insert_(child<QToolButton>(window, "BtnInsertRecord")),
-      delete_(child<QToolButton>(window, "BtnDeleteRecord")) {}
+    : templates_(namedChild<QComboBox>(window, "cbCommentTemplates", "comment window")),
+      memo_(namedChild<QPlainTextEdit>(window, "RzMemo1", "comment window")),
+      refresh_(namedChild<QToolButton>(window, "BtnRefresh", "comment window")),
+      insert_(namedChild<QToolButton>(window, "BtnInsertRecord", "comment window")),
+      delete_(namedChild<QToolButton>(window, "BtnDeleteRecord", "comment window")) {}
 
 }  // namespace zm::app

@@ -5,11 +5,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
-#include <stdexcept>
-#include <string>
 
 #include "app/tecbase/NumericEdit.h"
 #include "app/tecbase/TecBaseEditor.h"
+#include "support/NamedChild.h"
 
 namespace zm::app {
 
@@ -17,10 +16,7 @@ namespace {
 
 template <typename T>
 T* child(const TecBaseEditor& editor, const char* name) {
-    T* found = editor.findChild<T*>(QString::fromLatin1(name));
-    // A test that cannot find what it drives is wrong, not failing.
-    if (!found) throw std::logic_error(std::string("TEC base editor has no ") + name);
-    return found;
+    return namedChild<T>(editor, name, "TEC base editor");
 }
 
 }  // namespace
