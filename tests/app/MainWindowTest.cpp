@@ -550,34 +550,23 @@ TEST_F(MainWindowTest, ProgressPaneCountsTheWholeRunInSecondsWithThePhaseInWords
     EXPECT_FALSE(driver->panes().progress->isVisible());
 }
 
-TEST(MainWindowHistory, AutoAddAddsABlockAndClosingWritesIt) {
-    ScaledClock clock(10.0);
-    auto backend = std::make_shared<device::SimulatedBackend>(clock);
-    backend->attach(std::make_shared<ZMeterSimulator>());
-    const QString folder = QDir::tempPath() + QStringLiteral("/zm-app-history-") +
-                           QString::number(QCoreApplication::applicationPid());
-    QDir(folder).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    {
-        MainWindow form(AppContext{backend, &clock, NumberFormat::invariant(), folder.toStdString()});
-        MainWindowDriver driver(form);
-        form.show();
-        ZM_WAIT_FOR(driver.device().connected(), kRunTimeoutMs);
-        form.menus().resistanceMode->setChecked(true);
-        form.menus().autoAddHistory->setChecked(false);  // on by default in a new user folder
-        form.onMeasureClicked();  // without "Auto Add to History": nothing added
-        ZM_WAIT_FOR(driver.widgets().measureBtn->text() == QStringLiteral("Measure"), kRunTimeoutMs);
-        EXPECT_TRUE(form.history().table().isSaved());
-        const int rowsBefore = form.history().table().rowCount();
+TEST_F(MainWindowTest, AutoAddAddsABlockAndClosingWritesTheHistory) {
+    ASSERT_NO_FATAL_FAILURE(useUserFolder(QStringLiteral("zm-app-history-")));
+    open();
+    ASSERT_TRUE(driver->device().connected());
+    form->menus().resistanceMode->setChecked(true);
+    form->menus().autoAddHistory->setChecked(false);  // on by default in a new user folder
+    pressMeasure();  // without "Auto Add to History": nothing added
+    ZM_WAIT_FOR(idle(), kRunTimeoutMs);
+    EXPECT_TRUE(form->history().table().isSaved());
+    const int rowsBefore = form->history().table().rowCount();
 
-        form.menus().autoAddHistory->setChecked(true);
-        form.onMeasureClicked();
-        // The history hook is the worker's last report of a run.
-        ZM_WAIT_FOR(form.history().table().rowCount() >= rowsBefore + 10, kRunTimeoutMs);
-        EXPECT_FALSE(form.history().table().isSaved());
-        form.close();
-    }
+    form->menus().autoAddHistory->setChecked(true);
+    pressMeasure();
+    // The history hook is the worker's last report of a run.
+    ZM_WAIT_FOR(form->history().table().rowCount() >= rowsBefore + 10, kRunTimeoutMs);
+    EXPECT_FALSE(form->history().table().isSaved());
+    closeWindow();
     const QStringList written = QDir(folder + QStringLiteral("/history")).entryList({QStringLiteral("*.txt")});
     EXPECT_EQ(written.size(), 1);
-    QDir(folder).removeRecursively();
 }

@@ -37,15 +37,7 @@ struct MeasuringBench {
         session.deviceScanFinished(true);
         run.setObserver(&observer);
     }
-    void runFor(Ms span, const std::function<bool()>& until = {}) {
-        const auto end = clock.now() + span;
-        while (clock.now() < end) {
-            clock.advance(100ms);
-            thermostat.update();
-            run.onTick();
-            if (until && until()) return;
-        }
-    }
+    void runFor(Ms span, const std::function<bool()>& until = {}) { tickRun(clock, thermostat, run, span, until); }
     // The worker's report of a final state.
     void endMeasurement(RunCommand state) {
         worker.state = state;

@@ -165,6 +165,19 @@ public:
     }
 };
 
+// Advances the clock in 100 ms steps, the thermostat following and the run
+// ticking after each, for `span` or until `until` holds.
+inline void tickRun(ManualClock& clock, FakeThermostat& thermostat, SetPointRun& run, Ms span,
+                    const std::function<bool()>& until = {}) {
+    const auto end = clock.now() + span;
+    while (clock.now() < end) {
+        clock.advance(100ms);
+        thermostat.update();
+        run.onTick();
+        if (until && until()) return;
+    }
+}
+
 // Everything a run needs, wired together; the table holds `setPoints`.
 struct RunBench {
     explicit RunBench(std::vector<double> setPoints) {
@@ -173,17 +186,7 @@ struct RunBench {
         origin = clock.now();
     }
 
-    // Advances the clock in 100 ms steps, ticking the run after each, for
-    // `span` or until `until` holds.
-    void runFor(Ms span, const std::function<bool()>& until = {}) {
-        const auto end = clock.now() + span;
-        while (clock.now() < end) {
-            clock.advance(100ms);
-            thermostat.update();
-            run.onTick();
-            if (until && until()) return;
-        }
-    }
+    void runFor(Ms span, const std::function<bool()>& until = {}) { tickRun(clock, thermostat, run, span, until); }
     std::int64_t nowMs() const { return msSince(origin, clock.now()); }
     std::int64_t ms(const Clock::TimePoint& t) const { return msSince(origin, t); }
 
