@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/JsonText.h"
+#include "cli/RunEndText.h"
 #include "common/NumberFormat.h"
 #include "limits/CoolerModeView.h"
 
@@ -141,7 +142,8 @@ void printCsv(const RunOutcome& o, const CorrectedReport* corrected) {
 }
 
 void printText(const RunOutcome& o, const CorrectedReport* corrected) {
-    std::printf("State %d%s%s\n", runCode(o.state), o.status.empty() ? "" : ": ", o.status.c_str());
+    // In words for the operator; scripts read the state's number from JSON.
+    std::printf("Measurement %s\n", runEndText(o.state, o.status).c_str());
     std::printf("Ambient T [C] = %s\n", o.ambient ? number(o.ambient, "%.2f").c_str() : "-");
     std::printf("%-3s %-4s %9s | %-5s %9s %9s %8s %10s %8s | %-5s %9s %9s %8s %10s %8s | %8s\n", "Ch", "Pres", "R[Ohm]",
                 "Val-", "A-[mV]", "VR-[mV]", "Tau-[s]", "Res-[mV2]", "Z-", "Val+", "A+[mV]", "VR+[mV]", "Tau+[s]",

@@ -375,6 +375,28 @@ TEST_P(MeasureFaultTest, EndsAndSaysHowItEnded) {
 INSTANTIATE_TEST_SUITE_P(SimulatedFaults, MeasureFaultTest, ::testing::ValuesIn(kFaultRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The text output opens with how the run ended, in words.
+TEST(MeasureTextTest, TheFirstLineSaysInWordsHowTheRunEnded) {
+    struct Case {
+        std::vector<std::string> extra;
+        const char* firstLine;  // its beginning
+    } const cases[] = {
+        {{}, "Measurement finished"},
+        {{"--simulate-fault", "unplug=30"}, "Measurement failed ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        ScratchFolder folder;
+        std::vector<std::string> args = {"measure", "--simulate", "--time-scale", "20", "--time", "2"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliResult run = runCli(args, folder);
+        ASSERT_FALSE(run.timedOut) << run.err;
+        const auto out = lines(run.out);
+        ASSERT_FALSE(out.empty()) << run.err;
+        EXPECT_EQ(out[0].rfind(c.firstLine, 0), 0u) << out[0];
+    }
+}
+
 TEST(MeasureDumpTest, ASampleFileThatCannotBeWrittenFailsTheRun) {
     ScratchFolder folder;
     for (const std::string& path : {folder.file("missing/samples.csv"), std::string("/dev/full")}) {
