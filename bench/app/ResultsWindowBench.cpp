@@ -23,6 +23,7 @@
 #include "app/results/ResultsWindow.h"
 #include "app/results/TrendChart.h"
 #include "results/SqliteResultsStore.h"
+#include "support/ResultsWindowDriver.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
     zm::app::ResultsWindow window(zm::app::sqliteOpener(path), zm::NumberFormat::invariant());
     window.show();
     window.search();
-    zm::app::ModuleTableModel& model = *window.model();
+    const zm::app::ResultsWindowDriver ui(window);
+    zm::app::ModuleTableModel& model = ui.model();
     const double keys = waitFor([&] { return model.rowCount() > 0; }, clock);
     const double firstScreen = waitFor([&] { return model.moduleAt(0) && model.pagesOnTheirWay() == 0; }, clock);
     app.processEvents();
@@ -116,30 +118,31 @@ int main(int argc, char** argv) {
     for (const auto& [name, row] : {std::pair{"middle", model.rowCount() / 2}, std::pair{"end", model.rowCount() - 1}}) {
         QElapsedTimer jump;
         jump.start();
-        window.table()->scrollTo(model.index(row, 0));
+        ui.moduleTable()->scrollTo(model.index(row, 0));
         app.processEvents();
         const double shown = waitFor([&, row = row] { return model.moduleAt(row) != nullptr && model.pagesOnTheirWay() == 0; }, jump);
         std::printf("jump to the %s (row %d): rows shown in %.1f ms\n", name, row + 1, shown);
     }
 
-    const double trend = waitFor([&] { return !window.trendChart()->series().points.empty(); }, clock);
+    const double trend = waitFor([&] { return !ui.trendChart()->series().points.empty(); }, clock);
     std::printf("trend chart of %zu values there after %.0f ms, resident %.1f MB\n",
-                window.trendChart()->series().points.size(), trend, statusKb("VmRSS:") / 1024.0);
+                ui.trendChart()->series().points.size(), trend, statusKb("VmRSS:") / 1024.0);
     const double everything = waitFor([&] { return window.jobsOnTheirWay() == 0; }, clock);
     std::printf("statistics there after %.0f ms\n", everything);
     QElapsedTimer paint;
     paint.start();
-    for (int i = 0; i < 10; ++i) window.trendChart()->repaint();
-    std::printf("trend chart paint of %zu values: %.1f ms each\n", window.trendChart()->series().points.size(),
+    for (int i = 0; i < 10; ++i) ui.trendChart()->repaint();
+    std::printf("trend chart paint of %zu values: %.1f ms each\n", ui.trendChart()->series().points.size(),
                 static_cast<double>(paint.nsecsElapsed()) / 1e7);
     std::printf("resident now %.1f MB, peak %.1f MB\n", statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0);
 
     // Closing a window while its statistics still read every module.
     auto second = std::make_unique<zm::app::ResultsWindow>(zm::app::sqliteOpener(path), zm::NumberFormat::invariant());
+    const zm::app::ResultsWindowDriver secondUi(*second);
     second->search();
     QElapsedTimer close;
     close.start();
-    waitFor([&] { return !second->trendChart()->series().points.empty(); }, close);
+    waitFor([&] { return !secondUi.trendChart()->series().points.empty(); }, close);
     close.restart();
     second.reset();
     std::printf("closing a window while its statistics run: %.1f ms\n", static_cast<double>(close.nsecsElapsed()) / 1e6);

@@ -16,6 +16,7 @@
 #include "app/results/TrendChart.h"
 #include "results/SampleRuns.h"
 #include "results/SqliteResultsStore.h"
+#include "support/ResultsWindowDriver.h"
 #include "support/Screenshots.h"
 
 using namespace zm;
@@ -55,11 +56,12 @@ TEST(ResultsScreenshot, WindowWithTheTrendOfZ) {
     window.move(20, 20);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.typeEdit()->setText(QStringLiteral("TEC1-12706 40x40"));
-    window.figureBox()->setCurrentText(QString::fromLatin1(kQuantityZ));
+    const ResultsWindowDriver ui(window);
+    ui.typeFilter()->setText(QStringLiteral("TEC1-12706 40x40"));
+    ui.trendFigure()->setCurrentText(QString::fromLatin1(kQuantityZ));
     window.search();
-    ZM_WAIT_FOR(window.jobsOnTheirWay() == 0 && window.model()->pagesOnTheirWay() == 0 &&
-                    !window.trendChart()->series().points.empty(),
+    ZM_WAIT_FOR(window.jobsOnTheirWay() == 0 && ui.model().pagesOnTheirWay() == 0 &&
+                    !ui.trendChart()->series().points.empty(),
                 20000);
     QTest::qWait(200);
     saveScreenshot(window.grab().toImage(), QStringLiteral("results-window"));

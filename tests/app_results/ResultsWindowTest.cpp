@@ -33,6 +33,7 @@
 #include "device/sim/SimulatedBackend.h"
 #include "results/SampleRuns.h"
 #include "results/SqliteResultsStore.h"
+#include "support/ResultsWindowDriver.h"
 
 namespace zm::app {
 namespace {
@@ -78,44 +79,45 @@ protected:
 
 TEST_F(ResultsWindowTest, ListsTheDatabaseAndAFilterNarrowsIt) {
     auto window = openWindow();
+    const ResultsWindowDriver ui(*window);
     searchAndWait(*window);
-    EXPECT_EQ(window->model()->rowCount(), 30);
-    EXPECT_EQ(window->statusText(), QStringLiteral("30 modules"));
+    EXPECT_EQ(ui.model().rowCount(), 30);
+    EXPECT_EQ(ui.statusText(), QStringLiteral("30 modules"));
 
     struct Case {
         const char* name;
-        std::function<void(ResultsWindow&)> set;
+        std::function<void(const ResultsWindowDriver&)> set;
         int rows;
     };
     const Case cases[] = {
-        {"type", [](ResultsWindow& w) { w.typeEdit()->setText(QStringLiteral("B")); }, 10},
-        {"batch", [](ResultsWindow& w) { w.batchEdit()->setText(QStringLiteral("LOT-17")); }, 20},
-        {"serial exact", [](ResultsWindow& w) { w.serialEdit()->setText(QStringLiteral("TB900-4")); }, 1},
-        {"serial prefix", [](ResultsWindow& w) { w.serialEdit()->setText(QStringLiteral("TB900-*")); }, 10},
-        {"since", [](ResultsWindow& w) { w.sinceEdit()->setText(QStringLiteral("2026-12-02")); }, 20},
-        {"until a date takes its day", [](ResultsWindow& w) { w.untilEdit()->setText(QStringLiteral("2026-12-02")); }, 20},
-        {"until a time", [](ResultsWindow& w) { w.untilEdit()->setText(QStringLiteral("2026-12-01T07:00:00Z")); }, 0},
-        {"failed only", [](ResultsWindow& w) { w.failedOnlyBox()->setChecked(true); }, 3},
-        {"type and failed", [](ResultsWindow& w) {
-             w.typeEdit()->setText(QStringLiteral("A"));
-             w.failedOnlyBox()->setChecked(true);
+        {"type", [](const ResultsWindowDriver& w) { w.typeFilter()->setText(QStringLiteral("B")); }, 10},
+        {"batch", [](const ResultsWindowDriver& w) { w.batchFilter()->setText(QStringLiteral("LOT-17")); }, 20},
+        {"serial exact", [](const ResultsWindowDriver& w) { w.serialFilter()->setText(QStringLiteral("TB900-4")); }, 1},
+        {"serial prefix", [](const ResultsWindowDriver& w) { w.serialFilter()->setText(QStringLiteral("TB900-*")); }, 10},
+        {"since", [](const ResultsWindowDriver& w) { w.sinceFilter()->setText(QStringLiteral("2026-12-02")); }, 20},
+        {"until a date takes its day", [](const ResultsWindowDriver& w) { w.untilFilter()->setText(QStringLiteral("2026-12-02")); }, 20},
+        {"until a time", [](const ResultsWindowDriver& w) { w.untilFilter()->setText(QStringLiteral("2026-12-01T07:00:00Z")); }, 0},
+        {"failed only", [](const ResultsWindowDriver& w) { w.failedOnly()->setChecked(true); }, 3},
+        {"type and failed", [](const ResultsWindowDriver& w) {
+             w.typeFilter()->setText(QStringLiteral("A"));
+             w.failedOnly()->setChecked(true);
          }, 2},
     };
     for (const Case& c : cases) {
-        for (QLineEdit* edit : {window->typeEdit(), window->batchEdit(), window->serialEdit(), window->sinceEdit(), window->untilEdit()})
-            edit->clear();
-        window->failedOnlyBox()->setChecked(false);
-        c.set(*window);
+        for (QLineEdit* edit : ui.textFilters()) edit->clear();
+        ui.failedOnly()->setChecked(false);
+        c.set(ui);
         searchAndWait(*window);
-        EXPECT_EQ(window->model()->rowCount(), c.rows) << c.name;
+        EXPECT_EQ(ui.model().rowCount(), c.rows) << c.name;
     }
 }
 
 TEST_F(ResultsWindowTest, RowsAreReadFromTheDatabaseWhenShown) {
     auto window = openWindow();
+    const ResultsWindowDriver ui(*window);
     searchAndWait(*window);
-    ASSERT_EQ(window->model()->rowCount(), 30);
-    ModuleTableModel& model = *window->model();
+    ASSERT_EQ(ui.model().rowCount(), 30);
+    ModuleTableModel& model = ui.model();
     // The view asks for the rows it shows; they arrive from the database.
     ZM_WAIT_FOR(model.moduleAt(0) != nullptr && model.pagesOnTheirWay() == 0, kWaitMs);
     const ModuleListing* first = model.moduleAt(0);
@@ -126,7 +128,7 @@ TEST_F(ResultsWindowTest, RowsAreReadFromTheDatabaseWhenShown) {
     EXPECT_EQ(model.data(model.index(19, 6), Qt::DisplayRole).toString(), QStringLiteral("1.890"));
 
     // A new search drops the old rows until its own arrive.
-    window->typeEdit()->setText(QStringLiteral("A"));
+    ui.typeFilter()->setText(QStringLiteral("A"));
     window->search();
     EXPECT_EQ(model.moduleAt(0), nullptr);
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0 && model.moduleAt(0) != nullptr, kWaitMs);
@@ -150,14 +152,15 @@ TEST_F(ResultsWindowTest, TheWindowDoesNotWaitForTheDatabase) {
         },
         NumberFormat::invariant());
     window.show();
+    const ResultsWindowDriver ui(window);
     window.search();
     QTest::qWait(50);  // events run; the database still has not opened
-    EXPECT_EQ(window.statusText(), QStringLiteral("Searching..."));
-    EXPECT_EQ(window.model()->rowCount(), 0);
+    EXPECT_EQ(ui.statusText(), QStringLiteral("Searching..."));
+    EXPECT_EQ(ui.model().rowCount(), 0);
     EXPECT_GT(window.jobsOnTheirWay(), 0);
     gate.set_value();
     ZM_WAIT_FOR(window.jobsOnTheirWay() == 0, kWaitMs);
-    EXPECT_EQ(window.model()->rowCount(), 30);
+    EXPECT_EQ(ui.model().rowCount(), 30);
 }
 
 // Rows are read a page at a time as the view reaches them: a row far below
@@ -173,14 +176,15 @@ TEST_F(ResultsWindowTest, RowsFarBelowAreReadWhenTheTableScrollsToThem) {
         }
     }
     auto window = openWindow();
+    const ResultsWindowDriver ui(*window);
     window->resize(900, 500);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     searchAndWait(*window);
-    ModuleTableModel& model = *window->model();
+    ModuleTableModel& model = ui.model();
     ASSERT_EQ(model.rowCount(), 330);
     ZM_WAIT_FOR(model.moduleAt(0) != nullptr && model.pagesOnTheirWay() == 0, kWaitMs);
     EXPECT_EQ(model.moduleAt(320), nullptr) << "the last page has not been read";
-    window->table()->scrollToBottom();
+    ui.moduleTable()->scrollToBottom();
     ZM_WAIT_FOR(model.moduleAt(329) != nullptr, kWaitMs);
     EXPECT_EQ(model.moduleAt(329)->coolerType, "C");
     EXPECT_EQ(model.moduleAt(329)->channel, 10);
@@ -189,9 +193,10 @@ TEST_F(ResultsWindowTest, RowsFarBelowAreReadWhenTheTableScrollsToThem) {
 
 TEST_F(ResultsWindowTest, TheTrendShowsTheFilteredFigureWithTheLimitsInForceAndTheMean) {
     auto window = openWindow();
-    window->typeEdit()->setText(QStringLiteral("A"));
+    const ResultsWindowDriver ui(*window);
+    ui.typeFilter()->setText(QStringLiteral("A"));
     searchAndWait(*window);
-    const TrendSeries& r = window->trendChart()->series();
+    const TrendSeries& r = ui.trendChart()->series();
     EXPECT_EQ(r.quantity, kQuantityR);
     ASSERT_EQ(r.points.size(), 20u);
     double sum = 0;
@@ -204,18 +209,18 @@ TEST_F(ResultsWindowTest, TheTrendShowsTheFilteredFigureWithTheLimitsInForceAndT
     EXPECT_EQ(r.points.back().value, *runs_[1].modules[9].resistanceAtReference) << "oldest first";
 
     // All three runs: their R limits differ, so no limit lines.
-    window->typeEdit()->clear();
+    ui.typeFilter()->clear();
     searchAndWait(*window);
-    EXPECT_EQ(window->trendChart()->series().points.size(), 30u);
-    EXPECT_TRUE(window->trendChart()->series().limitsDiffer);
-    EXPECT_FALSE(window->trendChart()->series().lower.has_value());
+    EXPECT_EQ(ui.trendChart()->series().points.size(), 30u);
+    EXPECT_TRUE(ui.trendChart()->series().limitsDiffer);
+    EXPECT_FALSE(ui.trendChart()->series().lower.has_value());
 
     // Another figure: the runs of type A agree on a lower Z limit alone.
-    window->typeEdit()->setText(QStringLiteral("A"));
+    ui.typeFilter()->setText(QStringLiteral("A"));
     searchAndWait(*window);
-    window->figureBox()->setCurrentText(QString::fromLatin1(kQuantityZ));
+    ui.trendFigure()->setCurrentText(QString::fromLatin1(kQuantityZ));
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
-    const TrendSeries& z = window->trendChart()->series();
+    const TrendSeries& z = ui.trendChart()->series();
     EXPECT_EQ(z.quantity, kQuantityZ);
     EXPECT_EQ(z.lower, 2.5);
     EXPECT_FALSE(z.upper.has_value());
@@ -224,9 +229,10 @@ TEST_F(ResultsWindowTest, TheTrendShowsTheFilteredFigureWithTheLimitsInForceAndT
 
 TEST_F(ResultsWindowTest, StatisticsAreThoseOfTheFilteredModules) {
     auto window = openWindow();
-    window->typeEdit()->setText(QStringLiteral("B"));
+    const ResultsWindowDriver ui(*window);
+    ui.typeFilter()->setText(QStringLiteral("B"));
     searchAndWait(*window);
-    const std::string text = window->statisticsView()->toPlainText().toStdString();
+    const std::string text = ui.statisticsView()->toPlainText().toStdString();
     EXPECT_NE(text.find("B: 10 modules, yield 90.0 %"), std::string::npos) << text;
     EXPECT_EQ(text.find("A:"), std::string::npos) << text;
     EXPECT_NE(text.find("Cpk"), std::string::npos) << text;
@@ -234,13 +240,14 @@ TEST_F(ResultsWindowTest, StatisticsAreThoseOfTheFilteredModules) {
 
 TEST_F(ResultsWindowTest, ExportWritesTheFilteredRows) {
     auto window = openWindow();
-    window->typeEdit()->setText(QStringLiteral("B"));
+    const ResultsWindowDriver ui(*window);
+    ui.typeFilter()->setText(QStringLiteral("B"));
     searchAndWait(*window);
     QTemporaryDir out;
     const QString csv = out.filePath(QStringLiteral("b.csv"));
     window->exportTo(csv, ExportFormat::Csv);
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
-    EXPECT_EQ(window->statusText(), QStringLiteral("10 modules written to ") + csv);
+    EXPECT_EQ(ui.statusText(), QStringLiteral("10 modules written to ") + csv);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -253,7 +260,7 @@ TEST_F(ResultsWindowTest, ExportWritesTheFilteredRows) {
     const QString xlsx = out.filePath(QStringLiteral("b.xlsx"));
     window->exportTo(xlsx, ExportFormat::Excel);
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
-    EXPECT_EQ(window->statusText(), QStringLiteral("10 modules written to ") + xlsx);
+    EXPECT_EQ(ui.statusText(), QStringLiteral("10 modules written to ") + xlsx);
     QFile book(xlsx);
     ASSERT_TRUE(book.open(QIODevice::ReadOnly));
     EXPECT_EQ(book.read(2), QByteArray("PK"));
@@ -262,24 +269,25 @@ TEST_F(ResultsWindowTest, ExportWritesTheFilteredRows) {
     const QString nowhere = out.filePath(QStringLiteral("missing/b.csv"));
     window->exportTo(nowhere, ExportFormat::Csv);
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
-    EXPECT_TRUE(window->statusText().startsWith(QStringLiteral("The export failed: "))) << window->statusText().toStdString();
-    EXPECT_TRUE(window->statusText().contains(nowhere)) << window->statusText().toStdString();
+    EXPECT_TRUE(ui.statusText().startsWith(QStringLiteral("The export failed: "))) << ui.statusText().toStdString();
+    EXPECT_TRUE(ui.statusText().contains(nowhere)) << ui.statusText().toStdString();
 }
 
 TEST_F(ResultsWindowTest, DoubleClickOnARowShowsItsRun) {
     auto window = openWindow();
+    const ResultsWindowDriver ui(*window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->typeEdit()->setText(QStringLiteral("B"));
+    ui.typeFilter()->setText(QStringLiteral("B"));
     searchAndWait(*window);
-    QTableView* table = window->table();
-    ZM_WAIT_FOR(window->model()->moduleAt(3) != nullptr, kWaitMs);
-    const QRect cell = table->visualRect(window->model()->index(3, 1));
+    QTableView* table = ui.moduleTable();
+    ZM_WAIT_FOR(ui.model().moduleAt(3) != nullptr, kWaitMs);
+    const QRect cell = table->visualRect(ui.model().index(3, 1));
     ASSERT_TRUE(cell.isValid());
     // A double-click is a click and then the second press.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    ZM_WAIT_FOR(window->runDialog()->isVisible(), kWaitMs);
-    const RunDialog& dialog = *window->runDialog();
+    ZM_WAIT_FOR(ui.runDialog()->isVisible(), kWaitMs);
+    const RunDialog& dialog = *ui.runDialog();
     EXPECT_EQ(dialog.run().id, runs_[2].id);
     ASSERT_EQ(dialog.modulesTable()->rowCount(), 10);
     EXPECT_EQ(dialog.modulesTable()->item(4, 1)->text(), QStringLiteral("TB900-4"));
@@ -297,22 +305,24 @@ TEST_F(ResultsWindowTest, ADatabaseThatCannotBeReadShowsItsReason) {
     file.write(QByteArray(4096, 'x'));
     file.close();
     auto window = openWindow();
+    const ResultsWindowDriver ui(*window);
     searchAndWait(*window);
-    EXPECT_EQ(window->model()->rowCount(), 0);
-    EXPECT_TRUE(window->statusText().contains(QString::fromStdString(path_))) << window->statusText().toStdString();
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("not a results database"))) << window->statusText().toStdString();
-    EXPECT_TRUE(window->trendChart()->message().contains(QStringLiteral("not a results database")));
+    EXPECT_EQ(ui.model().rowCount(), 0);
+    EXPECT_TRUE(ui.statusText().contains(QString::fromStdString(path_))) << ui.statusText().toStdString();
+    EXPECT_TRUE(ui.statusText().contains(QStringLiteral("not a results database"))) << ui.statusText().toStdString();
+    EXPECT_TRUE(ui.trendChart()->message().contains(QStringLiteral("not a results database")));
     EXPECT_EQ(QFile(QString::fromStdString(path_)).size(), 4096) << "the file is left as it is";
 }
 
 TEST_F(ResultsWindowTest, ADateThatIsNoDateIsNamedAndNothingIsSearched) {
     auto window = openWindow();
+    const ResultsWindowDriver ui(*window);
     searchAndWait(*window);
-    window->sinceEdit()->setText(QStringLiteral("13.12.2026"));
+    ui.sinceFilter()->setText(QStringLiteral("13.12.2026"));
     window->search();
     EXPECT_EQ(window->jobsOnTheirWay(), 0);
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("\"13.12.2026\" is no date"))) << window->statusText().toStdString();
-    EXPECT_EQ(window->model()->rowCount(), 30) << "the last search's rows stay";
+    EXPECT_TRUE(ui.statusText().contains(QStringLiteral("\"13.12.2026\" is no date"))) << ui.statusText().toStdString();
+    EXPECT_EQ(ui.model().rowCount(), 30) << "the last search's rows stay";
 }
 
 // Clicks History → "Results" in the program's main window; the window it
@@ -333,9 +343,10 @@ TEST_F(ResultsWindowTest, HistoryResultsOpensTheWindowOnTheUserFoldersDatabase) 
         AppContext{backend, &clock, NumberFormat::invariant(), folder_.path().toStdString(), 10.0});
     ResultsWindow* window = openedFromTheHistoryMenu(windows);
     ASSERT_NE(window, nullptr);
+    const ResultsWindowDriver ui(*window);
     EXPECT_TRUE(window->isVisible());
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
-    EXPECT_EQ(window->model()->rowCount(), 30);
+    EXPECT_EQ(ui.model().rowCount(), 30);
     windows.mainWindow->close();
     EXPECT_FALSE(window->isVisible());
 }
@@ -355,9 +366,10 @@ TEST_F(ResultsWindowTest, HistoryResultsReadsTheLabServerParametersIniNames) {
         AppContext{backend, &clock, NumberFormat::invariant(), folder_.path().toStdString(), 10.0});
     ResultsWindow* window = openedFromTheHistoryMenu(windows);
     ASSERT_NE(window, nullptr);
+    const ResultsWindowDriver ui(*window);
     ZM_WAIT_FOR(window->jobsOnTheirWay() == 0, kWaitMs);
-    EXPECT_EQ(window->model()->rowCount(), 0) << "the bench's own 30 rows are not the server's";
-    EXPECT_TRUE(window->statusText().contains(QStringLiteral("127.0.0.1"))) << window->statusText().toStdString();
+    EXPECT_EQ(ui.model().rowCount(), 0) << "the bench's own 30 rows are not the server's";
+    EXPECT_TRUE(ui.statusText().contains(QStringLiteral("127.0.0.1"))) << ui.statusText().toStdString();
     windows.mainWindow->close();
 }
 

@@ -66,6 +66,20 @@ ResultsWindow::ResultsWindow(const ResultsDatabase::Opener& open, NumberFormat n
       analysis_(std::make_unique<ResultsDatabase>(open)) {
     setWindowTitle(QStringLiteral("Results"));
     model_ = new ModuleTableModel(*database_, numberFormat_, this);
+    // The parts by name, as whatever drives the window from outside finds them.
+    type_->setObjectName(QStringLiteral("typeFilter"));
+    batch_->setObjectName(QStringLiteral("batchFilter"));
+    serial_->setObjectName(QStringLiteral("serialFilter"));
+    since_->setObjectName(QStringLiteral("sinceFilter"));
+    until_->setObjectName(QStringLiteral("untilFilter"));
+    failedOnly_->setObjectName(QStringLiteral("failedOnly"));
+    searchButton_->setObjectName(QStringLiteral("searchButton"));
+    figure_->setObjectName(QStringLiteral("trendFigure"));
+    table_->setObjectName(QStringLiteral("moduleTable"));
+    chart_->setObjectName(QStringLiteral("trendChart"));
+    statistics_->setObjectName(QStringLiteral("statisticsView"));
+    status_->setObjectName(QStringLiteral("statusLine"));
+    runDialog_->setObjectName(QStringLiteral("runDialog"));
 
     serial_->setPlaceholderText(QStringLiteral("exact, or prefix*"));
     since_->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
@@ -143,8 +157,6 @@ ResultsWindow::ResultsWindow(const ResultsDatabase::Opener& open, NumberFormat n
 }
 
 ResultsWindow::~ResultsWindow() = default;
-
-QString ResultsWindow::statusText() const { return status_->text(); }
 
 void ResultsWindow::showStatus(const QString& text) {
     status_->setStyleSheet(QString());

@@ -45,22 +45,9 @@ public:
     // Opens the run of the table's row.
     void openRunOfRow(int row);
 
-    // Jobs posted to the database whose answers have not come back.
+    // Jobs posted to the database whose answers have not come back: nothing
+    // on screen tells when the last answer is in, so a wait for it asks here.
     int jobsOnTheirWay() const { return jobsOnTheirWay_; }
-    QString statusText() const;
-
-    QLineEdit* typeEdit() const { return type_; }
-    QLineEdit* batchEdit() const { return batch_; }
-    QLineEdit* serialEdit() const { return serial_; }
-    QLineEdit* sinceEdit() const { return since_; }
-    QLineEdit* untilEdit() const { return until_; }
-    QCheckBox* failedOnlyBox() const { return failedOnly_; }
-    QComboBox* figureBox() const { return figure_; }
-    QTableView* table() const { return table_; }
-    ModuleTableModel* model() const { return model_; }
-    TrendChart* trendChart() const { return chart_; }
-    QPlainTextEdit* statisticsView() const { return statistics_; }
-    RunDialog* runDialog() const { return runDialog_; }
 
 private:
     void loadTrend();
