@@ -289,13 +289,13 @@ TEST_F(ResultsWindowTest, DoubleClickOnARowShowsItsRun) {
     ZM_WAIT_FOR(ui.runDialog()->isVisible(), kWaitMs);
     const RunDialog& dialog = *ui.runDialog();
     EXPECT_EQ(dialog.run().id, runs_[2].id);
-    ASSERT_EQ(dialog.modulesTable()->rowCount(), 10);
-    EXPECT_EQ(dialog.modulesTable()->item(4, 1)->text(), QStringLiteral("TB900-4"));
-    EXPECT_TRUE(dialog.settingsLabel()->text().contains(QStringLiteral("LOT-18")));
-    EXPECT_TRUE(dialog.settingsLabel()->text().contains(QStringLiteral("50 mA")));
-    EXPECT_TRUE(dialog.settingsLabel()->text().contains(QString::fromStdString(runs_[2].coolerRecord)));
-    EXPECT_TRUE(dialog.settingsLabel()->text().contains(QStringLiteral("R 1.600 .. 2.000")))
-        << dialog.settingsLabel()->text().toStdString();
+    ASSERT_EQ(ui.runModules()->rowCount(), 10);
+    EXPECT_EQ(ui.runModules()->item(4, 1)->text(), QStringLiteral("TB900-4"));
+    const QString settings = ui.runSettingsText();
+    EXPECT_TRUE(settings.contains(QStringLiteral("LOT-18")));
+    EXPECT_TRUE(settings.contains(QStringLiteral("50 mA")));
+    EXPECT_TRUE(settings.contains(QString::fromStdString(runs_[2].coolerRecord)));
+    EXPECT_TRUE(settings.contains(QStringLiteral("R 1.600 .. 2.000"))) << settings.toStdString();
 }
 
 TEST_F(ResultsWindowTest, ADatabaseThatCannotBeReadShowsItsReason) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTableWidget>
 
 #include "app/results/ModuleTableModel.h"
 #include "app/results/ResultsWindow.h"
@@ -46,5 +47,13 @@ ResultsWindowDriver::ResultsWindowDriver(const ResultsWindow& window)
       runDialog_(namedChild<RunDialog>(window, "runDialog", kWindow)) {}
 
 QString ResultsWindowDriver::statusText() const { return status_->text(); }
+
+QString ResultsWindowDriver::runSettingsText() const {
+    return namedChild<QLabel>(*runDialog_, "runSettings", "Run dialog")->text();
+}
+
+QTableWidget* ResultsWindowDriver::runModules() const {
+    return namedChild<QTableWidget>(*runDialog_, "runModules", "Run dialog");
+}
 
 }  // namespace zm::app

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
+class QTableWidget;
 
 namespace zm::app {
 
@@ -40,6 +41,9 @@ public:
     TrendChart* trendChart() const { return chart_; }
     QPlainTextEdit* statisticsView() const { return statistics_; }
     RunDialog* runDialog() const { return runDialog_; }
+    // What the run dialog shows: the run's settings, and a row per module.
+    QString runSettingsText() const;
+    QTableWidget* runModules() const;
     // What the status line at the bottom says now.
     QString statusText() const;
 

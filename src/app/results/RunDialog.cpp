@@ -19,6 +19,8 @@ QString plain(const std::string& s) { return QString::fromStdString(s).toHtmlEsc
 RunDialog::RunDialog(NumberFormat numberFormat, QWidget* parent)
     : QDialog(parent), numberFormat_(numberFormat), settings_(new QLabel(this)), modules_(new QTableWidget(this)) {
     setWindowTitle(QStringLiteral("Run"));
+    settings_->setObjectName(QStringLiteral("runSettings"));
+    modules_->setObjectName(QStringLiteral("runModules"));
     settings_->setTextFormat(Qt::RichText);
     settings_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     modules_->setColumnCount(static_cast<int>(kModuleColumns.size()));

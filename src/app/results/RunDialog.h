@@ -19,9 +19,6 @@ public:
     void showRun(const StoredRun& run);
     const StoredRun& run() const { return run_; }
 
-    QLabel* settingsLabel() const { return settings_; }
-    QTableWidget* modulesTable() const { return modules_; }
-
 private:
     NumberFormat numberFormat_;
     StoredRun run_;
