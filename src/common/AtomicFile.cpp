@@ -376,10 +376,4 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-Outcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write) {
-    return replaceAtomically(path, [&write](int, const std::string&, const std::string& tempPath, std::string& error) {
-        return write(tempPath, error);
-    });
-}
-
 }  // namespace zm

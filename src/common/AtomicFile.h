@@ -72,17 +72,12 @@ Outcome writeFileAtomically(const std::string& path, std::string_view content);
 using FileFiller = std::function<Outcome(int fd, const std::string& temporaryPath)>;
 
 // writeFileAtomically for content produced by `fill`, under the same rules.
+// Whatever keeps the file from being written where it belongs (a missing
+// folder, a folder the user may not write, a target that is a folder or a
+// device) is found before `fill` runs and told in the operator's words; a
+// library that opens its output by name is given a temporary file that
+// exists already.
 Outcome writeFileAtomicallyWith(const std::string& path, const FileFiller& fill);
-
-// Replaces the file at `path` the same way for a writer that opens its
-// output by name (a library that takes a file name): `write` fills the
-// temporary file at the name it is given, which exists already, and returns
-// false with the reason in `error`. Whatever keeps the file from being
-// written where it belongs (a missing folder, a folder the user may not
-// write, a target that is a folder or a device) is found before `write`
-// runs and told in the operator's words.
-using NamedFileWriter = std::function<bool(const std::string& temporaryPath, std::string& error)>;
-Outcome writeFileAtomicallyByName(const std::string& path, const NamedFileWriter& write);
 
 // Appends `tail` to the existing file at `path` the same crash-safe way: a
 // copy of the file's bytes followed by `tail` replaces it, so the old bytes

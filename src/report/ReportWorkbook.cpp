@@ -154,12 +154,8 @@ Outcome writeReportWorkbook(const std::string& path, const setpoint::RunResults&
     // closed, printing its own message on stderr when that fails. It is
     // given a file that exists already, beside the target: whatever keeps
     // the target from being written is found and told before it runs.
-    const Outcome written =
-        writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
-            const Outcome filled = fillWorkbook(temporaryPath, results, heading);
-            problem = filled.error();
-            return filled.ok();
-        });
+    const Outcome written = writeFileAtomicallyWith(
+        path, [&](int, const std::string& temporaryPath) { return fillWorkbook(temporaryPath, results, heading); });
     if (!written) return Outcome::failure("the workbook \"" + path + "\" cannot be written: " + written.error());
     return Outcome::success();
 }

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "ThermostatInUse.h"
 #include "app/WaitFor.h"
 #include "app/cooler/CoolerStrip.h"
 #include "app/main/CoolerBinding.h"
@@ -88,23 +89,16 @@ protected:
             << setPoints;
         AppContext context{bench.backend, &clock, NumberFormat::invariant(), folder.path().toStdString(), kScale};
         windows = std::make_unique<AppWindows>(AppWindows::create(std::move(context)));
-        MainWindow& main = *windows->mainWindow;
-        driver = std::make_unique<MainWindowDriver>(main);
+        driver = std::make_unique<MainWindowDriver>(*windows->mainWindow);
         driver->answerCancelQuestion([] { return true; });
-        main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-        ZM_WAIT_FOR(!driver->device().scanning(), 20000);
+        ASSERT_NO_FATAL_FAILURE(openWithThermostatInUse(*windows, binding));
         ASSERT_TRUE(driver->device().connected());
-        binding = main.findChild<ThermostatBinding*>();
-        ASSERT_NE(binding, nullptr);
         binding->setQuestions(
             [this](const QString&) {
                 ++questions;
                 return answer;
             },
             [] { return false; });
-        // Ready once a status with PC control came in.
-        ZM_WAIT_FOR(windows->propertiesWindow->thermostatInUse(), 20000);
         ZM_WAIT_FOR(windows->setPointRunWindow->isVisible(), 5000);
     }
     QPushButton* measure() { return driver->widgets().measureBtn; }

@@ -19,11 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WaitFor.h"
-#include "app/main/AppWindows.h"
-#include "app/main/DeviceSession.h"
-#include "app/thermostat/ThermostatBinding.h"
-#include "support/MainWindowDriver.h"
+#include "ThermostatInUse.h"
 #include "support/TemporaryUserFolder.h"
 
 namespace zm::app {
@@ -48,15 +44,9 @@ TEST(SilentThermostatRunTest, TheWindowsKeepAnsweringAndCancelEndsTheRunAtOnce) 
     // Fifty times faster: the windows poll every 20 ms.
     AppWindows windows =
         AppWindows::create(AppContext{bench.backend, &clock, NumberFormat::invariant(), folder.path(), 50.0});
-    MainWindow& main = *windows.mainWindow;
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    const MainWindowDriver driver(main);
-    ZM_WAIT_FOR(!driver.device().scanning(), 20000);
-    auto* binding = main.findChild<ThermostatBinding*>();
-    ASSERT_NE(binding, nullptr);
-    binding->setQuestions([](const QString&) { return true; }, [] { return false; });
-    ZM_WAIT_FOR(windows.propertiesWindow->thermostatInUse(), 20000);
+    ThermostatBinding* binding = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithThermostatInUse(windows, binding));
+    const MainWindowDriver driver(*windows.mainWindow);
     SetPointRunWindow& runWindow = *windows.setPointRunWindow;
     ZM_WAIT_FOR(runWindow.isVisible(), 5000);
     setpoint::ThermostatController& thermostat = *binding->thermostat();
@@ -105,7 +95,7 @@ TEST(SilentThermostatRunTest, TheWindowsKeepAnsweringAndCancelEndsTheRunAtOnce) 
     const int before = paints.count;
     runWindow.update();
     ZM_WAIT_FOR(paints.count > before, 5000);
-    main.close();
+    windows.mainWindow->close();
 }
 
 }  // namespace

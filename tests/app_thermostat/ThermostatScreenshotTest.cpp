@@ -14,9 +14,8 @@
 #include "app/WaitFor.h"
 #include "app/main/AppWindows.h"
 #include "app/main/DeviceSession.h"
+#include "ThermostatInUse.h"
 #include "app/report/ReportWindow.h"
-#include "app/thermostat/ThermostatBinding.h"
-#include "support/MainWindowDriver.h"
 #include "render/ReportPainter.h"
 #include "support/Screenshots.h"
 #include "support/TemporaryUserFolder.h"
@@ -46,14 +45,9 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
         AppWindows::create(AppContext{bench.backend, &clock, NumberFormat::invariant(), folder.path(), kScale});
     MainWindow& main = *windows.mainWindow;
     main.move(20, 20);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ThermostatBinding* binding = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithThermostatInUse(windows, binding));
     const MainWindowDriver driver(main);
-    ZM_WAIT_FOR(!driver.device().scanning(), 20000);
-    auto* binding = main.findChild<ThermostatBinding*>();
-    ASSERT_NE(binding, nullptr);
-    binding->setQuestions([](const QString&) { return true; }, [] { return false; });
-    ZM_WAIT_FOR(windows.propertiesWindow->thermostatInUse(), 20000);
 
     // Properties, shown without its modal loop for the picture.
     ThermostatPropertiesWindow& properties = *windows.propertiesWindow;

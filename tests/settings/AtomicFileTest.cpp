@@ -80,8 +80,11 @@ TEST(AtomicFile, AWriteThatCannotBeginSaysWhy) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(writeFileAtomically(c.path, "text").error(), c.error);
         bool ran = false;
-        EXPECT_EQ(writeFileAtomicallyByName(c.path, [&](const std::string&, std::string&) { return ran = true; }).error(),
-                  c.error);
+        const Outcome byName = writeFileAtomicallyWith(c.path, [&](int, const std::string&) {
+            ran = true;
+            return Outcome::success();
+        });
+        EXPECT_EQ(byName.error(), c.error);
         EXPECT_FALSE(ran) << "the writer runs only where the file can be written";
     }
     EXPECT_EQ(dir.read("plain.txt"), "x");
@@ -96,11 +99,11 @@ TEST(AtomicFile, AWriterByNameFillsAFileThatReplacesTheTarget) {
     fs::permissions(dir.file("real.txt"), fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(dir.file("real.txt"), dir.file("link.txt"));
     std::string given;
-    const Outcome written = writeFileAtomicallyByName(dir.file("link.txt"), [&](const std::string& name, std::string&) {
+    const Outcome written = writeFileAtomicallyWith(dir.file("link.txt"), [&](int, const std::string& name) {
         given = name;
         std::FILE* f = std::fopen(name.c_str(), "wb");  // as a library opens its output
         const bool ok = f && std::fputs("new", f) >= 0;
-        return f && std::fclose(f) == 0 && ok;
+        return f && std::fclose(f) == 0 && ok ? Outcome::success() : Outcome::failure("not written");
     });
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(fs::path(given).parent_path(), fs::path(dir.path()));
@@ -108,11 +111,10 @@ TEST(AtomicFile, AWriterByNameFillsAFileThatReplacesTheTarget) {
     EXPECT_EQ(dir.read("real.txt"), "new");
     EXPECT_EQ(fs::status(dir.file("real.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
-    const Outcome failed = writeFileAtomicallyByName(dir.file("real.txt"), [](const std::string& name, std::string& error) {
+    const Outcome failed = writeFileAtomicallyWith(dir.file("real.txt"), [](int, const std::string& name) {
         std::FILE* f = std::fopen(name.c_str(), "wb");
         if (f) std::fclose(f);
-        error = "the writer gave up";
-        return false;
+        return Outcome::failure("the writer gave up");
     });
     EXPECT_EQ(failed.error(), "the writer gave up");
     EXPECT_EQ(dir.read("real.txt"), "new");

@@ -125,10 +125,9 @@ Outcome writeModulesCsv(const std::string& path, const ModulePages& next) {
 }
 
 Outcome writeModulesWorkbook(const std::string& path, const ModulePages& next, std::uint32_t sheetRows) {
-    const Outcome written = writeFileAtomicallyByName(path, [&](const std::string& temporaryPath, std::string& problem) {
-        const Outcome filled = fillWorkbook(temporaryPath, next, std::max<lxw_row_t>(sheetRows, 2));
-        problem = filled.error();
-        return filled.ok();
+    // The library opens its output by name: it fills the temporary file.
+    const Outcome written = writeFileAtomicallyWith(path, [&](int, const std::string& temporaryPath) {
+        return fillWorkbook(temporaryPath, next, std::max<lxw_row_t>(sheetRows, 2));
     });
     if (!written) return Outcome::failure("\"" + path + "\" cannot be written: " + written.error());
     return Outcome::success();
