@@ -10,14 +10,14 @@
 #include "app/main/AppWindows.h"
 #include "support/CommentWindowDriver.h"
 #include "support/Screenshots.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 
 using namespace zm::app;
 
 TEST(Screenshot, CommentWindow) {
     applyVisualStyle(*qApp);
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     folder.write("comments.ini", "[Comment0]\nTitle=Incoming batch\nText=Batch 2026-12 from line 3\\r\\nOperator: A. Petrov\n"
                                  "[Comment1]\nTitle=Rework\nText=Modules back from rework\n");
     {

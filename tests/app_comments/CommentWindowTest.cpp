@@ -23,7 +23,7 @@
 #include "app/main/DeviceSession.h"
 #include "support/CommentWindowDriver.h"
 #include "support/MainWindowDriver.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 #include "device/sim/SimulatedBackend.h"
 #include "history/CommentStore.h"
 
@@ -80,7 +80,7 @@ protected:
         EXPECT_EQ(answer.shown(), 1);
     }
 
-    const TemporaryUserFolder folder_;
+    const zm::test::TempFolder folder_;
 };
 
 TEST_F(CommentWindowTest, StartsWithTodaysDateAndTheTemplatesOfTheFile) {
@@ -163,7 +163,7 @@ TEST_F(CommentWindowTest, RefreshRebuildsTheListFromTheTemplatesHeldNotFromTheFi
 TEST(CommentMenu, TheCheckItemShowsAndHidesTheWindow) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     {
         AppWindows windows = AppWindows::create(AppContext{backend, &clock, NumberFormat::invariant(), folder.path()});
         MainWindow& main = *windows.mainWindow;

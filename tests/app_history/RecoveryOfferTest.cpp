@@ -12,7 +12,7 @@
 #include "app/history/HistoryWindow.h"
 #include "history/HistoryFile.h"
 #include "history/HistoryJournal.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -43,7 +43,7 @@ ModalAnswer<QMessageBox> answerWith(QMessageBox::StandardButton button) {
 
 class RecoveryOfferTest : public ::testing::Test {
 protected:
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     HistoryJournal journal{journalPathIn(folder.path())};
 };
 

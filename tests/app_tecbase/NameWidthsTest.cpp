@@ -13,7 +13,7 @@
 #include "app/cooler/CoolerStrip.h"
 #include "app/tecbase/TecBaseEditor.h"
 #include "support/TecBaseEditorDriver.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 #include "settings/IniFile.h"
 
 using namespace zm;
@@ -31,7 +31,7 @@ QStringList sampleIdentifiers(std::string_view section) {
 TEST(NameWidths, TheEditorsListShowsEverySampleIdentifierWhole) {
     // A copy: the editor writes only on Add/Modify and Delete, but the
     // sample stays out of reach.
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     const std::string base = folder.file("vekltd.tec");
     fs::copy_file(ZM_SAMPLE_BASE, base, fs::copy_options::overwrite_existing);
     {

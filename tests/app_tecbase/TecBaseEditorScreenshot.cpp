@@ -12,7 +12,7 @@
 #include "app/tecbase/TecBaseEditor.h"
 #include "support/TecBaseEditorDriver.h"
 #include "support/Screenshots.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -35,7 +35,7 @@ void clickItem(QListWidget* list, const QString& text) {
 TEST(Screenshot, TecBaseEditorOnBothTabs) {
     applyVisualStyle(*qApp);
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     folder.write("vekltd.tec", "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
                                "TEC1-12706=40 40 40 40 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n"
                                "TEC1-12704=30 30 30 30 0.8 127 1 1 1.25 1.72E-5 100 0.80 0.4\n"

@@ -24,7 +24,7 @@
 #include "app/tecbase/TecBaseEditor.h"
 #include "support/MainWindowDriver.h"
 #include "support/TecBaseEditorDriver.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 #include "device/sim/SimulatedBackend.h"
 #include "settings/IniFile.h"
 
@@ -99,7 +99,7 @@ protected:
         return answer.seen;
     }
 
-    const TemporaryUserFolder folder_;
+    const zm::test::TempFolder folder_;
     std::unique_ptr<TecBaseEditor> editor_;
     std::unique_ptr<TecBaseEditorDriver> ui_;
 };
@@ -359,7 +359,7 @@ TEST_F(TecBaseEditorTest, TheHighlightAlwaysMatchesTheFields) {
 TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     folder.write("vekltd.tec", "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
                                "T1=1 1 1 1 1 1 1 1 1 1E-5 1 1 0.4\n");
     {
@@ -399,7 +399,7 @@ TEST(TecBaseEditorMenu, ClosingTheEditorReloadsTheTypeListAndKeepsTheTypeShown) 
 TEST(TecBaseEditorMenu, TheTypeShownAfterTheEditorIsTheRecordInForce) {
     ScaledClock clock(10.0);
     auto backend = std::make_shared<device::SimulatedBackend>(clock);  // no instrument
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     folder.write("vekltd.tec", "[1stage]\nDefault=0 0 0 0 0 0 0 0 0 0 0 0\n"
                                "T1=30 30 30 30 0.8 127 1.4 1.4 1.6 1.72E-5 100 0.80 0.4\n");
     {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ThermostatInUse.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 
 namespace zm::app {
 namespace {
@@ -37,7 +37,7 @@ public:
 TEST(SilentThermostatRunTest, TheWindowsKeepAnsweringAndCancelEndsTheRunAtOnce) {
     ManualClock clock;
     device::SimulatedBench bench = device::makeSimulatedBench(clock, 1.0, std::make_shared<device::ZMeterSimulator>());
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     folder.write("Parameters.ini",
                  "[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\nTimer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n"
                  "[KT8800]\nEnabled=1\n[SetPoints]\nS1=60\nS2=70\n");

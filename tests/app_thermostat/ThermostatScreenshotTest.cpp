@@ -18,7 +18,7 @@
 #include "app/report/ReportWindow.h"
 #include "render/ReportPainter.h"
 #include "support/Screenshots.h"
-#include "support/TemporaryUserFolder.h"
+#include "support/TempFolder.h"
 
 using namespace zm;
 using namespace zm::app;
@@ -37,7 +37,7 @@ TEST(ThermostatScreenshot, PropertiesRunWindowAndReport) {
         zmeter->setModule(ch, m);
     }
     device::SimulatedBench bench = device::makeSimulatedBench(clock, 1.0, zmeter);
-    const TemporaryUserFolder folder;
+    const zm::test::TempFolder folder;
     folder.write("Parameters.ini",
                  "[General]\nAutoAddHistory=1\n[Parameters]\nActiveTool=2\nIcur=10\nTmeas=2\nT=20\n"
                  "Timer_Setpoint_Sec=30\nTimer_Fan_Sec=8\n[KT8800]\nEnabled=1\n[SetPoints]\nS1=25\nS2=30\nS3=35\n");

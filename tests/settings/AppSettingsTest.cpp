@@ -9,7 +9,7 @@
 #include "settings/DeviceSettings.h"
 #include "settings/MeasurementParameters.h"
 #include "settings/ThermostatSettings.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace zm::settings {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace zm {
 namespace {

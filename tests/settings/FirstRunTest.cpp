@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "corrections/UnusableTerms.h"
 #include "settings/AppSettings.h"
 #include "settings/FirstRun.h"

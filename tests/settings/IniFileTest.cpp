@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/IniValues.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace zm {
 namespace {

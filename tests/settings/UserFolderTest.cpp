@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace zm::settings {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/IniValues.h"
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 #include "settings/UserFolder.h"
 
 namespace zm {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "settings/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace zm {
 namespace {
